@@ -1,0 +1,31 @@
+# Warnings, sanitizers and the small helpers every folder's CMakeLists uses.
+
+set(VELM_WARNINGS -Wall -Wextra -Wshadow=local -Wno-unused-parameter)
+
+if(VELM_SANITIZE)
+  set(VELM_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+      -fno-omit-frame-pointer)
+  add_compile_options(${VELM_SANITIZER_FLAGS})
+  add_link_options(${VELM_SANITIZER_FLAGS})
+endif()
+
+# velm_library(NAME SOURCES... [DEPS libs...]): one subsystem's static library.
+function(velm_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${VELM_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# velm_test(NAME SOURCES... DEPS libs...): one GoogleTest program, registered with CTest.
+function(velm_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${VELM_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "VELM_HEADLESS=1;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+include(GoogleTest)

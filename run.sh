@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# velm's two commands for a fresh Debian 12 machine, run as root:
+#   ./run.sh test   install what the build needs, build, run every test (normal and
+#                   sanitizer builds); exits non-zero on any failure
+#   ./run.sh play   install, build, and start the most complete thing there is
+set -euo pipefail
+cd "$(dirname "$0")"
+
+# Every Debian package the build, the tests and the game need: one list, one place.
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev
+  libogg-dev libvorbis-dev
+  libsdl2-dev libimgui-dev libfreetype-dev libfontconfig-dev
+  fonts-ipafont-mincho fonts-ipafont-gothic
+  libpixman-1-dev
+)
+
+JOBS=$(nproc 2>/dev/null || echo 4)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "run.sh: installing ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# build DIR [cmake options...]
+build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+run_tests() {
+  local dir=$1
+  echo "run.sh: tests in $dir"
+  ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 600
+}
+
+case "${1:-}" in
+  test)
+    install_packages
+    build build/release -DCMAKE_BUILD_TYPE=Release
+    build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELM_SANITIZE=ON -DVELM_BUILD_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+    status=0
+    run_tests build/release || status=1
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      run_tests build/sanitize || status=1
+    exit $status
+    ;;
+  play)
+    install_packages
+    build build/release -DCMAKE_BUILD_TYPE=Release
+    exec build/release/tools/velm-tool help
+    ;;
+  *)
+    echo "usage: ./run.sh test | ./run.sh play" >&2
+    exit 2
+    ;;
+esac
