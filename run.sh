@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 # Every Debian package the build, the tests and the game need: one list, one place.
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev
   libogg-dev libvorbis-dev
@@ -50,16 +50,49 @@ run_tests() {
   ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 600
 }
 
+# The libFuzzer targets, each for a bounded time from its seeds.
+run_fuzzers() {
+  local dir=build/fuzz seconds=${VELM_FUZZ_SECONDS:-20}
+  echo "run.sh: fuzzing, ${seconds}s per target"
+  rm -rf "$dir/corpus"
+  tests/fuzz/seed.sh build/release/tools/velm-tool "$dir/corpus"
+  local names=() pids=()
+  for f in "$dir"/tests/fuzz/fuzz_*; do
+    [ -x "$f" ] || continue
+    local name
+    name=$(basename "$f")
+    mkdir -p "$dir/corpus/$name"
+    "$f" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 -print_final_stats=0 \
+      "$dir/corpus/$name" >"$dir/$name.log" 2>&1 &
+    names+=("$name")
+    pids+=($!)
+  done
+  local status=0 i
+  for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then
+      echo "run.sh: ${names[$i]} ok"
+    else
+      echo "run.sh: ${names[$i]} found a fault:"
+      tail -40 "$dir/${names[$i]}.log"
+      status=1
+    fi
+  done
+  return $status
+}
+
 case "${1:-}" in
   test)
     install_packages
     build build/release -DCMAKE_BUILD_TYPE=Release
     build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELM_SANITIZE=ON -DVELM_BUILD_BENCH=OFF \
       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+    CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=Debug -DVELM_FUZZ=ON \
+      -DVELM_BUILD_TESTS=OFF -DVELM_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
     status=0
     run_tests build/release || status=1
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       run_tests build/sanitize || status=1
+    run_fuzzers || status=1
     exit $status
     ;;
   play)

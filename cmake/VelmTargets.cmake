@@ -9,6 +9,16 @@ if(VELM_SANITIZE)
   add_link_options(${VELM_SANITIZER_FLAGS})
 endif()
 
+if(VELM_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VELM_FUZZ needs clang (configure with CXX=clang++ CC=clang)")
+  endif()
+  set(VELM_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+      -fno-omit-frame-pointer)
+  add_compile_options(${VELM_FUZZ_FLAGS})
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # velm_library(NAME SOURCES... [DEPS libs...]): one subsystem's static library.
 function(velm_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
@@ -26,6 +36,15 @@ function(velm_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "VELM_HEADLESS=1;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+# velm_fuzzer(NAME SOURCES... DEPS libs...): one libFuzzer target; run.sh runs each for a
+# bounded time, from the seeds that tests/fuzz/seed.sh writes to corpus/NAME.
+function(velm_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
 include(GoogleTest)
