@@ -28,6 +28,32 @@ function(velm_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# velm_subsystem(NAME DEPS libs... [PRIVATE_DEPS libs...]): the library of the current
+# folder, from every .cpp below it. A folder without sources makes no target yet.
+function(velm_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(sources)
+    velm_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+# velm_test_folder(NAME DEPS libs...): one GoogleTest program from every *_test.cpp of the
+# current folder.
+function(velm_test_folder name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(deps)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(TARGET ${dep})
+      list(APPEND deps ${dep})
+    endif()
+  endforeach()
+  if(sources AND deps)
+    velm_test(${name} SOURCES ${sources} DEPS ${deps})
+  endif()
+endfunction()
+
 # velm_test(NAME SOURCES... DEPS libs...): one GoogleTest program, registered with CTest.
 function(velm_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
