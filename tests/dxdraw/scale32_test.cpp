@@ -1,0 +1,87 @@
+// The stretch passes over raw rows: nearest sample when enlarging, truncated box average
+// (T included) when shrinking, and the thumbnail size against a reference built from the
+// definition.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "dxdraw/scale32.h"
+
+namespace DxDraw {
+namespace {
+
+using Pixels = std::vector<uint32_t>;  // little-endian B, G, R, T
+
+uint32_t Px(uint8_t b, uint8_t g, uint8_t r, uint8_t t) {
+    return uint32_t{t} << 24 | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+}
+
+const uint8_t* Bytes(const Pixels& p) { return reinterpret_cast<const uint8_t*>(p.data()); }
+uint8_t* Bytes(Pixels& p) { return reinterpret_cast<uint8_t*>(p.data()); }
+
+TEST(ScaleRows32, EnlargingPicksTheNearestColumn) {
+    const Pixels src = {Px(1, 2, 3, 4), Px(9, 8, 7, 6)};
+    Pixels dst(5);
+    ScaleRows32(Bytes(src), 8, 2, 1, Bytes(dst), 20, 5);
+    EXPECT_EQ(dst, (Pixels{src[0], src[0], src[0], src[1], src[1]}));
+}
+
+TEST(ScaleRows32, ShrinkingAveragesEveryByteTruncated) {
+    const Pixels src = {Px(10, 0, 255, 0), Px(11, 1, 254, 255), Px(0, 0, 0, 1), Px(1, 2, 3, 2),
+                        Px(3, 2, 1, 2)};
+    Pixels dst(2);
+    ScaleRows32(Bytes(src), 20, 5, 1, Bytes(dst), 8, 2);
+    EXPECT_EQ(dst[0], Px(10, 0, 254, 127));  // columns 0-1
+    EXPECT_EQ(dst[1], Px(1, 1, 1, 1));       // columns 2-4
+}
+
+TEST(ScaleColumns32, BothWaysAndBottomUpPitch) {
+    // Rows 0-4 of one pixel, stored bottom-up: row y at index 4 - y.
+    const Pixels src = {Px(3, 2, 1, 2), Px(1, 2, 3, 2), Px(0, 0, 0, 1), Px(11, 1, 254, 255),
+                        Px(10, 0, 255, 0)};
+    Pixels dst(2);
+    ScaleColumns32(Bytes(src) + 16, -4, 1, 5, Bytes(dst) + 4, -4, 2);
+    EXPECT_EQ(dst[1], Px(10, 0, 254, 127));
+    EXPECT_EQ(dst[0], Px(1, 1, 1, 1));
+    Pixels big(5);
+    ScaleColumns32(Bytes(src), 4, 1, 2, Bytes(big), 4, 5);
+    EXPECT_EQ(big, (Pixels{src[0], src[0], src[0], src[1], src[1]}));
+}
+
+// One pass along an axis by the definition, with products formed directly.
+uint8_t Sample(const std::vector<uint8_t>& line, int w, int n, int i) {
+    const int64_t start = int64_t{i} * w / n, end = int64_t{i + 1} * w / n;
+    if (n > w) return line[static_cast<size_t>(start)];
+    unsigned sum = 0;
+    for (int64_t k = start; k < end; ++k) sum += line[static_cast<size_t>(k)];
+    return static_cast<uint8_t>(sum / (end - start));
+}
+
+TEST(ScaleRows32, ScreenToThumbnailMatchesTheDefinition) {
+    const int W = 800, H = 600, N = 140, M = 105;
+    std::mt19937 rng(5);
+    Pixels src(static_cast<size_t>(W * H));
+    for (auto& p : src) p = static_cast<uint32_t>(rng());
+    Pixels mid(static_cast<size_t>(N * H)), out(static_cast<size_t>(N * M));
+    ScaleRows32(Bytes(src), W * 4, W, H, Bytes(mid), N * 4, N);
+    ScaleColumns32(Bytes(mid), N * 4, N, H, Bytes(out), N * 4, M);
+
+    for (int x = 0; x < N; x += 7) {
+        for (int c = 0; c < 4; ++c) {
+            std::vector<uint8_t> column(H);
+            for (int y = 0; y < H; ++y) {
+                std::vector<uint8_t> row(W);
+                for (int k = 0; k < W; ++k) row[static_cast<size_t>(k)] = src[static_cast<size_t>(y * W + k)] >> (8 * c) & 0xFF;
+                column[static_cast<size_t>(y)] = Sample(row, W, N, x);
+            }
+            for (int y = 0; y < M; ++y)
+                ASSERT_EQ(out[static_cast<size_t>(y * N + x)] >> (8 * c) & 0xFF, Sample(column, H, M, y))
+                    << x << "," << y << " byte " << c;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace DxDraw
