@@ -1,15 +1,19 @@
-// The 16-bit blend over a whole 800 x 600 screen, scalar set against the vector set; the
-// ratio of the pair is printed after the runs.
+// The 16-bit blend over a whole 800 x 600 screen, scalar set against the vector set; and
+// the save thumbnail's stretch of a screen to 140 x 105 against pixman's scaled composite
+// with a box filter. The ratio of each pair is printed after the runs.
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "dxdraw/pixelop16.h"
+#include "dxdraw/scale32.h"
 
 namespace {
 
@@ -38,6 +42,59 @@ void Blend16(benchmark::State& state, const DxDraw::PixelOp16* table) {
 BENCHMARK_CAPTURE(Blend16, scalar, DxDraw::PixelOpTable16)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Blend16, vector, DxDraw::PixelOpTable16Mmx)->Unit(benchmark::kMicrosecond);
 
+constexpr int kThumbWidth = 140, kThumbHeight = 105;
+
+std::vector<uint32_t> RandomScreen() {
+    std::mt19937 rng(2);
+    std::vector<uint32_t> screen(kWidth * kHeight);
+    for (auto& p : screen) p = static_cast<uint32_t>(rng());
+    return screen;
+}
+
+void StretchToThumbnail(benchmark::State& state) {
+    const std::vector<uint32_t> screen = RandomScreen();
+    std::vector<uint32_t> mid(kThumbWidth * kHeight), thumb(kThumbWidth * kThumbHeight);
+    for (auto _ : state) {
+        DxDraw::ScaleRows32(reinterpret_cast<const uint8_t*>(screen.data()), kWidth * 4, kWidth,
+                            kHeight, reinterpret_cast<uint8_t*>(mid.data()), kThumbWidth * 4,
+                            kThumbWidth);
+        DxDraw::ScaleColumns32(reinterpret_cast<const uint8_t*>(mid.data()), kThumbWidth * 4,
+                               kThumbWidth, kHeight, reinterpret_cast<uint8_t*>(thumb.data()),
+                               kThumbWidth * 4, kThumbHeight);
+        benchmark::ClobberMemory();
+    }
+}
+
+void PixmanToThumbnail(benchmark::State& state) {
+    std::vector<uint32_t> screen = RandomScreen();
+    std::vector<uint32_t> thumb(kThumbWidth * kThumbHeight);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
+                                                   screen.data(), kWidth * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kThumbWidth, kThumbHeight,
+                                                   thumb.data(), kThumbWidth * 4);
+    const pixman_fixed_t sx = pixman_double_to_fixed(double{kWidth} / kThumbWidth);
+    const pixman_fixed_t sy = pixman_double_to_fixed(double{kHeight} / kThumbHeight);
+    pixman_transform_t transform;
+    pixman_transform_init_scale(&transform, sx, sy);
+    pixman_image_set_transform(src, &transform);
+    int count = 0;
+    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+        &count, sx, sy, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX,
+        PIXMAN_KERNEL_BOX, 0, 0);
+    pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, count);
+    free(params);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0,
+                                 kThumbWidth, kThumbHeight);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(dst);
+    pixman_image_unref(src);
+}
+
+BENCHMARK(StretchToThumbnail)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PixmanToThumbnail)->Unit(benchmark::kMicrosecond);
+
 // Keeps each run's time so that the pairs can be compared at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -63,6 +120,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("Blend16/vector", "Blend16/scalar");
+    reporter.PrintRatio("StretchToThumbnail", "PixmanToThumbnail");
     benchmark::Shutdown();
     return 0;
 }

@@ -83,5 +83,25 @@ TEST(ScaleRows32, ScreenToThumbnailMatchesTheDefinition) {
     }
 }
 
+// Boxes of hundreds of samples, and sizes whose boxes differ by one sample.
+TEST(ScaleRows32, AnyRatioMatchesTheDefinition) {
+    std::mt19937 rng(9);
+    for (int w : {600, 257, 97}) {
+        std::vector<uint8_t> line(static_cast<size_t>(w) * 4);
+        for (auto& b : line) b = static_cast<uint8_t>(rng());
+        for (int n : {1, 2, 3, 7, w - 1, w, w + 1, 3 * w}) {
+            Pixels out(static_cast<size_t>(n));
+            ScaleRows32(line.data(), w * 4, w, 1, Bytes(out), n * 4, n);
+            for (int c = 0; c < 4; ++c) {
+                std::vector<uint8_t> channel(static_cast<size_t>(w));
+                for (int k = 0; k < w; ++k) channel[static_cast<size_t>(k)] = line[static_cast<size_t>(k * 4 + c)];
+                for (int x = 0; x < n; ++x)
+                    ASSERT_EQ(out[static_cast<size_t>(x)] >> (8 * c) & 0xFF, Sample(channel, w, n, x))
+                        << w << " to " << n << " at " << x;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace DxDraw
