@@ -19,13 +19,13 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 
-void Blend16(benchmark::State& state, const DxDraw::PixelOp16* table) {
+void Blend16(benchmark::State& state, const DxDraw::PixelOpFunc* table) {
     DxDraw::BuildBlendTables();
     std::mt19937 rng(1);
     std::vector<uint16_t> src(kWidth * kHeight), dst(kWidth * kHeight);
     for (auto& p : src) p = static_cast<uint16_t>(rng() & 0x7FFF);
     for (auto& p : dst) p = static_cast<uint16_t>(rng() & 0x7FFF);
-    DxDraw::PixelRecord16 record{};
+    DxDraw::BlendRecord record{};
     record.flags = 0x10000 | 2;  // OpBlend, rule 0, flagged source pixels skipped
     record.level = 12;
     // Bottom-up, as the surfaces are.

@@ -85,9 +85,9 @@ void Kernel(VELM_KERNEL16_ARGS) {
     const Params p = ReadParams(record);
     auto* d = static_cast<uint16_t*>(dst);
     auto* s = static_cast<const uint16_t*>(src);
-    if constexpr (std::is_same_v<Op, OpCopy> && Rule != 3) {
-        if (p.mode != kMode16SrcTransparent && p.mode != kMode16ColorKey &&
-            p.mode != kMode16SrcTransparentColorKey) {
+    if constexpr (std::is_same_v<Op, Copy16> && Rule != 3) {
+        if (p.mode != ModeSrcTransparent && p.mode != ModeColorKey &&
+            p.mode != (ModeSrcTransparent | ModeColorKey)) {
             CopyRows<Rule>(d, s, count, dstPitch, srcPitch, rows);
             return;
         }
@@ -110,20 +110,20 @@ void Kernel(VELM_KERNEL16_ARGS) {
     template void name<2>(VELM_KERNEL16_ARGS);                                      \
     template void name<3>(VELM_KERNEL16_ARGS);
 
-VELM_KERNEL16_FAMILY(PixelOpCopy16, OpCopy)
-VELM_KERNEL16_FAMILY(PixelOpTone16, OpTone)
-VELM_KERNEL16_FAMILY(PixelOpBlend16, OpBlend)
-VELM_KERNEL16_FAMILY(PixelOpAdd16, OpAdd)
-VELM_KERNEL16_FAMILY(PixelOpSub16, OpSub)
-VELM_KERNEL16_FAMILY(PixelOpSoftRule16, OpSoftRule)
-VELM_KERNEL16_FAMILY(PixelOpHardRule16, OpHardRule)
-VELM_KERNEL16_FAMILY(PixelOpFlagAdd16, OpFlagAdd)
-VELM_KERNEL16_FAMILY(PixelOpFlagSub16, OpFlagSub)
-VELM_KERNEL16_FAMILY(PixelOpFlagBlend16, OpFlagBlend)
-VELM_KERNEL16_FAMILY(PixelOpXor16, OpXor)
-VELM_KERNEL16_FAMILY(PixelOpDestBlend16, OpDestBlend)
-VELM_KERNEL16_FAMILY(PixelOpDestKeyBlend16, OpDestKeyBlend)
-VELM_KERNEL16_FAMILY(PixelOpAndMask16, OpAndMask)
+VELM_KERNEL16_FAMILY(PixelOpCopy16, Copy16)
+VELM_KERNEL16_FAMILY(PixelOpTone16, Tone16)
+VELM_KERNEL16_FAMILY(PixelOpBlend16, Blend16)
+VELM_KERNEL16_FAMILY(PixelOpAdd16, Add16)
+VELM_KERNEL16_FAMILY(PixelOpSub16, Sub16)
+VELM_KERNEL16_FAMILY(PixelOpSoftRule16, SoftRule16)
+VELM_KERNEL16_FAMILY(PixelOpHardRule16, HardRule16)
+VELM_KERNEL16_FAMILY(PixelOpFlagAdd16, FlagAdd16)
+VELM_KERNEL16_FAMILY(PixelOpFlagSub16, FlagSub16)
+VELM_KERNEL16_FAMILY(PixelOpFlagBlend16, FlagBlend16)
+VELM_KERNEL16_FAMILY(PixelOpXor16, Xor16)
+VELM_KERNEL16_FAMILY(PixelOpDestBlend16, DestBlend16)
+VELM_KERNEL16_FAMILY(PixelOpDestKeyBlend16, DestKeyBlend16)
+VELM_KERNEL16_FAMILY(PixelOpAndMask16, AndMask16)
 #undef VELM_KERNEL16_FAMILY
 
 #define VELM_RULE16(R)                                                                    \
@@ -132,7 +132,7 @@ VELM_KERNEL16_FAMILY(PixelOpAndMask16, OpAndMask)
         PixelOpFlagSub16<R>, PixelOpFlagBlend16<R>, PixelOpXor16<R>,                      \
         PixelOpDestBlend16<R>, PixelOpDestKeyBlend16<R>, PixelOpAndMask16<R>, nullptr, nullptr
 
-const PixelOp16 PixelOpTable16[64] = {VELM_RULE16(0), VELM_RULE16(1), VELM_RULE16(2),
+const PixelOpFunc PixelOpTable16[kPixelOpTableSize] = {VELM_RULE16(0), VELM_RULE16(1), VELM_RULE16(2),
                                       VELM_RULE16(3)};
 #undef VELM_RULE16
 

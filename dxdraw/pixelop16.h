@@ -6,34 +6,9 @@
 
 #include <cstdint>
 
+#include "dxdraw/blend.h"
+
 namespace DxDraw {
-
-// The fields of the blend record that the 16-bit kernels read, in the record's order.
-// The kernels only ever see the blit's prepared copy: mask has bit 15 set, and the invert
-// words are 0 or all ones.
-struct PixelRecord16 {
-    uint32_t flags;      // bits 0-7 the BlendOp byte, bits 16-23 the mode bits
-    int16_t level;
-    uint32_t colorKey;   // low 15 bits compared with the source's colour bits
-    uint32_t destKey;    // low 15 bits compared with the destination's (OpDestKeyBlend)
-    uint32_t mask;       // AND mask of OpAndMask
-    void* maskSurface;   // not read by the kernels: the mask pixels come as an argument
-    uint32_t invert1;    // the mask inversion of OpSoftRule and OpHardRule
-    uint32_t invert2;    // second half of the 64-bit invert value of the vector set
-};
-
-// One kernel: (dst, src, mask, pixels per row, record, dst pitch, src pitch, mask pitch,
-// rows). Pitches are signed byte steps between row starts; count and rows are at least 1;
-// mask is read only by ops 5 and 6. Kernels check nothing.
-using PixelOp16 = void (*)(void* dst, const void* src, const void* mask, int32_t count,
-                           const PixelRecord16* record, int32_t dstPitch, int32_t srcPitch,
-                           int32_t maskPitch, int32_t rows);
-
-// Mode values as the kernels compare them (the whole mode byte, kept in place).
-constexpr uint32_t kMode16Mask = 0xFF0000;
-constexpr uint32_t kMode16SrcTransparent = 0x10000;
-constexpr uint32_t kMode16ColorKey = 0x40000;
-constexpr uint32_t kMode16SrcTransparentColorKey = 0x50000;
 
 // The blend tables: slices of 32 x 32 bytes indexed [S][D] by two 5-bit channels.
 // Empty until BuildBlendTables runs at start-up, constant afterwards.
@@ -46,13 +21,15 @@ extern uint32_t SpreadTable16[32768];       // r << 20 | g << 10 | b of a 15-bit
 void BuildBlendTables();
 
 // 64 entries by BlendOp byte; ops 14 and 15 are null under every rule.
-extern const PixelOp16 PixelOpTable16[64];
-extern const PixelOp16 PixelOpTable16Mmx[64];
+extern const PixelOpFunc PixelOpTable16[kPixelOpTableSize];
+extern const PixelOpFunc PixelOpTable16Mmx[kPixelOpTableSize];
 
-// The kernel families, one kernel per transparency rule 0-3 (the template argument).
+// The kernel families, one kernel per transparency rule 0-3 (the template argument). The
+// kernels read the blit's prepared copy of the record: mask with bit 15 set, the invert
+// words 0 or all ones. Count and rows are at least 1; mask is read by ops 5 and 6 only.
 #define VELM_KERNEL16_ARGS                                                                 \
     void *dst, const void *src, const void *mask, int32_t count,                          \
-        const PixelRecord16 *record, int32_t dstPitch, int32_t srcPitch, int32_t maskPitch, \
+        const BlendRecord *record, int32_t dstPitch, int32_t srcPitch, int32_t maskPitch, \
         int32_t rows
 template <int Rule> void PixelOpCopy16(VELM_KERNEL16_ARGS);
 template <int Rule> void PixelOpTone16(VELM_KERNEL16_ARGS);

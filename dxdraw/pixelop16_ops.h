@@ -22,8 +22,8 @@ struct Params {
     uint32_t invert2;
 };
 
-inline Params ReadParams(const PixelRecord16* r) {
-    return Params{r->flags & kMode16Mask,          static_cast<uint16_t>(r->colorKey & 0x7FFF),
+inline Params ReadParams(const BlendRecord* r) {
+    return Params{r->flags & kModeByteMask,          static_cast<uint16_t>(r->colorKey & 0x7FFF),
                   static_cast<uint16_t>(r->destKey & 0x7FFF), r->level,
                   static_cast<uint16_t>(r->mask),  r->invert1,
                   r->invert2};
@@ -81,15 +81,15 @@ inline void RunForMode(const Params& p, Args... args) {
     if constexpr (Op::kDispatch == kDispatchOwnKey) {
         Loop::template Run<Rule, kSkipWordKey, Op>(p, args...);
     } else if constexpr (Op::kDispatch == kDispatchKeyOnly) {
-        if (p.mode == kMode16ColorKey)
+        if (p.mode == ModeColorKey)
             Loop::template Run<Rule, kSkipKey, Op>(p, args...);
         else
             Loop::template Run<Rule, kSkipNone, Op>(p, args...);
-    } else if (p.mode == kMode16SrcTransparentColorKey) {
+    } else if (p.mode == (ModeSrcTransparent | ModeColorKey)) {
         Loop::template Run<Rule, kSkipFlagOrKey, Op>(p, args...);
-    } else if (p.mode == kMode16ColorKey) {
+    } else if (p.mode == ModeColorKey) {
         Loop::template Run<Rule, kSkipKey, Op>(p, args...);
-    } else if (p.mode == kMode16SrcTransparent) {
+    } else if (p.mode == ModeSrcTransparent) {
         Loop::template Run<Rule, kSkipFlag, Op>(p, args...);
     } else {
         Loop::template Run<Rule, kSkipNone, Op>(p, args...);
@@ -97,64 +97,64 @@ inline void RunForMode(const Params& p, Args... args) {
 }
 
 // The ops' colour results (15 bits) by the table method. Each is built once per call.
-struct OpCopy {
+struct Copy16 {
     static constexpr Dispatch kDispatch = kDispatchModes;
     static constexpr bool kReadsMask = false;
-    explicit OpCopy(const Params&) {}
+    explicit Copy16(const Params&) {}
     uint16_t Pixel(uint16_t s, uint16_t, uint16_t) const { return s & 0x7FFF; }
 };
 
 // OpTone through the add/tone table with the destination's channels taken as 0.
-struct OpTone {
+struct Tone16 {
     static constexpr Dispatch kDispatch = kDispatchModes;
     static constexpr bool kReadsMask = false;
     const uint8_t* slice;
-    explicit OpTone(const Params& p) : slice(AddToneSlice(p.level)) {}
+    explicit Tone16(const Params& p) : slice(AddToneSlice(p.level)) {}
     uint16_t Pixel(uint16_t s, uint16_t, uint16_t) const { return Lookup(slice, SpreadSource(s)); }
 };
 
 // OpTone above 32 as a mix with white: the same bytes as the tone table.
-struct OpToneLighten {
+struct ToneLighten16 {
     static constexpr Dispatch kDispatch = kDispatchModes;
     static constexpr bool kReadsMask = false;
     const uint8_t* slice;
-    explicit OpToneLighten(const Params& p) : slice(MixSlice(64 - p.level)) {}
+    explicit ToneLighten16(const Params& p) : slice(MixSlice(64 - p.level)) {}
     uint16_t Pixel(uint16_t s, uint16_t, uint16_t) const {
         return Lookup(slice, Spread(s, 0x7FFF));
     }
 };
 
-struct OpBlend {
+struct Blend16 {
     static constexpr Dispatch kDispatch = kDispatchModes;
     static constexpr bool kReadsMask = false;
     const uint8_t* slice;
-    explicit OpBlend(const Params& p) : slice(MixSlice(p.level)) {}
+    explicit Blend16(const Params& p) : slice(MixSlice(p.level)) {}
     uint16_t Pixel(uint16_t s, uint16_t d, uint16_t) const { return Lookup(slice, Spread(s, d)); }
 };
 
-struct OpAdd {
+struct Add16 {
     static constexpr Dispatch kDispatch = kDispatchModes;
     static constexpr bool kReadsMask = false;
     const uint8_t* slice;
-    explicit OpAdd(const Params& p) : slice(AddToneSlice(p.level)) {}
+    explicit Add16(const Params& p) : slice(AddToneSlice(p.level)) {}
     uint16_t Pixel(uint16_t s, uint16_t d, uint16_t) const { return Lookup(slice, Spread(s, d)); }
 };
 
-struct OpSub {
+struct Sub16 {
     static constexpr Dispatch kDispatch = kDispatchModes;
     static constexpr bool kReadsMask = false;
     const uint8_t* slice;
-    explicit OpSub(const Params& p) : slice(SubSlice(p.level)) {}
+    explicit Sub16(const Params& p) : slice(SubSlice(p.level)) {}
     uint16_t Pixel(uint16_t s, uint16_t d, uint16_t) const { return Lookup(slice, Spread(s, d)); }
 };
 
 // The source's weight is the raised mask value + level - 32, kept within 0-32.
-struct OpSoftRule {
+struct SoftRule16 {
     static constexpr Dispatch kDispatch = kDispatchModes;
     static constexpr bool kReadsMask = true;
     int32_t level;
     uint32_t invert;
-    explicit OpSoftRule(const Params& p) : level(p.level), invert(p.invert1) {}
+    explicit SoftRule16(const Params& p) : level(p.level), invert(p.invert1) {}
     uint16_t Pixel(uint16_t s, uint16_t d, uint16_t m) const {
         int32_t v = MaskValue(m, invert);
         v += v != 0;
@@ -164,82 +164,82 @@ struct OpSoftRule {
     }
 };
 
-struct OpHardRule {
+struct HardRule16 {
     static constexpr Dispatch kDispatch = kDispatchModes;
     static constexpr bool kReadsMask = true;
     int32_t level;
     uint32_t invert;
-    explicit OpHardRule(const Params& p) : level(p.level), invert(p.invert1) {}
+    explicit HardRule16(const Params& p) : level(p.level), invert(p.invert1) {}
     uint16_t Pixel(uint16_t s, uint16_t d, uint16_t m) const {
         return Lookup(MixSlice(MaskValue(m, invert) < level ? 32 : 0), Spread(s, d));
     }
 };
 
-struct OpFlagAdd {
+struct FlagAdd16 {
     static constexpr Dispatch kDispatch = kDispatchKeyOnly;
     static constexpr bool kReadsMask = false;
     const uint8_t* slice;
-    explicit OpFlagAdd(const Params& p) : slice(AddToneSlice(p.level)) {}
+    explicit FlagAdd16(const Params& p) : slice(AddToneSlice(p.level)) {}
     uint16_t Pixel(uint16_t s, uint16_t d, uint16_t) const {
         return Lookup(slice, (s & 0x8000) ? Spread(s, d) : SpreadSource(s));
     }
 };
 
-struct OpFlagSub {
+struct FlagSub16 {
     static constexpr Dispatch kDispatch = kDispatchKeyOnly;
     static constexpr bool kReadsMask = false;
     const uint8_t* sub;
     const uint8_t* tone;
-    explicit OpFlagSub(const Params& p) : sub(SubSlice(p.level)), tone(AddToneSlice(p.level)) {}
+    explicit FlagSub16(const Params& p) : sub(SubSlice(p.level)), tone(AddToneSlice(p.level)) {}
     uint16_t Pixel(uint16_t s, uint16_t d, uint16_t) const {
         return (s & 0x8000) ? Lookup(sub, Spread(s, d)) : Lookup(tone, SpreadSource(s));
     }
 };
 
 // Unflagged pixels of the key colour are skipped by the loop; other unflagged ones copied.
-struct OpFlagBlend {
+struct FlagBlend16 {
     static constexpr Dispatch kDispatch = kDispatchOwnKey;
     static constexpr bool kReadsMask = false;
     const uint8_t* slice;
-    explicit OpFlagBlend(const Params& p) : slice(MixSlice(p.level)) {}
+    explicit FlagBlend16(const Params& p) : slice(MixSlice(p.level)) {}
     uint16_t Pixel(uint16_t s, uint16_t d, uint16_t) const {
         return (s & 0x8000) ? Lookup(slice, Spread(s, d)) : s & 0x7FFF;
     }
 };
 
-struct OpXor {
+struct Xor16 {
     static constexpr Dispatch kDispatch = kDispatchModes;
     static constexpr bool kReadsMask = false;
-    explicit OpXor(const Params&) {}
+    explicit Xor16(const Params&) {}
     uint16_t Pixel(uint16_t s, uint16_t d, uint16_t) const { return (s ^ d) & 0x7FFF; }
 };
 
-struct OpDestBlend {
+struct DestBlend16 {
     static constexpr Dispatch kDispatch = kDispatchModes;
     static constexpr bool kReadsMask = false;
     const uint8_t* slice;
-    explicit OpDestBlend(const Params& p) : slice(MixSlice(p.level)) {}
+    explicit DestBlend16(const Params& p) : slice(MixSlice(p.level)) {}
     uint16_t Pixel(uint16_t s, uint16_t d, uint16_t) const {
         return (d & 0x8000) ? s & 0x7FFF : Lookup(slice, Spread(s, d));
     }
 };
 
-struct OpDestKeyBlend {
+struct DestKeyBlend16 {
     static constexpr Dispatch kDispatch = kDispatchModes;
     static constexpr bool kReadsMask = false;
     const uint8_t* slice;
     uint16_t destKey;
-    explicit OpDestKeyBlend(const Params& p) : slice(MixSlice(p.level)), destKey(p.destKey) {}
+    explicit DestKeyBlend16(const Params& p) : slice(MixSlice(p.level)), destKey(p.destKey) {}
     uint16_t Pixel(uint16_t s, uint16_t d, uint16_t) const {
         return (d & 0x7FFF) == destKey ? Lookup(slice, Spread(s, d)) : s & 0x7FFF;
     }
 };
 
-struct OpAndMask {
+struct AndMask16 {
     static constexpr Dispatch kDispatch = kDispatchModes;
     static constexpr bool kReadsMask = false;
     uint16_t mask;
-    explicit OpAndMask(const Params& p) : mask(p.andMask & 0x7FFF) {}
+    explicit AndMask16(const Params& p) : mask(p.andMask & 0x7FFF) {}
     uint16_t Pixel(uint16_t s, uint16_t, uint16_t) const { return s & mask; }
 };
 

@@ -67,44 +67,44 @@ inline __m128i SaturatingSum(__m128i s, __m128i d, __m128i level, Combine combin
 
 // The vector forms: each op's scalar table method plus Group, the 15 colour bits of a
 // group of elements.
-struct VCopy : OpCopy {
-    explicit VCopy(const Params& p) : OpCopy(p) {}
+struct Copy16Vec : Copy16 {
+    explicit Copy16Vec(const Params& p) : Copy16(p) {}
     __m128i Group(__m128i s, __m128i, __m128i) const { return _mm_and_si128(s, Splat(0x7FFF)); }
 };
 
-struct VTone : OpTone {
+struct Tone16Vec : Tone16 {
     __m128i level;
-    explicit VTone(const Params& p) : OpTone(p), level(Splat(p.level)) {}
+    explicit Tone16Vec(const Params& p) : Tone16(p), level(Splat(p.level)) {}
     __m128i Group(__m128i s, __m128i, __m128i) const {
         const __m128i zero = _mm_setzero_si128();
         return Mix(s, zero, level, zero);
     }
 };
 
-struct VToneLighten : OpToneLighten {
+struct ToneLighten16Vec : ToneLighten16 {
     __m128i ws, wd;
-    explicit VToneLighten(const Params& p)
-        : OpToneLighten(p), ws(Splat(64 - p.level)), wd(Splat(p.level - 32)) {}
+    explicit ToneLighten16Vec(const Params& p)
+        : ToneLighten16(p), ws(Splat(64 - p.level)), wd(Splat(p.level - 32)) {}
     __m128i Group(__m128i s, __m128i, __m128i) const { return Mix(s, Splat(0x7FFF), ws, wd); }
 };
 
-struct VBlend : OpBlend {
+struct Blend16Vec : Blend16 {
     __m128i ws, wd;
-    explicit VBlend(const Params& p) : OpBlend(p), ws(Splat(p.level)), wd(Splat(32 - p.level)) {}
+    explicit Blend16Vec(const Params& p) : Blend16(p), ws(Splat(p.level)), wd(Splat(32 - p.level)) {}
     __m128i Group(__m128i s, __m128i d, __m128i) const { return Mix(s, d, ws, wd); }
 };
 
-struct VAdd : OpAdd {
+struct Add16Vec : Add16 {
     __m128i level;
-    explicit VAdd(const Params& p) : OpAdd(p), level(Splat(p.level)) {}
+    explicit Add16Vec(const Params& p) : Add16(p), level(Splat(p.level)) {}
     __m128i Group(__m128i s, __m128i d, __m128i) const {
         return SaturatingSum(s, d, level, [](__m128i pd, __m128i ps) { return _mm_adds_epu16(pd, ps); });
     }
 };
 
-struct VSub : OpSub {
+struct Sub16Vec : Sub16 {
     __m128i level;
-    explicit VSub(const Params& p) : OpSub(p), level(Splat(p.level)) {}
+    explicit Sub16Vec(const Params& p) : Sub16(p), level(Splat(p.level)) {}
     __m128i Group(__m128i s, __m128i d, __m128i) const {
         return SaturatingSum(s, d, level, [](__m128i pd, __m128i ps) { return _mm_subs_epu16(pd, ps); });
     }
@@ -120,9 +120,9 @@ inline __m128i MaskValues(__m128i m, __m128i invert) {
     return _mm_and_si128(_mm_xor_si128(m, invert), Splat(0x1F));
 }
 
-struct VSoftRule : OpSoftRule {
+struct SoftRule16Vec : SoftRule16 {
     __m128i level, invert;
-    explicit VSoftRule(const Params& p) : OpSoftRule(p), level(Splat(p.level)), invert(InvertValue(p)) {}
+    explicit SoftRule16Vec(const Params& p) : SoftRule16(p), level(Splat(p.level)), invert(InvertValue(p)) {}
     __m128i Group(__m128i s, __m128i d, __m128i m) const {
         const __m128i c32 = Splat(32);
         __m128i v = MaskValues(m, invert);
@@ -132,18 +132,18 @@ struct VSoftRule : OpSoftRule {
     }
 };
 
-struct VHardRule : OpHardRule {
+struct HardRule16Vec : HardRule16 {
     __m128i level, invert;
-    explicit VHardRule(const Params& p) : OpHardRule(p), level(Splat(p.level)), invert(InvertValue(p)) {}
+    explicit HardRule16Vec(const Params& p) : HardRule16(p), level(Splat(p.level)), invert(InvertValue(p)) {}
     __m128i Group(__m128i s, __m128i d, __m128i m) const {
         __m128i ws = _mm_and_si128(_mm_cmpgt_epi16(level, MaskValues(m, invert)), Splat(32));
         return MixBy(s, d, ws);
     }
 };
 
-struct VFlagAdd : OpFlagAdd {
+struct FlagAdd16Vec : FlagAdd16 {
     __m128i level;
-    explicit VFlagAdd(const Params& p) : OpFlagAdd(p), level(Splat(p.level)) {}
+    explicit FlagAdd16Vec(const Params& p) : FlagAdd16(p), level(Splat(p.level)) {}
     __m128i Group(__m128i s, __m128i d, __m128i) const {
         const __m128i flagged = Flagged(s);
         return SaturatingSum(s, d, level, [flagged](__m128i pd, __m128i ps) {
@@ -152,9 +152,9 @@ struct VFlagAdd : OpFlagAdd {
     }
 };
 
-struct VFlagSub : OpFlagSub {
+struct FlagSub16Vec : FlagSub16 {
     __m128i level;
-    explicit VFlagSub(const Params& p) : OpFlagSub(p), level(Splat(p.level)) {}
+    explicit FlagSub16Vec(const Params& p) : FlagSub16(p), level(Splat(p.level)) {}
     __m128i Group(__m128i s, __m128i d, __m128i) const {
         const __m128i flagged = Flagged(s);
         return SaturatingSum(s, d, level, [flagged](__m128i pd, __m128i ps) {
@@ -163,43 +163,43 @@ struct VFlagSub : OpFlagSub {
     }
 };
 
-struct VFlagBlend : OpFlagBlend {
+struct FlagBlend16Vec : FlagBlend16 {
     __m128i level, key;
-    explicit VFlagBlend(const Params& p) : OpFlagBlend(p), level(Splat(p.level)), key(Splat(p.key)) {}
+    explicit FlagBlend16Vec(const Params& p) : FlagBlend16(p), level(Splat(p.level)), key(Splat(p.key)) {}
     __m128i Group(__m128i s, __m128i d, __m128i) const {
         __m128i mixed = _mm_or_si128(Flagged(s), _mm_cmpeq_epi16(_mm_and_si128(s, Splat(0x7FFF)), key));
         return MixBy(s, d, Select(mixed, level, Splat(32)));
     }
 };
 
-struct VXor : OpXor {
-    explicit VXor(const Params& p) : OpXor(p) {}
+struct Xor16Vec : Xor16 {
+    explicit Xor16Vec(const Params& p) : Xor16(p) {}
     __m128i Group(__m128i s, __m128i d, __m128i) const {
         return _mm_and_si128(_mm_xor_si128(s, d), Splat(0x7FFF));
     }
 };
 
-struct VDestBlend : OpDestBlend {
+struct DestBlend16Vec : DestBlend16 {
     __m128i level;
-    explicit VDestBlend(const Params& p) : OpDestBlend(p), level(Splat(p.level)) {}
+    explicit DestBlend16Vec(const Params& p) : DestBlend16(p), level(Splat(p.level)) {}
     __m128i Group(__m128i s, __m128i d, __m128i) const {
         return MixBy(s, d, Select(Flagged(d), Splat(32), level));
     }
 };
 
-struct VDestKeyBlend : OpDestKeyBlend {
+struct DestKeyBlend16Vec : DestKeyBlend16 {
     __m128i level, destKeys;
-    explicit VDestKeyBlend(const Params& p)
-        : OpDestKeyBlend(p), level(Splat(p.level)), destKeys(Splat(p.destKey)) {}
+    explicit DestKeyBlend16Vec(const Params& p)
+        : DestKeyBlend16(p), level(Splat(p.level)), destKeys(Splat(p.destKey)) {}
     __m128i Group(__m128i s, __m128i d, __m128i) const {
         __m128i keyed = _mm_cmpeq_epi16(_mm_and_si128(d, Splat(0x7FFF)), destKeys);
         return MixBy(s, d, Select(keyed, level, Splat(32)));
     }
 };
 
-struct VAndMask : OpAndMask {
+struct AndMask16Vec : AndMask16 {
     __m128i maskv;
-    explicit VAndMask(const Params& p) : OpAndMask(p), maskv(Splat(mask)) {}
+    explicit AndMask16Vec(const Params& p) : AndMask16(p), maskv(Splat(mask)) {}
     __m128i Group(__m128i s, __m128i, __m128i) const { return _mm_and_si128(s, maskv); }
 };
 
@@ -300,20 +300,20 @@ void Kernel(VELM_KERNEL16_ARGS) {
     template void name<2>(VELM_KERNEL16_ARGS);                                          \
     template void name<3>(VELM_KERNEL16_ARGS);
 
-VELM_KERNEL16_FAMILY(PixelOpCopy16Mmx, VCopy)
-VELM_KERNEL16_FAMILY(PixelOpToneLighten16Mmx, VToneLighten)
-VELM_KERNEL16_FAMILY(PixelOpBlend16Mmx, VBlend)
-VELM_KERNEL16_FAMILY(PixelOpAdd16Mmx, VAdd)
-VELM_KERNEL16_FAMILY(PixelOpSub16Mmx, VSub)
-VELM_KERNEL16_FAMILY(PixelOpSoftRule16Mmx, VSoftRule)
-VELM_KERNEL16_FAMILY(PixelOpHardRule16Mmx, VHardRule)
-VELM_KERNEL16_FAMILY(PixelOpFlagAdd16Mmx, VFlagAdd)
-VELM_KERNEL16_FAMILY(PixelOpFlagSub16Mmx, VFlagSub)
-VELM_KERNEL16_FAMILY(PixelOpFlagBlend16Mmx, VFlagBlend)
-VELM_KERNEL16_FAMILY(PixelOpXor16Mmx, VXor)
-VELM_KERNEL16_FAMILY(PixelOpDestBlend16Mmx, VDestBlend)
-VELM_KERNEL16_FAMILY(PixelOpDestKeyBlend16Mmx, VDestKeyBlend)
-VELM_KERNEL16_FAMILY(PixelOpAndMask16Mmx, VAndMask)
+VELM_KERNEL16_FAMILY(PixelOpCopy16Mmx, Copy16Vec)
+VELM_KERNEL16_FAMILY(PixelOpToneLighten16Mmx, ToneLighten16Vec)
+VELM_KERNEL16_FAMILY(PixelOpBlend16Mmx, Blend16Vec)
+VELM_KERNEL16_FAMILY(PixelOpAdd16Mmx, Add16Vec)
+VELM_KERNEL16_FAMILY(PixelOpSub16Mmx, Sub16Vec)
+VELM_KERNEL16_FAMILY(PixelOpSoftRule16Mmx, SoftRule16Vec)
+VELM_KERNEL16_FAMILY(PixelOpHardRule16Mmx, HardRule16Vec)
+VELM_KERNEL16_FAMILY(PixelOpFlagAdd16Mmx, FlagAdd16Vec)
+VELM_KERNEL16_FAMILY(PixelOpFlagSub16Mmx, FlagSub16Vec)
+VELM_KERNEL16_FAMILY(PixelOpFlagBlend16Mmx, FlagBlend16Vec)
+VELM_KERNEL16_FAMILY(PixelOpXor16Mmx, Xor16Vec)
+VELM_KERNEL16_FAMILY(PixelOpDestBlend16Mmx, DestBlend16Vec)
+VELM_KERNEL16_FAMILY(PixelOpDestKeyBlend16Mmx, DestKeyBlend16Vec)
+VELM_KERNEL16_FAMILY(PixelOpAndMask16Mmx, AndMask16Vec)
 #undef VELM_KERNEL16_FAMILY
 
 // Darkening in place; above the neutral level the whole call goes to the lightening kernel.
@@ -324,7 +324,7 @@ void PixelOpTone16Mmx(VELM_KERNEL16_ARGS) {
                                       maskPitch, rows);
         return;
     }
-    pixelop16::Kernel<Rule, pixelop16::VTone>(dst, src, mask, count, record, dstPitch, srcPitch,
+    pixelop16::Kernel<Rule, pixelop16::Tone16Vec>(dst, src, mask, count, record, dstPitch, srcPitch,
                                               maskPitch, rows);
 }
 template void PixelOpTone16Mmx<0>(VELM_KERNEL16_ARGS);
@@ -339,7 +339,7 @@ template void PixelOpTone16Mmx<3>(VELM_KERNEL16_ARGS);
         PixelOpXor16Mmx<R>, PixelOpDestBlend16Mmx<R>, PixelOpDestKeyBlend16Mmx<R>,      \
         PixelOpAndMask16Mmx<R>, nullptr, nullptr
 
-const PixelOp16 PixelOpTable16Mmx[64] = {VELM_RULE16(0), VELM_RULE16(1), VELM_RULE16(2),
+const PixelOpFunc PixelOpTable16Mmx[kPixelOpTableSize] = {VELM_RULE16(0), VELM_RULE16(1), VELM_RULE16(2),
                                          VELM_RULE16(3)};
 #undef VELM_RULE16
 

@@ -127,7 +127,7 @@ Layout MakeLayout(int kind, int stride, int rows) {
     return {0, stride * 2};
 }
 
-void RunAndCompare(const PixelOp16* table, const char* name, const Case& c, int width,
+void RunAndCompare(const PixelOpFunc* table, const char* name, const Case& c, int width,
                    int layoutKind, uint32_t seed) {
     constexpr int kRows = 3;
     const int stride = width + 7;
@@ -147,7 +147,7 @@ void RunAndCompare(const PixelOp16* table, const char* name, const Case& c, int 
         }
     }
 
-    PixelRecord16 record{};
+    BlendRecord record{};
     record.flags = c.mode | static_cast<uint32_t>(c.rule * 16 + c.op);
     record.level = static_cast<int16_t>(c.level);
     record.colorKey = 0xABCD8000u | kKey;  // only the low 15 bits count
@@ -204,7 +204,7 @@ TEST(PixelOp16, VectorSetMatchesScalarOnLongRows) {
             for (auto& p : dst) p = RandomPixel(rng, kDestKey);
             for (auto& p : msk) p = static_cast<uint16_t>(rng());
             std::vector<uint16_t> a = dst, b = dst;
-            PixelRecord16 record{};
+            BlendRecord record{};
             record.flags = 0x50000u | static_cast<uint32_t>(op);
             record.level = static_cast<int16_t>(level);
             record.colorKey = kKey;
@@ -228,7 +228,7 @@ TEST(PixelOp16, EmptyEntriesForOps14And15) {
 
 // One pixel through a scalar kernel: returns the written word.
 uint16_t DrawOne(int byte, uint32_t mode, int level, uint16_t s, uint16_t d, uint32_t key = 0) {
-    PixelRecord16 record{};
+    BlendRecord record{};
     record.flags = mode | static_cast<uint32_t>(byte);
     record.level = static_cast<int16_t>(level);
     record.colorKey = key;
