@@ -214,8 +214,14 @@ template <class Op, int Rule, bool kWeighted>
 inline __m128i Step(const Op& op, __m128i s, __m128i d, __m128i m) {
     const __m128i tMask = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
     __m128i colour;
-    if (std::is_same<Op, CopyV>::value && !kWeighted) {
+    const bool copy = std::is_same<Op, CopyV>::value;
+    const __m128i ts = _mm_and_si128(s, tMask);
+    if (copy && !kWeighted) {
         colour = s;
+    } else if (copy && _mm_movemask_epi8(_mm_cmpeq_epi32(ts, tMask)) == 0xFFFF) {
+        colour = d;  // every source pixel clear: N(255) = 0, W(255) = 256 give D exactly
+    } else if (copy && _mm_movemask_epi8(_mm_cmpeq_epi32(ts, kZero)) == 0xFFFF) {
+        colour = s;  // every source pixel opaque: S exactly
     } else {
         const __m128i lo = HalfColour<Op, kWeighted>(op, _mm_unpacklo_epi8(s, kZero), _mm_unpacklo_epi8(d, kZero),
                                                     _mm_unpacklo_epi8(m, kZero));
