@@ -1,0 +1,58 @@
+// The 16-bit surface: its blit hands the whole clipped rectangle to one kernel of the table
+// in use, and its fill and opacity run over the 16-bit rectangle routines.
+#include "dxdraw/cpu.h"
+#include "dxdraw/surface.h"
+#include "dxdraw/surface16_kernels.h"
+
+namespace DxDraw {
+
+int DxSurface16::Blt(int32_t x, int32_t y, DxSurface* source, const RECT* srcRect, const RECT* clip,
+                     const BlendRecord* record) {
+    BltPlan plan;
+    const BltStart start = PlanBlt(x, y, source, srcRect, clip, &plan);
+    if (start == BltStart::NoSource || source->GetBitsPerPixel() != 16) return 0;
+    if (start == BltStart::Empty) return 1;
+
+    const BlendRecord copy = PrepareBlendRecord16(record);
+    const uint32_t index = copy.flags & kBlendOpByteMask;
+    if (index >= kPixelOpTableSize) return 0;
+    const uint8_t* mask;
+    int32_t maskPitch;
+    if (!MaskOf(copy, 16, &plan, &mask, &maskPitch)) return 0;
+    if (plan.width <= 0 || plan.height <= 0) return 1;
+
+    // No fall-back between the two tables: an empty entry draws nothing.
+    const PixelOpFunc kernel = (IsMmxInUse() ? PixelOpTable16Mmx : PixelOpTable16)[index];
+    if (!kernel) return 0;
+    kernel(PixelAddress(plan.dst.left, plan.dst.top), source->PixelAddress(plan.srcX, plan.srcY), mask, plan.width,
+           &copy, GetPitch(), source->GetPitch(), maskPitch, plan.height);
+    AddChangedRect(&plan.dst);
+    return 1;
+}
+
+// Textured polygons arrive with the scaled blits; until then they draw nothing.
+int DxSurface16::DrawQuad(const POINTS*, DxSurface*, const POINTS*, const RECT*, const BlendRecord*) { return 0; }
+int DxSurface16::DrawTriangle(const POINTS*, DxSurface*, const POINTS*, const RECT*, const BlendRecord*) {
+    return 0;
+}
+
+void DxSurface16::Fill(const RECT* rect, uint32_t colour, uint32_t opacity) {
+    RECT r;
+    if (!FillRectOf(rect, &r)) return;
+    const uint16_t value = static_cast<uint16_t>((colour & 0x7FFF) | ((opacity & 0xFF) == 0 ? 0x8000 : 0));
+    (IsMmxInUse() ? FillRect16Mmx : FillRect16)(PixelAddress(r.left, r.top), r.right - r.left, GetPitch(), value,
+                                                r.bottom - r.top);
+    AddChangedRect(rect ? &r : nullptr);
+}
+
+void DxSurface16::SetOpacity(const RECT* rect, uint32_t opacity) {
+    RECT r;
+    if (!FillRectOf(rect, &r)) return;
+    const bool mmx = IsMmxInUse();
+    auto routine = (opacity & 0xFF) != 0 ? (mmx ? ClearFlagBitRect16Mmx : ClearFlagBitRect16)
+                                         : (mmx ? SetFlagBitRect16Mmx : SetFlagBitRect16);
+    routine(PixelAddress(r.left, r.top), r.right - r.left, GetPitch(), r.bottom - r.top);
+    AddChangedRect(rect ? &r : nullptr);
+}
+
+}  // namespace DxDraw
