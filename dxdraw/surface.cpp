@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "dxdraw/cpu.h"
-#include "dxdraw/surface16_kernels.h"
+#include "dxdraw/pixelop16.h"
 #include "lib/error.h"
 
 namespace DxDraw {

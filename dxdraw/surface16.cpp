@@ -2,7 +2,7 @@
 // in use, and its fill and opacity run over the 16-bit rectangle routines.
 #include "dxdraw/cpu.h"
 #include "dxdraw/surface.h"
-#include "dxdraw/surface16_kernels.h"
+#include "dxdraw/pixelop16.h"
 
 namespace DxDraw {
 
