@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "dxdraw/pixelop16.h"
-#include "dxdraw/scale32.h"
+#include "dxdraw/surface.h"
 
 namespace {
 
@@ -52,17 +53,18 @@ std::vector<uint32_t> RandomScreen() {
 }
 
 void StretchToThumbnail(benchmark::State& state) {
-    const std::vector<uint32_t> screen = RandomScreen();
-    std::vector<uint32_t> mid(kThumbWidth * kHeight), thumb(kThumbWidth * kThumbHeight);
+    const std::vector<uint32_t> pixels = RandomScreen();
+    DxDraw::DxSurface* screen = DxDraw::CreateSurface(32);
+    DxDraw::DxSurface* thumb = DxDraw::CreateSurface(32);
+    screen->Create(kWidth, kHeight);
+    thumb->Create(kThumbWidth, kThumbHeight);
+    std::memcpy(screen->GetBits(), pixels.data(), pixels.size() * 4);
     for (auto _ : state) {
-        DxDraw::ScaleRows32(reinterpret_cast<const uint8_t*>(screen.data()), kWidth * 4, kWidth,
-                            kHeight, reinterpret_cast<uint8_t*>(mid.data()), kThumbWidth * 4,
-                            kThumbWidth);
-        DxDraw::ScaleColumns32(reinterpret_cast<const uint8_t*>(mid.data()), kThumbWidth * 4,
-                               kThumbWidth, kHeight, reinterpret_cast<uint8_t*>(thumb.data()),
-                               kThumbWidth * 4, kThumbHeight);
+        thumb->StretchBlt(nullptr, screen, nullptr);
         benchmark::ClobberMemory();
     }
+    thumb->Release();
+    screen->Release();
 }
 
 void PixmanToThumbnail(benchmark::State& state) {

@@ -92,9 +92,9 @@ struct Scan {
     }
 };
 
-void SetEdge(EdgeStepper& e, const VertexS16& a, const VertexS16& b) { e.Set(a.x, a.y, b.x, b.y); }
+void SetEdge(EdgeStepper& e, const POINTS& a, const POINTS& b) { e.Set(a.x, a.y, b.x, b.y); }
 
-RECT Bounds(const VertexS16* p, int n, const RECT& clip) {
+RECT Bounds(const POINTS* p, int n, const RECT& clip) {
     RECT r{p[0].x, p[0].y, p[0].x, p[0].y};
     for (int i = 1; i < n; ++i) {
         r.left = std::min<int32_t>(r.left, p[i].x);
@@ -110,7 +110,7 @@ RECT Bounds(const VertexS16* p, int n, const RECT& clip) {
 
 }  // namespace
 
-RECT ScanTriangle(const VertexS16 dst[3], const VertexS16 src[3], const RECT& clip,
+RECT ScanTriangle(const POINTS dst[3], const POINTS src[3], const RECT& clip,
                   TexelPlot plot, void* context) {
     // Top to bottom; a vertex only overtakes another with a strictly smaller y.
     int order[3] = {0, 1, 2};
@@ -137,7 +137,7 @@ RECT ScanTriangle(const VertexS16 dst[3], const VertexS16 src[3], const RECT& cl
     return Bounds(dst, 3, clip);
 }
 
-RECT ScanQuad(const VertexS16 dst[4], const VertexS16 src[4], const RECT& clip, TexelPlot plot,
+RECT ScanQuad(const POINTS dst[4], const POINTS src[4], const RECT& clip, TexelPlot plot,
               void* context) {
     int top = 0;
     for (int i = 1; i < 4; ++i)

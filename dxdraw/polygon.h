@@ -5,14 +5,10 @@
 
 #include <cstdint>
 
+#include "dxdraw/surface.h"
 #include "platform/types.h"
 
 namespace DxDraw {
-
-// A vertex as the surfaces take it: two int16 (x, y), or a texel (u, v).
-struct VertexS16 {
-    int16_t x, y;
-};
 
 // One straight edge. The source edges use the same record, u for x and v for y.
 struct EdgeStepper {
@@ -39,9 +35,9 @@ using TexelPlot = void (*)(void* context, int32_t x, int32_t y, int32_t u, int32
 // (every row from the top to the bottom vertex drawn), calling plot for each pixel inside
 // clip. Returns the bounding box of the destination vertices (right and bottom one past
 // the largest x and y) intersected with clip; all zero when they do not meet.
-RECT ScanTriangle(const VertexS16 dst[3], const VertexS16 src[3], const RECT& clip,
+RECT ScanTriangle(const POINTS dst[3], const POINTS src[3], const RECT& clip,
                   TexelPlot plot, void* context);
-RECT ScanQuad(const VertexS16 dst[4], const VertexS16 src[4], const RECT& clip, TexelPlot plot,
+RECT ScanQuad(const POINTS dst[4], const POINTS src[4], const RECT& clip, TexelPlot plot,
               void* context);
 
 }  // namespace DxDraw

@@ -126,6 +126,10 @@ public:
                  const BlendRecord* record) override;
     int DrawTriangle(const POINTS* dst, DxSurface* source, const POINTS* src, const RECT* clip,
                      const BlendRecord* record) override;
+    // Copies source's rectangle (whole source when null) scaled to dstRect's size (whole
+    // surface when null) at dstRect's corner, clipped to this surface's clip rectangle.
+    // Nothing for an empty rectangle, a rectangle outside the source or a 16-bit source.
+    void StretchBlt(const RECT* dstRect, DxSurface* source, const RECT* srcRect) override;
     void Fill(const RECT* rect, uint32_t colour, uint32_t opacity) override;
     void SetOpacity(const RECT* rect, uint32_t opacity) override;
 };

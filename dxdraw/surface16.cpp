@@ -30,12 +30,6 @@ int DxSurface16::Blt(int32_t x, int32_t y, DxSurface* source, const RECT* srcRec
     return 1;
 }
 
-// Textured polygons arrive with the scaled blits; until then they draw nothing.
-int DxSurface16::DrawQuad(const POINTS*, DxSurface*, const POINTS*, const RECT*, const BlendRecord*) { return 0; }
-int DxSurface16::DrawTriangle(const POINTS*, DxSurface*, const POINTS*, const RECT*, const BlendRecord*) {
-    return 0;
-}
-
 void DxSurface16::Fill(const RECT* rect, uint32_t colour, uint32_t opacity) {
     RECT r;
     if (!FillRectOf(rect, &r)) return;

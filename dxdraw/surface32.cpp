@@ -48,12 +48,6 @@ int DxSurface32::Blt(int32_t x, int32_t y, DxSurface* source, const RECT* srcRec
     return 1;
 }
 
-// Textured polygons arrive with the scaled blits; until then they draw nothing.
-int DxSurface32::DrawQuad(const POINTS*, DxSurface*, const POINTS*, const RECT*, const BlendRecord*) { return 0; }
-int DxSurface32::DrawTriangle(const POINTS*, DxSurface*, const POINTS*, const RECT*, const BlendRecord*) {
-    return 0;
-}
-
 void DxSurface32::Fill(const RECT* rect, uint32_t colour, uint32_t opacity) {
     RECT r;
     if (!FillRectOf(rect, &r)) return;

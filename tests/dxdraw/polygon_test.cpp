@@ -37,7 +37,7 @@ TEST(EdgeStepper, SlopesAndXAt) {
 }
 
 TEST(ScanQuad, SquareFillsElevenByEleven) {
-    const VertexS16 dst[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const POINTS dst[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     Texels seen;
     RECT box = ScanQuad(dst, dst, kWide, Record, &seen);
     EXPECT_EQ(seen.size(), 121u);
@@ -50,7 +50,7 @@ TEST(ScanQuad, SquareFillsElevenByEleven) {
 }
 
 TEST(ScanQuad, ClipCutsRowsAndColumns) {
-    const VertexS16 dst[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const POINTS dst[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     Texels seen;
     RECT box = ScanQuad(dst, dst, RECT{2, 3, 5, 9}, Record, &seen);
     EXPECT_EQ(seen.size(), 3u * 6u);
@@ -61,7 +61,7 @@ TEST(ScanQuad, ClipCutsRowsAndColumns) {
 
 TEST(ScanTriangle, BottomRowNeverDrawnBothEndsAre) {
     // Right triangle: rows 0-7 of the 9 rows of its box; row y spans x = 0..y.
-    const VertexS16 dst[3] = {{0, 8}, {0, 0}, {8, 8}};
+    const POINTS dst[3] = {{0, 8}, {0, 0}, {8, 8}};
     Texels seen;
     ScanTriangle(dst, dst, kWide, Record, &seen);
     for (int y = 0; y <= 8; ++y) {
@@ -73,7 +73,7 @@ TEST(ScanTriangle, BottomRowNeverDrawnBothEndsAre) {
 }
 
 TEST(ScanTriangle, FlatTriangleDrawsNothingButReportsItsBox) {
-    const VertexS16 dst[3] = {{2, 5}, {9, 5}, {20, 5}};
+    const POINTS dst[3] = {{2, 5}, {9, 5}, {20, 5}};
     Texels seen;
     RECT box = ScanTriangle(dst, dst, RECT{0, 0, 15, 50}, Record, &seen);
     EXPECT_TRUE(seen.empty());
@@ -86,8 +86,8 @@ TEST(ScanTriangle, FlatTriangleDrawsNothingButReportsItsBox) {
 // The texture is twice the size of the triangle: each pixel step advances two texels in
 // 16.16, and spans walked right to left step backwards.
 TEST(ScanTriangle, TexelsSteppedInFixedPoint) {
-    const VertexS16 dst[3] = {{0, 0}, {8, 0}, {0, 8}};
-    const VertexS16 src[3] = {{0, 0}, {16, 0}, {0, 16}};
+    const POINTS dst[3] = {{0, 0}, {8, 0}, {0, 8}};
+    const POINTS src[3] = {{0, 0}, {16, 0}, {0, 16}};
     Texels seen;
     ScanTriangle(dst, src, kWide, Record, &seen);
     EXPECT_EQ((seen[{0, 0}]), (std::pair<int, int>{0, 0}));
@@ -96,8 +96,8 @@ TEST(ScanTriangle, TexelsSteppedInFixedPoint) {
     EXPECT_EQ((seen[{2, 4}]), (std::pair<int, int>{4, 8}));
 
     // Mirrored: the long edge lies left of the short one.
-    const VertexS16 dstM[3] = {{8, 0}, {0, 0}, {8, 8}};
-    const VertexS16 srcM[3] = {{16, 0}, {0, 0}, {16, 16}};
+    const POINTS dstM[3] = {{8, 0}, {0, 0}, {8, 8}};
+    const POINTS srcM[3] = {{16, 0}, {0, 0}, {16, 16}};
     Texels mirrored;
     ScanTriangle(dstM, srcM, kWide, Record, &mirrored);
     EXPECT_EQ((mirrored[{5, 0}]), (std::pair<int, int>{10, 0}));
@@ -105,7 +105,7 @@ TEST(ScanTriangle, TexelsSteppedInFixedPoint) {
 }
 
 TEST(ScanTriangle, FlatTopSkipsItsFirstPass) {
-    const VertexS16 dst[3] = {{6, 0}, {0, 0}, {0, 6}};
+    const POINTS dst[3] = {{6, 0}, {0, 0}, {0, 6}};
     Texels seen;
     ScanTriangle(dst, dst, kWide, Record, &seen);
     EXPECT_EQ(seen.size(), 7u + 6 + 5 + 4 + 3 + 2);
