@@ -82,7 +82,7 @@ void CopyRows(uint16_t* dst, const uint16_t* src, int32_t count, int32_t dstPitc
 
 template <int Rule, class Op>
 void Kernel(VELM_KERNEL16_ARGS) {
-    const Params p = ReadParams(record);
+    const Params p = ReadParamsFor<Op>(record);
     auto* d = static_cast<uint16_t*>(dst);
     auto* s = static_cast<const uint16_t*>(src);
     if constexpr (std::is_same_v<Op, Copy16> && Rule != 3) {

@@ -3,6 +3,7 @@
 // pixels at the end of the vector set's rows. Not for use outside the two kernel files.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -242,6 +243,20 @@ struct AndMask16 {
     explicit AndMask16(const Params& p) : mask(p.andMask & 0x7FFF) {}
     uint16_t Pixel(uint16_t s, uint16_t, uint16_t) const { return s & mask; }
 };
+
+// The record as an op reads it. A level beyond the op's range (64 for the tone and the
+// soft rule, 32 for the others) counts as the nearest end of it, so that no slice outside
+// the tables is ever indexed; OpHardRule's comparison gives the same result either way.
+template <class Op>
+inline Params ReadParamsFor(const BlendRecord* r) {
+    constexpr int32_t top = std::is_base_of_v<Tone16, Op> || std::is_base_of_v<ToneLighten16, Op> ||
+                                    std::is_base_of_v<SoftRule16, Op>
+                                ? 64
+                                : 32;
+    Params p = ReadParams(r);
+    p.level = std::clamp(p.level, 0, top);
+    return p;
+}
 
 // One pixel by the table method, with the skip test and the rule's flag.
 template <int Rule, int S, class Op>

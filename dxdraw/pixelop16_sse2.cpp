@@ -280,7 +280,7 @@ struct VectorLoop {
 
 template <int Rule, class Op>
 void Kernel(VELM_KERNEL16_ARGS) {
-    RunForMode<VectorLoop, Rule, Op>(ReadParams(record), static_cast<uint16_t*>(dst),
+    RunForMode<VectorLoop, Rule, Op>(ReadParamsFor<Op>(record), static_cast<uint16_t*>(dst),
                                      static_cast<const uint16_t*>(src),
                                      static_cast<const uint16_t*>(mask), count, dstPitch,
                                      srcPitch, maskPitch, rows);

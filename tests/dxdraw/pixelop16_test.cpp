@@ -217,6 +217,31 @@ TEST(PixelOp16, VectorSetMatchesScalarOnLongRows) {
     }
 }
 
+// Levels beyond an op's range draw as its nearest end, in both sets.
+TEST(PixelOp16, LevelsOutsideTheRangeCountAsItsEnds) {
+    struct {
+        int op, level, same;
+    } cases[] = {{2, 40, 32}, {2, -7, 0}, {1, 300, 64}, {1, -1, 0}, {5, 65, 64}, {4, 33, 32},
+                 {9, 1000, 32}, {6, 99, 32}, {6, -3, 0}};
+    std::mt19937 rng(11);
+    std::vector<uint16_t> src(9), dst(9), msk(9);
+    for (const auto& c : cases) {
+        for (auto& p : src) p = static_cast<uint16_t>(rng());
+        for (auto& p : dst) p = static_cast<uint16_t>(rng());
+        for (auto& p : msk) p = static_cast<uint16_t>(rng());
+        for (const PixelOpFunc* table : {PixelOpTable16, PixelOpTable16Mmx}) {
+            std::vector<uint16_t> got = dst, want = dst;
+            BlendRecord record{};
+            record.flags = static_cast<uint32_t>(c.op);
+            record.level = static_cast<int16_t>(c.same);
+            table[c.op](want.data(), src.data(), msk.data(), 9, &record, 0, 0, 0, 1);
+            record.level = static_cast<int16_t>(c.level);
+            table[c.op](got.data(), src.data(), msk.data(), 9, &record, 0, 0, 0, 1);
+            EXPECT_EQ(got, want) << "op " << c.op << " level " << c.level;
+        }
+    }
+}
+
 TEST(PixelOp16, EmptyEntriesForOps14And15) {
     for (int rule = 0; rule < 4; ++rule) {
         for (int op : {14, 15}) {
