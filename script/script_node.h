@@ -107,3 +107,6 @@ public:
 };
 
 }  // namespace TextScript
+
+// The game's node class adds no data and lives in NodePool().
+static_assert(sizeof(TextScript::ScriptStateNode) <= kNodeBlockSize, "a command node must fit the node pool's block");

@@ -1,8 +1,6 @@
 // The script reader's scanners and the lexer of the script language.
 #include "script/script_reader.h"
 
-#include <cstring>
-
 #include "lib/misc.h"
 #include "platform/text.h"
 #include "script/script_error.h"

@@ -63,6 +63,29 @@ TEST_F(CompileShapes, CompilingAgainAppendsAndRenumbers) {
               "2\tPAGE\t-\t1\n3\tGRP\t-\t0\tA\n3\tRETURN\t-\t0\n2\tPAGE\t-\t2\n3\tGRP\t-\t0\tB\n3\tRETURN\t-\t0\n");
 }
 
+// An application's group that makes its own nodes, as the game does.
+struct AppNode : TextScript::ScriptStateNode {
+    TextScript::ScriptStateNode* Execute() override { return GetNext(); }
+};
+struct AppGroup : TextScript::ScriptStateGroup {
+    TextScript::ScriptStateNode* CreateNode() override {
+        ++made;
+        AppNode* node = new AppNode;
+        node->m_nLine = static_cast<uint16_t>(m_Reader.GetLine());
+        return node;
+    }
+    int made = 0;
+};
+
+TEST_F(CompileShapes, EveryNodeComesFromCreateNode) {
+    AppGroup group;
+    std::string dump = CompileDump(group, Sjis("あ\n\n.GRP a\n"));
+    EXPECT_EQ(dump, "2\tMESSAGE\t-\t0\tあ\n3\tPAGE\t-\t1\n4\tGRP\t-\t0\tA\n4\tRETURN\t-\t0\n");
+    EXPECT_EQ(group.made, 4);
+    for (TextScript::ScriptStateNode* n = group.GetHead(); n; n = n->GetNext())
+        EXPECT_NE(dynamic_cast<AppNode*>(n), nullptr);
+}
+
 struct ErrorCase {
     const char* name;
     const char* script;  // UTF-8
