@@ -1,6 +1,8 @@
 // velm-tool xml: prints the tree the engine's XML reader makes of a Shift-JIS file, the
 // way the game reads config.xml (lines trimmed).
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
