@@ -20,13 +20,6 @@ bool IsNameUnit(char16_t c) {
 // What text lines are trimmed of: tab, LF and space (not CR).
 bool IsTrimmed(char16_t c) { return c == u'\t' || c == u'\n' || c == u' '; }
 
-std::u16string TrimText(const std::u16string& line) {
-    size_t first = 0, last = line.size();
-    while (first < last && IsTrimmed(line[first])) ++first;
-    while (last > first && IsTrimmed(line[last - 1])) --last;
-    return line.substr(first, last - first);
-}
-
 bool HoldsNonBlank(const std::u16string& line) {
     for (char16_t c : line)
         if (!IsTrimmed(c)) return true;
@@ -228,6 +221,13 @@ bool XmlParser::ParseContent() {
             line.push_back(c);
         }
     }
+}
+
+std::u16string XmlParser::TrimText(const std::u16string& line) {
+    size_t first = 0, last = line.size();
+    while (first < last && IsTrimmed(line[first])) ++first;
+    while (last > first && IsTrimmed(line[last - 1])) --last;
+    return line.substr(first, last - first);
 }
 
 void XmlParser::EndLine(std::u16string& line, bool lineFeed) {

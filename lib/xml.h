@@ -129,6 +129,8 @@ private:
 
     bool ParseContent();
     void EndLine(std::u16string& line, bool lineFeed);
+    // The line without leading and trailing tabs, LFs and spaces.
+    static std::u16string TrimText(const std::u16string& line);
     void ParseTag();
     void ParseProcessingInstruction();
     void ParseComment();
