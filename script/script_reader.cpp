@@ -133,21 +133,17 @@ std::string ScriptReader::ReadRestOfLine() {
     return bytes;
 }
 
-std::string ScriptReader::ReadDigits() {
+std::string ScriptReader::ReadWhile(bool (*accept)(int c)) {
     std::string out;
     int c;
-    while (IsDigit(c = ReadChar())) out.push_back(static_cast<char>(c));
+    while (accept(c = ReadChar())) out.push_back(static_cast<char>(c));
     PushBack(c);
     return out;
 }
 
-std::string ScriptReader::ReadName() {
-    std::string out;
-    int c;
-    while (IsNameByte(c = ReadChar())) out.push_back(static_cast<char>(c));
-    PushBack(c);
-    return out;
-}
+std::string ScriptReader::ReadDigits() { return ReadWhile(IsDigit); }
+
+std::string ScriptReader::ReadName() { return ReadWhile(IsNameByte); }
 
 std::u16string ScriptReader::ReadNumber() { return Widen(ReadDigits()); }
 

@@ -42,6 +42,8 @@ public:
     int GetLine() const { return m_nLine; }
 
 private:
+    std::string ReadWhile(bool (*accept)(int c));
+
     int m_nLine = 1;
     const char* m_pCursor = nullptr;
     const char* m_pStart = nullptr;

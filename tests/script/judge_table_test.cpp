@@ -21,15 +21,6 @@ protected:
         m_group.LoadIvTables(text.data(), text.size(), u"iv.txt");
         return DumpIvTables(m_group);
     }
-    ExceptionHandle LoadError(const std::string& text) {
-        try {
-            m_group.LoadIvTables(text.data(), text.size(), u"iv.txt");
-        } catch (const ExceptionHandle& e) {
-            return e;
-        }
-        ADD_FAILURE() << "loaded without error";
-        return ExceptionHandle();
-    }
     // A script with a page break before every label it names.
     void CompileLabels(const char* labels) {
         std::string script;

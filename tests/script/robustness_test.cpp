@@ -2,8 +2,9 @@
 // texts compile or fail with an error record, never worse (run under the sanitizers).
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "script/script_error.h"
+#include "script_exercise.h"
 #include "script_fixture.h"
 
 namespace {
@@ -39,29 +40,6 @@ std::string RealisticIv() {
     return text;
 }
 
-// Compiles text as a script and as "iv.txt", and looks up what came out.
-void Exercise(const std::string& text) {
-    TextScript::ScriptStateGroup group;
-    try {
-        group.LoadIvTables(text.data(), text.size(), u"iv.txt");
-    } catch (const ExceptionHandle&) {
-    }
-    try {
-        group.CompileScript(text.data(), text.size(), u"s.txt");
-    } catch (const ExceptionHandle&) {
-    }
-    DumpScriptNodes(group);
-    DumpIvTables(group);
-    for (int key : {-1, 0, 3, 19, 20}) {
-        try {
-            group.JumpByJudgeTable(key);
-        } catch (const TextScript::ScriptError2&) {
-        }
-    }
-    group.PrepareRun();
-    LiveVariables().Clear();
-}
-
 // Deterministic mutations: overwrite, insert or delete a few bytes.
 std::string Mutate(const std::string& text, uint32_t& seed) {
     auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, seed >> 8; };
@@ -83,9 +61,17 @@ std::string Mutate(const std::string& text, uint32_t& seed) {
 
 TEST_F(ScriptTest, EveryTruncationAndMutationIsSafe) {
     for (const std::string& text : {RealisticScript(), RealisticIv()}) {
-        for (size_t n = 0; n <= text.size(); ++n) Exercise(text.substr(0, n));
+        for (size_t n = 0; n <= text.size(); ++n) {
+            // Exactly n bytes on the heap, no terminator: reading past them is caught.
+            std::vector<char> cut(text.begin(), text.begin() + static_cast<long>(n));
+            ExerciseScriptText(cut.data(), cut.size());
+        }
         uint32_t seed = 12345;
-        for (int i = 0; i < 3000; ++i) Exercise(Mutate(text, seed));
+        for (int i = 0; i < 3000; ++i) {
+            std::string mutated = Mutate(text, seed);
+            std::vector<char> bytes(mutated.begin(), mutated.end());
+            ExerciseScriptText(bytes.data(), bytes.size());
+        }
     }
 }
 
