@@ -29,7 +29,9 @@ public:
     virtual void PrepareRun();
     // Called once when a run ends; nothing in the engine.
     virtual void OnRunEnd();
-    // Runs the nodes from the first (page -1) or after the PAGE node numbered page.
+    // Runs the script from the first node (page -1) or after the PAGE node numbered
+    // page. For now the plain walk from the first node through each node's Execute,
+    // returning 0; resuming, the pending task and the result codes are still to come.
     virtual int Run(int page);
     // An application's hook; 0 in the engine.
     virtual int OnEvent(int event, const char16_t* text, int value);
