@@ -73,6 +73,7 @@ std::u16string WidenBytes(const std::string& bytes) {
 }  // namespace
 
 void ScriptReader::Start(const char* text, size_t size) {
+    if (!text) size = 0;
     m_pStart = text;
     m_pEnd = text + size;
     m_pCursor = text;
