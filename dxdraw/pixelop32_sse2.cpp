@@ -1,8 +1,12 @@
-// The vector 32-bit kernel set: pixel pairs widened into 16-bit words, weights out of 256,
-// a shift right by 8 to divide. Its rounding differs from the scalar set on purpose (a whole
-// sum is floored once), so each formula here is kept exactly; the blit hands an odd last
-// column to the scalar set. Written with SSE2 integer registers, four pixels per step and a
-// pair for the rest; SSE registers do not share the x87 state, so nothing needs clearing.
+// The vector 32-bit kernel set: bytes widened into 16-bit words, weights out of 256, a shift
+// right by 8 to divide. Its rounding differs from the scalar set on purpose (a whole sum is
+// floored once), so each formula here is kept exactly; the blit hands an odd last column to
+// the scalar set. Written with SSE2 integer registers, four pixels per step and a pair for the
+// rest. Instead of unpacking bytes, a register is split into two planes of words, the even
+// bytes (B, R) and the odd bytes (G, T) of each pixel, so a pixel's weight is the same in both
+// words of its 32-bit lane and no shuffles are needed; every result word stays below 256, so
+// the planes join again with a shift and an or. SSE registers do not share the x87 state, so
+// nothing needs clearing.
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -47,20 +51,22 @@ struct VectorTablesInit {
     }
 } g_vectorTablesInit;
 
-// A table row repeated for both pixels of a register half.
-inline __m128i RowPair(const uint16_t (&row)[4]) {
-    int64_t v;
-    std::memcpy(&v, row, 8);
-    return _mm_set1_epi64x(v);
-}
-
 const __m128i kZero = _mm_setzero_si128();
 
 inline __m128i K255() { return _mm_set1_epi16(255); }
 inline __m128i K256() { return _mm_set1_epi16(256); }
-// A pixel's T word (or B word) in all four words of its half.
-inline __m128i BroadcastT(__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); }
-inline __m128i BroadcastB(__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0x00), 0x00); }
+// The two word planes of four pixels: B and R, then G and T.
+inline __m128i EvenBytes(__m128i x) { return _mm_and_si128(x, _mm_set1_epi16(0x00FF)); }
+inline __m128i OddBytes(__m128i x) { return _mm_srli_epi16(x, 8); }
+// Byte 3 (T) or byte 0 (B, the mask value) of each pixel in both words of its lane.
+inline __m128i SpreadT(__m128i x) {
+    const __m128i t = _mm_srli_epi32(x, 24);
+    return _mm_or_si128(t, _mm_slli_epi32(t, 16));
+}
+inline __m128i SpreadB(__m128i x) {
+    const __m128i b = _mm_and_si128(x, _mm_set1_epi32(0xFF));
+    return _mm_or_si128(b, _mm_slli_epi32(b, 16));
+}
 // W(a) = a + 1 for a > 0, W(0) = 0; N(a) = 256 - W(a).
 inline __m128i Weight(__m128i a) { return _mm_sub_epi16(a, _mm_cmpgt_epi16(a, kZero)); }
 inline __m128i InvWeight(__m128i a) { return _mm_sub_epi16(K256(), Weight(a)); }
@@ -73,7 +79,7 @@ inline __m128i Mix(__m128i s, __m128i ws, __m128i d, __m128i wd) {
 // A = floor((255 - Ts) * L / 256), the source's effective opacity.
 inline __m128i Opacity(__m128i ts, __m128i level) { return Shr8(Mul(_mm_sub_epi16(K255(), ts), level)); }
 
-// The words of one register half: two pixels' S (masked), D, Ts, Td and M.
+// One plane of four pixels: S (masked) and D words, with Ts, Td and M spread per pixel.
 struct Half {
     __m128i s, d, ts, td, m;
 };
@@ -83,11 +89,11 @@ struct ToneWords {
     __m128i scale, lift;
     explicit ToneWords(int level) {
         if (level <= 256) {
-            scale = RowPair(g_levelRows[level]);
+            scale = _mm_set1_epi16(static_cast<int16_t>(g_levelRows[level][0]));
             lift = kZero;
         } else {
-            scale = RowPair(g_invLevelRows[level - 256]);
-            lift = Mul(RowPair(g_levelRows[level - 256]), _mm_set_epi16(0, 255, 255, 255, 0, 255, 255, 255));
+            scale = _mm_set1_epi16(static_cast<int16_t>(g_invLevelRows[level - 256][0]));
+            lift = _mm_set1_epi16(static_cast<int16_t>(255 * g_levelRows[level - 256][0]));
         }
     }
     __m128i U(__m128i s) const { return Shr8(_mm_adds_epu16(Mul(s, scale), lift)); }
@@ -115,8 +121,8 @@ struct LevelWords {
     __m128i level, inverse;
     explicit LevelWords(const BlendRecord& r) {
         const int l = std::clamp<int>(r.level, 0, 256);
-        level = RowPair(g_levelRows[l]);
-        inverse = RowPair(g_invLevelRows[l]);
+        level = _mm_set1_epi16(static_cast<int16_t>(g_levelRows[l][0]));
+        inverse = _mm_set1_epi16(static_cast<int16_t>(g_invLevelRows[l][0]));
     }
 };
 
@@ -195,8 +201,7 @@ struct SoftRuleV {
 };
 
 template <class Op, bool kWeighted>
-inline __m128i HalfColour(const Op& op, __m128i s, __m128i d, __m128i m) {
-    Half h{s, d, BroadcastT(s), BroadcastT(d), Op::kReadsMask ? BroadcastB(m) : kZero};
+inline __m128i PlaneColour(const Op& op, const Half& h) {
     return kWeighted ? op.Weighted(h) : op.Plain(h);
 }
 
@@ -215,19 +220,26 @@ inline __m128i Step(const Op& op, __m128i s, __m128i d, __m128i m) {
     const __m128i tMask = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
     __m128i colour;
     const bool copy = std::is_same<Op, CopyV>::value;
-    const __m128i ts = _mm_and_si128(s, tMask);
+    bool whole = false;
     if (copy && !kWeighted) {
         colour = s;
-    } else if (copy && _mm_movemask_epi8(_mm_cmpeq_epi32(ts, tMask)) == 0xFFFF) {
-        colour = d;  // every source pixel clear: N(255) = 0, W(255) = 256 give D exactly
-    } else if (copy && _mm_movemask_epi8(_mm_cmpeq_epi32(ts, kZero)) == 0xFFFF) {
-        colour = s;  // every source pixel opaque: S exactly
-    } else {
-        const __m128i lo = HalfColour<Op, kWeighted>(op, _mm_unpacklo_epi8(s, kZero), _mm_unpacklo_epi8(d, kZero),
-                                                    _mm_unpacklo_epi8(m, kZero));
-        const __m128i hi = HalfColour<Op, kWeighted>(op, _mm_unpackhi_epi8(s, kZero), _mm_unpackhi_epi8(d, kZero),
-                                                    _mm_unpackhi_epi8(m, kZero));
-        colour = _mm_packus_epi16(lo, hi);
+        whole = true;
+    } else if (copy) {
+        // Groups of wholly clear or wholly opaque pixels (most of a text layer) need no
+        // arithmetic: N(255) = 0, W(255) = 256 give D exactly, Ts = 0 gives S. One branch.
+        const __m128i ts = _mm_and_si128(s, tMask);
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(ts, tMask));
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(ts, kZero));
+        if ((clear == 0xFFFF) | (opaque == 0xFFFF)) {
+            colour = clear == 0xFFFF ? d : s;
+            whole = true;
+        }
+    }
+    if (!whole) {
+        const __m128i tsw = SpreadT(s), tdw = SpreadT(d), mw = Op::kReadsMask ? SpreadB(m) : kZero;
+        const __m128i even = PlaneColour<Op, kWeighted>(op, Half{EvenBytes(s), EvenBytes(d), tsw, tdw, mw});
+        const __m128i odd = PlaneColour<Op, kWeighted>(op, Half{OddBytes(s), OddBytes(d), tsw, tdw, mw});
+        colour = _mm_or_si128(even, _mm_slli_epi16(odd, 8));
     }
     const __m128i t = Op::kWritesT ? RuleBytes<Rule>(s, d) : d;
     return _mm_or_si128(_mm_andnot_si128(tMask, colour), _mm_and_si128(tMask, t));
@@ -240,20 +252,24 @@ struct RowsV {
     int32_t count, dstPitch, srcPitch, maskPitch, rows;
 };
 
+// The op and the counts are copied into locals: the vector stores may alias anything, so
+// values read through a reference would be fetched again after every store.
 template <class Op, int Rule, bool kWeighted>
-void RunRowsV(const Op& op, const RowsV& r, __m128i channelMask) {
+void RunRowsV(const Op& opRef, const RowsV& r, __m128i channelMask) {
+    const Op op = opRef;
+    const int32_t count = r.count, rows = r.rows;
     uint8_t* dstRow = r.dst;
     const uint8_t* srcRow = r.src;
     const uint8_t* maskRow = r.mask;
-    for (int32_t y = 0; y < r.rows; ++y) {
+    for (int32_t y = 0; y < rows; ++y) {
         int32_t x = 0;
-        for (; x + 4 <= r.count; x += 4) {
+        for (; x + 4 <= count; x += 4) {
             const __m128i s = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(srcRow + 4 * x)), channelMask);
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dstRow + 4 * x));
             const __m128i m = Op::kReadsMask ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(maskRow + 4 * x)) : kZero;
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + 4 * x), Step<Op, Rule, kWeighted>(op, s, d, m));
         }
-        for (; x + 2 <= r.count; x += 2) {
+        for (; x + 2 <= count; x += 2) {
             const __m128i s = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(srcRow + 4 * x)), channelMask);
             const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dstRow + 4 * x));
             const __m128i m = Op::kReadsMask ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(maskRow + 4 * x)) : kZero;
@@ -330,6 +346,10 @@ void FillRect32Mmx(void* dst, int32_t count, int32_t pitch, uint32_t value, int3
     auto* row = static_cast<uint8_t*>(dst);
     for (int32_t y = 0; y < rows; ++y, row += pitch) {
         int32_t x = 0;
+        for (; x + 8 <= count; x += 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x + 16), v);
+        }
         for (; x + 4 <= count; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x), v);
         for (; x + 2 <= count; x += 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(row + 4 * x), v);
     }
