@@ -138,6 +138,10 @@ IniFile::LoadResult IniFile::Load(const std::string& path, std::string* error) {
 void IniFile::Parse(const uint8_t* data, size_t size) {
     m_vLines.clear();
     std::u16string text = DecodeFile(data, size);
+    // A byte-order mark left over in the text (a second one, or one of another encoding)
+    // is no part of the first line; the file is written back without it.
+    size_t marks = text.find_first_not_of(u'\uFEFF');
+    text.erase(0, marks == std::u16string::npos ? text.size() : marks);
     size_t firstLf = text.find(u'\n');
     m_bCrLf = firstLf != std::u16string::npos && firstLf > 0 && text[firstLf - 1] == u'\r';
     size_t start = 0;
