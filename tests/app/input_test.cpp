@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -230,7 +231,8 @@ TEST_F(Input, WheelTypedCharacterAndDeactivation) {
 }
 
 TEST(InputHeadless, ScriptDrivesReadInputFrameByFrame) {
-    std::string script = ::testing::TempDir() + "input_script.txt";
+    TempFolder folder("input_script");
+    std::string script = folder / "input.txt";
     std::ofstream(script) << "0: mouse=400,300\n2: key=Return buttons=L\n3: key= buttons=\n4: wheel=1 key=F12\n";
     setenv("VELM_HEADLESS", "1", 1);
     setenv("VELM_INPUT", script.c_str(), 1);

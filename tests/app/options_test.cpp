@@ -11,16 +11,9 @@
 #include "platform/folders.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "tests/temp_folder.h"
 
 namespace {
-
-std::string TempFolder(const char* name) {
-    std::string dir = ::testing::TempDir() + name;
-    std::string rm = "rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(rm.c_str()), 0);
-    EXPECT_TRUE(platform::CreateDirectories(dir));
-    return dir;
-}
 
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -84,7 +77,8 @@ TEST(Options, CommandLineAndIniOptionsTogether) {
 }
 
 TEST(Options, ResponseFiles) {
-    std::string dir = TempFolder("options_rsp");
+    TempFolder dirFolder("options_rsp");
+    std::string dir = dirFolder.Path();
     std::string rsp = dir + "/my options.txt";
     WriteText(rsp, "-D\r\n-W\n@other.txt\n");
     std::u16string name = platform::Utf8ToUtf16(rsp);
@@ -104,7 +98,6 @@ TEST(Options, ResponseFiles) {
 }
 
 TEST(OptionsDeathTest, MissingResponseFileOnTheCommandLineEndsTheStart) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             platform::SetMessageBoxHost(&platform::GetHeadlessMessageBoxHost());
@@ -128,7 +121,8 @@ TEST(Options, BuildCommandLineGivesTheArgumentsBack) {
 }
 
 TEST(Folders, SettingsFolderInDocumentsElseProgramFolder) {
-    std::string docs = TempFolder("options_docs");
+    TempFolder docsFolder("options_docs");
+    std::string docs = docsFolder.Path();
     setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
     GetProgramFolder(u"velm");
     SetupSettingsFolder();
@@ -149,8 +143,8 @@ TEST(Folders, SettingsFolderInDocumentsElseProgramFolder) {
 }
 
 TEST(FoldersDeathTest, FolderThatCannotBeMadeEndsTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::string dir = TempFolder("options_mkdir");
+    TempFolder dirFolder("options_mkdir");
+    std::string dir = dirFolder.Path();
     WriteText(dir + "/file", "x");
     std::u16string path = platform::Utf8ToUtf16(dir + "/file/sub/");
     std::string log = dir + "/boxes.txt";
@@ -176,7 +170,8 @@ TEST(FoldersDeathTest, FolderThatCannotBeMadeEndsTheProcess) {
 namespace {
 
 TEST(Options, StartReadsIniAndOptionsThenWritesBack) {
-    std::string docs = TempFolder("options_start");
+    TempFolder docsFolder("options_start");
+    std::string docs = docsFolder.Path();
     setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
     std::string folder = docs + "/quorrin/velm_trial";
     ASSERT_TRUE(platform::CreateDirectories(folder));

@@ -10,6 +10,7 @@
 #include "app/speed.h"
 #include "platform/file.h"
 #include "platform/text.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -23,14 +24,6 @@ std::string ReadText(const std::string& path) {
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-}
-
-std::string FreshIni(const char* name) {
-    std::string dir = ::testing::TempDir() + name;
-    std::string rm = "rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(rm.c_str()), 0);
-    EXPECT_TRUE(platform::CreateDirectories(dir));
-    return dir + "/velm.ini";
 }
 
 const char kDefaultFile[] =
@@ -70,7 +63,8 @@ Snapshot Take() {
 bool Same(const Snapshot& a, const Snapshot& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
 
 TEST(Settings, FirstExitWritesEveryDefaultAndTheNextStartReadsThem) {
-    std::string ini = FreshIni("settings_first");
+    TempFolder folder("settings_first");
+    std::string ini = folder / "velm.ini";
     std::memset(&GameSettings, 0xAB, sizeof(GameSettings));
     ResetSettings();
     EXPECT_EQ(ReadSettings(ini), u"");
@@ -87,7 +81,8 @@ TEST(Settings, FirstExitWritesEveryDefaultAndTheNextStartReadsThem) {
 }
 
 TEST(Settings, ChangedValuesComeBackOnTheNextStart) {
-    std::string ini = FreshIni("settings_changed");
+    TempFolder folder("settings_changed");
+    std::string ini = folder / "velm.ini";
     ResetSettings();
     ReadSettings(ini);
     GameSettings.m_bFastGraphics = 7;  // any non-zero byte is written as 1
@@ -148,7 +143,8 @@ TEST(Settings, ValueRules) {
         {"MessageSkip=1", [] { return AutoWaitMs; }, 1},
         {"MessageSkip=", [] { return AutoWaitMs; }, 600},
     };
-    std::string ini = FreshIni("settings_rules");
+    TempFolder folder("settings_rules");
+    std::string ini = folder / "velm.ini";
     for (const Case& c : cases) {
         WriteText(ini, std::string("[velm]\n") + c.line + "\n");
         ResetSettings();
@@ -169,7 +165,8 @@ TEST(Settings, BaseColorAndFontNameEdges) {
         {"300,-1,0,0", {44, 255, 0, 0}},
         {"x", {64, 64, 240, 160}},
     };
-    std::string ini = FreshIni("settings_color");
+    TempFolder folder("settings_color");
+    std::string ini = folder / "velm.ini";
     for (const Case& c : colors) {
         WriteText(ini, std::string("[velm]\nBaseColor=") + c.value + "\n");
         ResetSettings();
@@ -196,7 +193,8 @@ TEST(Settings, BaseColorAndFontNameEdges) {
 }
 
 TEST(Settings, EditedFileSurvivesTheWriteBack) {
-    std::string ini = FreshIni("settings_edited");
+    TempFolder folder("settings_edited");
+    std::string ini = folder / "velm.ini";
     WriteText(ini,
               "; my settings\r\n"
               "[Display]\r\n"
@@ -237,7 +235,8 @@ TEST(Settings, EditedFileSurvivesTheWriteBack) {
 }
 
 TEST(Settings, ShiftJisFontNameIsRead) {
-    std::string ini = FreshIni("settings_sjis");
+    TempFolder folder("settings_sjis");
+    std::string ini = folder / "velm.ini";
     WriteText(ini, "[velm]\r\nFontName=" + platform::Utf16ToSjis(u"ＭＳ ゴシック") + "\r\nSkipFrame=4\r\n");
     ResetSettings();
     ReadSettings(ini);
@@ -248,14 +247,15 @@ TEST(Settings, ShiftJisFontNameIsRead) {
 }
 
 TEST(Settings, UnwritablePlaceIsReportedAndLeftAlone) {
-    std::string ini = FreshIni("settings_unwritable");
+    TempFolder folder("settings_unwritable");
+    std::string ini = folder / "velm.ini";
     ASSERT_TRUE(platform::CreateDirectories(ini));  // a folder where the file should be
     ResetSettings();
     ReadSettings(ini);
     EXPECT_EQ(MessageSpeed, 200);
     EXPECT_FALSE(WriteSettings(ini));
     EXPECT_TRUE(platform::DirectoryExists(ini));
-    EXPECT_FALSE(WriteSettings(::testing::TempDir() + "no/such/folder/velm.ini"));
+    EXPECT_FALSE(WriteSettings(folder / "no/such/folder/velm.ini"));
 }
 
 TEST(Speeds, TablesAndIndexes) {

@@ -13,6 +13,7 @@
 #include "platform/atomicfile.h"
 #include "platform/file.h"
 #include "platform/text.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -34,14 +35,6 @@ std::string ReadText(const std::string& path) {
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-}
-
-std::string FreshFolder(const char* name) {
-    std::string dir = ::testing::TempDir() + name;
-    std::string rm = "rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(rm.c_str()), 0);
-    EXPECT_TRUE(platform::CreateDirectories(dir));
-    return dir;
 }
 
 int CountEntries(const std::string& dir) {
@@ -170,7 +163,8 @@ TEST(IniFile, DecodesEveryEncodingItReads) {
 }
 
 TEST(IniFile, LoadTellsMissingFromUnreadable) {
-    std::string dir = FreshFolder("ini_load");
+    TempFolder folder("ini_load");
+    std::string dir = folder.Path();
     IniFile ini;
     EXPECT_EQ(ini.Load(dir + "/none.ini"), IniFile::LoadResult::Missing);
     std::string error;
@@ -183,7 +177,8 @@ TEST(IniFile, LoadTellsMissingFromUnreadable) {
 }
 
 TEST(AtomicFile, ReplacesAndLeavesNoTemporary) {
-    std::string dir = FreshFolder("atomic_ok");
+    TempFolder folder("atomic_ok");
+    std::string dir = folder.Path();
     std::string path = dir + "/data.bin";
     ASSERT_TRUE(platform::ReplaceFileAtomically(path, "first", 5));
     ASSERT_TRUE(platform::ReplaceFileAtomically(path, "second", 6));
@@ -195,7 +190,8 @@ TEST(AtomicFile, ReplacesAndLeavesNoTemporary) {
 }
 
 TEST(AtomicFile, FailedWriteKeepsTheOldFileWhole) {
-    std::string dir = FreshFolder("atomic_fail");
+    TempFolder folder("atomic_fail");
+    std::string dir = folder.Path();
     std::string path = dir + "/velm.ini";
     WriteText(path, "[velm]\nFullScreen=1\n");
     IniFile ini;
