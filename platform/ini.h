@@ -45,8 +45,6 @@ public:
     // Writes Serialize() over path with ReplaceFileAtomically; false leaves the old file.
     bool Save(const std::string& path, std::string* error = nullptr) const;
 
-    const std::vector<std::u16string>& Lines() const { return m_vLines; }
-
 private:
     // Index of the section's header line, or -1.
     long FindSection(const std::u16string& section) const;

@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
-#include "tests/temp_folder.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -103,19 +103,13 @@ TEST_F(Input, EveryBindingAndTheMasks) {
         int code;
         uint32_t flag;
     } cases[] = {
-        {kKeyMouseLeft, IN_MOUSE_L},        {kKeyMouseRight, IN_MOUSE_R},
-        {kKeyMouseMiddle, IN_MOUSE_M},      {platform::kKeyUp, IN_UP},
-        {platform::kKeyDown, IN_DOWN},      {platform::kKeyLeft, IN_LEFT},
-        {platform::kKeyRight, IN_RIGHT},    {platform::kKeyPad8, IN_UP},
-        {platform::kKeyPad2, IN_DOWN},      {platform::kKeyPad4, IN_LEFT},
-        {platform::kKeyPad6, IN_RIGHT},     {platform::kKeyPadEnter, IN_OK},
-        {platform::kKeyReturn, IN_OK},      {platform::kKeyEscape, IN_CANCEL},
-        {platform::kKeyPad0, IN_CANCEL},    {platform::kKeyPad1, IN_NUM1},
-        {platform::kKeyPad3, IN_NUM3},      {platform::kKeyPad7, IN_SHIFT_L},
-        {platform::kKeyLeftShift, IN_SHIFT_L}, {platform::kKeyPad9, IN_SHIFT_R},
-        {platform::kKeyRightShift, IN_SHIFT_R}, {platform::kKeyF12, IN_QUIT},
-        {platform::kKeyLeftCtrl, IN_CTRL_L}, {platform::kKeyRightCtrl, IN_CTRL_R},
-        {platform::kKeySpace, 0},           {platform::kKeyZ, 0},
+        // The game's key codes by number: a wrong constant anywhere on the way shows here.
+        {256, IN_MOUSE_L}, {257, IN_MOUSE_R}, {258, IN_MOUSE_M}, {0xC8, IN_UP},      {0xD0, IN_DOWN},
+        {0xCB, IN_LEFT},   {0xCD, IN_RIGHT},  {0x48, IN_UP},     {0x50, IN_DOWN},    {0x4B, IN_LEFT},
+        {0x4D, IN_RIGHT},  {0x9C, IN_OK},     {0x1C, IN_OK},     {0x01, IN_CANCEL},  {0x52, IN_CANCEL},
+        {0x4F, IN_NUM1},   {0x51, IN_NUM3},   {0x47, IN_SHIFT_L}, {0x2A, IN_SHIFT_L}, {0x49, IN_SHIFT_R},
+        {0x36, IN_SHIFT_R}, {0x58, IN_QUIT},  {0x1D, IN_CTRL_L}, {0x9D, IN_CTRL_R},  {0x39, 0},
+        {0x2C, 0},
     };
     for (const Case& c : cases) {
         source.keys.clear();

@@ -11,14 +11,9 @@
 #include "platform/folders.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
-#include "tests/temp_folder.h"
+#include "tests/test_files.h"
 
 namespace {
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 struct Options {
     int debug, archives, noMmx, driver, e, i, sound, fullScreen;

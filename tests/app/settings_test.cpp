@@ -10,21 +10,9 @@
 #include "app/speed.h"
 #include "platform/file.h"
 #include "platform/text.h"
-#include "tests/temp_folder.h"
+#include "tests/test_files.h"
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 const char kDefaultFile[] =
     "[velm]\n"

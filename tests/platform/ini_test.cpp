@@ -13,7 +13,7 @@
 #include "platform/atomicfile.h"
 #include "platform/file.h"
 #include "platform/text.h"
-#include "tests/temp_folder.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -23,18 +23,6 @@ IniFile ParseText(const std::string& text) {
     IniFile ini;
     ini.Parse(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     return ini;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
 }
 
 int CountEntries(const std::string& dir) {
