@@ -42,7 +42,7 @@ struct ACT {
     uint32_t m_nFlags;    // ACT_FLAG_RUN
     int32_t m_nFinish;    // 0 when made; ACT_FINISHED when a stand-alone task is done
 
-    // Bookkeeping of the pool, not for callbacks: whether the node is on the free list,
+    // Bookkeeping of the pool, not for callbacks: whether the node is made (not free),
     // and a count of how often it was made, so a walk can tell a reused node from the
     // one it saw.
     uint32_t m_nInUse;

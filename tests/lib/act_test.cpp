@@ -54,6 +54,22 @@ protected:
         g_names[root] = name;
         return root;
     }
+    // Makes one task per name and hangs them on the level in that order.
+    std::vector<ACT*> Hang(int level, const std::vector<std::string>& names) {
+        std::vector<ACT*> tasks;
+        for (const std::string& name : names) {
+            tasks.push_back(Make(name));
+            AttachACT(level, tasks.back());
+        }
+        return tasks;
+    }
+    // The names of the tasks the log shows running, in order.
+    static std::vector<std::string> Runs() {
+        std::vector<std::string> runs;
+        for (const std::string& e : g_log)
+            if (e.size() > 2 && e.compare(e.size() - 2, 2, ":5") == 0) runs.push_back(e.substr(0, e.size() - 2));
+        return runs;
+    }
     // Hangs child under parent by hand: the tree has no call for nodes below a level.
     static void Adopt(ACT* parent, ACT* child) {
         ACT* last = parent->m_pLastChild;
@@ -114,12 +130,8 @@ TEST_F(ActTest, MakeAttachAndAFreedNodeComesBackReset) {
 
 TEST_F(ActTest, DestroyGoesFromTheLastChildToTheFirstSubtreesFirst) {
     ACT* root = Root(2, "r");
-    ACT* a = Make("A");
-    ACT* b = Make("B");
-    ACT* c = Make("C");
-    AttachACT(2, a);
-    AttachACT(2, b);
-    AttachACT(2, c);
+    std::vector<ACT*> abc = Hang(2, {"A", "B", "C"});
+    ACT *a = abc[0], *b = abc[1], *c = abc[2];
     ACT* b1 = Make("B1");
     Adopt(b, b1);
     g_log.clear();
@@ -137,15 +149,9 @@ TEST_F(ActTest, DestroyGoesFromTheLastChildToTheFirstSubtreesFirst) {
 
 TEST_F(ActTest, RunVisitsFlaggedChildrenDepthFirstAndAnswersWithRunEnd) {
     ACT* root = Root(0, "r");
-    ACT* a = Make("A");
-    ACT* b = Make("B");
-    ACT* c = Make("C");
-    AttachACT(0, a);
-    AttachACT(0, b);
-    AttachACT(0, c);
-    ACT* a1 = Make("A1");
-    Adopt(a, a1);
-    b->m_nFlags = 0;
+    std::vector<ACT*> abc = Hang(0, {"A", "B", "C"});
+    Adopt(abc[0], Make("A1"));
+    abc[1]->m_nFlags = 0;
     g_log.clear();
 
     EXPECT_EQ(RunACT(root), 70);
@@ -171,10 +177,7 @@ TEST_F(ActTest, LevelsRunInOrder) {
     for (const Case& k : cases) {
         g_log.clear();
         EXPECT_EQ(RunACTLevels(k.first, k.last), 0);  // the roots have no callback
-        std::vector<std::string> runs;
-        for (const std::string& e : g_log)
-            if (e.size() > 2 && e.compare(e.size() - 2, 2, ":5") == 0) runs.push_back(e.substr(0, e.size() - 2));
-        EXPECT_EQ(runs, k.runs) << k.first << ".." << k.last;
+        EXPECT_EQ(Runs(), k.runs) << k.first << ".." << k.last;
     }
 }
 
@@ -195,10 +198,7 @@ TEST_F(ActTest, ChildrenThatFreeTheirNeighboursDuringTheWalk) {
     for (const Case& k : cases) {
         SetUp();
         std::map<std::string, ACT*> tasks;
-        for (const char* name : {"A", "B", "C", "D"}) {
-            tasks[name] = Make(name);
-            AttachACT(1, tasks[name]);
-        }
+        for (ACT* t : Hang(1, {"A", "B", "C", "D"})) tasks[NameOf(t)] = t;
         g_onRun[k.runner] = [&](ACT*) {
             for (const std::string& name : k.freed) FreeACT(tasks[name]);
             // A freed node made again at once is a new task: not run by this walk.
@@ -207,10 +207,7 @@ TEST_F(ActTest, ChildrenThatFreeTheirNeighboursDuringTheWalk) {
         };
         g_log.clear();
         RunACTLevels(1, 1);
-        std::vector<std::string> runs;
-        for (const std::string& e : g_log)
-            if (e.size() > 2 && e.compare(e.size() - 2, 2, ":5") == 0) runs.push_back(e.substr(0, e.size() - 2));
-        EXPECT_EQ(runs, k.runs) << k.what;
+        EXPECT_EQ(Runs(), k.runs) << k.what;
         ReleaseAllACT();
     }
     SetUp();
