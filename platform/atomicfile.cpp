@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 
@@ -35,8 +36,17 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& path, const void* data, size_t size, std::string* error) {
-    if (path.empty() || path.back() == '/') return Fail(error, "no file name in '" + path + "'", EINVAL);
+bool ReplaceFileAtomically(const std::string& given, const void* data, size_t size, std::string* error) {
+    if (given.empty() || given.back() == '/') return Fail(error, "no file name in '" + given + "'", EINVAL);
+    // A link to the player's file is kept: the file it points to is the one replaced.
+    std::string path = given;
+    struct stat link;
+    if (::lstat(given.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* target = ::realpath(given.c_str(), nullptr)) {
+            path = target;
+            std::free(target);
+        }
+    }
     std::string tempName = path + ".tmpXXXXXX";
     int fd = ::mkstemp(&tempName[0]);
     if (fd < 0) return Fail(error, "cannot create a temporary file beside '" + path + "'", errno);

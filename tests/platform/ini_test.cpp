@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -172,6 +174,14 @@ TEST(AtomicFile, ReplacesAndLeavesNoTemporary) {
     ASSERT_TRUE(platform::ReplaceFileAtomically(path, "second", 6));
     EXPECT_EQ(ReadText(path), "second");
     EXPECT_EQ(CountEntries(dir), 1);
+    // Through a link, the file it points to is replaced and the link stays.
+    ASSERT_EQ(symlink(path.c_str(), (dir + "/link").c_str()), 0);
+    ASSERT_TRUE(platform::ReplaceFileAtomically(dir + "/link", "third", 5));
+    EXPECT_EQ(ReadText(path), "third");
+    struct stat st;
+    ASSERT_EQ(lstat((dir + "/link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(CountEntries(dir), 2);
     std::string error;
     EXPECT_FALSE(platform::ReplaceFileAtomically(dir + "/missing/x.bin", "x", 1, &error));
     EXPECT_FALSE(error.empty());
