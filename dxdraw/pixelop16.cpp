@@ -99,16 +99,6 @@ void Kernel(VELM_KERNEL16_ARGS) {
 }  // namespace
 }  // namespace pixelop16
 
-#define VELM_KERNEL16_FAMILY(name, Op)                                              \
-    template <int Rule>                                                             \
-    void name(VELM_KERNEL16_ARGS) {                                                 \
-        pixelop16::Kernel<Rule, pixelop16::Op>(dst, src, mask, count, record, dstPitch, \
-                                               srcPitch, maskPitch, rows);          \
-    }                                                                               \
-    template void name<0>(VELM_KERNEL16_ARGS);                                      \
-    template void name<1>(VELM_KERNEL16_ARGS);                                      \
-    template void name<2>(VELM_KERNEL16_ARGS);                                      \
-    template void name<3>(VELM_KERNEL16_ARGS);
 
 VELM_KERNEL16_FAMILY(PixelOpCopy16, Copy16)
 VELM_KERNEL16_FAMILY(PixelOpTone16, Tone16)

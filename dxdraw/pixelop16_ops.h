@@ -276,3 +276,16 @@ inline T* Step(T* p, int32_t pitch) {
 }
 
 }  // namespace DxDraw::pixelop16
+
+// Defines the kernel family `name` (in namespace DxDraw) over the including file's
+// pixelop16::Kernel<Rule, Op> and instantiates it for the four rules.
+#define VELM_KERNEL16_FAMILY(name, Op)                                                  \
+    template <int Rule>                                                                 \
+    void name(VELM_KERNEL16_ARGS) {                                                     \
+        pixelop16::Kernel<Rule, pixelop16::Op>(dst, src, mask, count, record, dstPitch, \
+                                               srcPitch, maskPitch, rows);              \
+    }                                                                                   \
+    template void name<0>(VELM_KERNEL16_ARGS);                                          \
+    template void name<1>(VELM_KERNEL16_ARGS);                                          \
+    template void name<2>(VELM_KERNEL16_ARGS);                                          \
+    template void name<3>(VELM_KERNEL16_ARGS);

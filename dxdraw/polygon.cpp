@@ -49,18 +49,30 @@ void TexelAt(const EdgeStepper& d, const EdgeStepper& s, int32_t y, float& u, fl
     v = static_cast<float>(s.m_nY0 + static_cast<double>(along * (s.m_nY1 - s.m_nY0)) / h);
 }
 
+// A destination edge and the source edge it carries.
+struct Edge {
+    EdgeStepper dst, src;
+    Edge() {
+        dst.Clear();
+        src.Clear();
+    }
+    void Set(const POINTS* d, const POINTS* s, int from, int to) {
+        dst.Set(d[from].x, d[from].y, d[to].x, d[to].y);
+        src.Set(s[from].x, s[from].y, s[to].x, s[to].y);
+    }
+};
+
 struct Scan {
     const RECT& clip;
     TexelPlot plot;
     void* context;
 
     // One row from edge A's x to edge B's x, both ends included.
-    void Span(int32_t y, const EdgeStepper& dA, const EdgeStepper& sA, const EdgeStepper& dB,
-              const EdgeStepper& sB) const {
-        const int32_t xA = dA.XAt(y), xB = dB.XAt(y);
+    void Span(int32_t y, const Edge& a, const Edge& b) const {
+        const int32_t xA = a.dst.XAt(y), xB = b.dst.XAt(y);
         float uA, vA, uB, vB;
-        TexelAt(dA, sA, y, uA, vA);
-        TexelAt(dB, sB, y, uB, vB);
+        TexelAt(a.dst, a.src, y, uA, vA);
+        TexelAt(b.dst, b.src, y, uB, vB);
         int64_t du = -1, dv = -1;  // one pixel only: never used
         if (xA != xB) {
             const auto w = static_cast<float>(xB - xA);
@@ -84,15 +96,12 @@ struct Scan {
     }
 
     // Rows first..last (inclusive) that lie inside the clip.
-    void Rows(int32_t first, int32_t last, const EdgeStepper& dA, const EdgeStepper& sA,
-              const EdgeStepper& dB, const EdgeStepper& sB) const {
-        if ((dA.m_nFlags | dB.m_nFlags) & EdgeStepper::kHorizontal) return;
+    void Rows(int32_t first, int32_t last, const Edge& a, const Edge& b) const {
+        if ((a.dst.m_nFlags | b.dst.m_nFlags) & EdgeStepper::kHorizontal) return;
         const int32_t from = std::max(first, clip.top), to = std::min(last, clip.bottom - 1);
-        for (int32_t y = from; y <= to; ++y) Span(y, dA, sA, dB, sB);
+        for (int32_t y = from; y <= to; ++y) Span(y, a, b);
     }
 };
-
-void SetEdge(EdgeStepper& e, const POINTS& a, const POINTS& b) { e.Set(a.x, a.y, b.x, b.y); }
 
 RECT Bounds(const POINTS* p, int n, const RECT& clip) {
     RECT r{p[0].x, p[0].y, p[0].x, p[0].y};
@@ -120,19 +129,12 @@ RECT ScanTriangle(const POINTS dst[3], const POINTS src[3], const RECT& clip,
     const int i0 = order[0], i1 = order[1], i2 = order[2];
 
     const Scan scan{clip, plot, context};
-    EdgeStepper shortD, shortS, longD, longS;
-    shortD.Clear();
-    shortS.Clear();
-    longD.Clear();
-    longS.Clear();
+    Edge shortEdge, longEdge;
     for (int pass = 0; pass < 2; ++pass) {
-        const int a = pass == 0 ? i0 : i1, b = pass == 0 ? i1 : i2;
-        SetEdge(shortD, dst[a], dst[b]);
-        SetEdge(shortS, src[a], src[b]);
-        SetEdge(longD, dst[i0], dst[i2]);
-        SetEdge(longS, src[i0], src[i2]);
+        shortEdge.Set(dst, src, pass == 0 ? i0 : i1, pass == 0 ? i1 : i2);
+        longEdge.Set(dst, src, i0, i2);
         // The short edge's last row belongs to the next pass, or to nobody.
-        scan.Rows(shortD.m_nY0, shortD.m_nY1 - 1, shortD, shortS, longD, longS);
+        scan.Rows(shortEdge.dst.m_nY0, shortEdge.dst.m_nY1 - 1, shortEdge, longEdge);
     }
     return Bounds(dst, 3, clip);
 }
@@ -147,18 +149,12 @@ RECT ScanQuad(const POINTS dst[4], const POINTS src[4], const RECT& clip, TexelP
     int32_t first = dst[top].y;
 
     const Scan scan{clip, plot, context};
-    EdgeStepper aD, aS, bD, bS;
-    aD.Clear();
-    aS.Clear();
-    bD.Clear();
-    bS.Clear();
+    Edge a, b;
     for (int pass = 0; pass < 3; ++pass) {
-        SetEdge(aD, dst[fs], dst[fe]);
-        SetEdge(aS, src[fs], src[fe]);
-        SetEdge(bD, dst[bs], dst[be]);
-        SetEdge(bS, src[bs], src[be]);
+        a.Set(dst, src, fs, fe);
+        b.Set(dst, src, bs, be);
         const bool forwardEnds = dst[fe].y <= dst[be].y;
-        scan.Rows(first, forwardEnds ? dst[fe].y : dst[be].y, aD, aS, bD, bS);
+        scan.Rows(first, forwardEnds ? dst[fe].y : dst[be].y, a, b);
         if (forwardEnds) {
             fs = fe;
             fe = (fe + 1) % 4;
