@@ -122,8 +122,8 @@ VELM_KERNEL16_FAMILY(PixelOpAndMask16, AndMask16)
         PixelOpFlagSub16<R>, PixelOpFlagBlend16<R>, PixelOpXor16<R>,                      \
         PixelOpDestBlend16<R>, PixelOpDestKeyBlend16<R>, PixelOpAndMask16<R>, nullptr, nullptr
 
-const PixelOpFunc PixelOpTable16[kPixelOpTableSize] = {VELM_RULE16(0), VELM_RULE16(1), VELM_RULE16(2),
-                                      VELM_RULE16(3)};
+const PixelOpFunc PixelOpTable16[kPixelOpTableSize] = {VELM_RULE16(0), VELM_RULE16(1),
+                                                       VELM_RULE16(2), VELM_RULE16(3)};
 #undef VELM_RULE16
 
 namespace {

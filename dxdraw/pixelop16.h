@@ -26,7 +26,9 @@ extern const PixelOpFunc PixelOpTable16Mmx[kPixelOpTableSize];
 
 // The kernel families, one kernel per transparency rule 0-3 (the template argument). The
 // kernels read the blit's prepared copy of the record: mask with bit 15 set, the invert
-// words 0 or all ones. Count and rows are at least 1; mask is read by ops 5 and 6 only.
+// words 0 or all ones. Count and rows are at least 1; mask is read by ops 5 and 6 only. A
+// level beyond the op's range (0-64 for OpTone and OpSoftRule, 0-32 otherwise) draws as the
+// nearest end of it.
 #define VELM_KERNEL16_ARGS                                                                 \
     void *dst, const void *src, const void *mask, int32_t count,                          \
         const BlendRecord *record, int32_t dstPitch, int32_t srcPitch, int32_t maskPitch, \

@@ -329,8 +329,8 @@ template void PixelOpTone16Mmx<3>(VELM_KERNEL16_ARGS);
         PixelOpXor16Mmx<R>, PixelOpDestBlend16Mmx<R>, PixelOpDestKeyBlend16Mmx<R>,      \
         PixelOpAndMask16Mmx<R>, nullptr, nullptr
 
-const PixelOpFunc PixelOpTable16Mmx[kPixelOpTableSize] = {VELM_RULE16(0), VELM_RULE16(1), VELM_RULE16(2),
-                                         VELM_RULE16(3)};
+const PixelOpFunc PixelOpTable16Mmx[kPixelOpTableSize] = {VELM_RULE16(0), VELM_RULE16(1),
+                                                          VELM_RULE16(2), VELM_RULE16(3)};
 #undef VELM_RULE16
 
 namespace {
