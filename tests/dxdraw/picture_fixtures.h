@@ -3,8 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
 
 #include "dxdraw/dib.h"
 
@@ -43,6 +49,117 @@ inline std::vector<uint8_t> MakeBmp(int width, int height, int bits, const std::
         std::memcpy(padded.data(), row.data(), row.size() < stride ? row.size() : stride);
         out.insert(out.end(), padded.begin(), padded.end());
     }
+    return out;
+}
+
+// A PNG file. rows: the raw rows top first, as libpng takes them (samples packed for
+// depths below 8, big-endian for 16). palette and trns are written when not empty.
+struct PngSpec {
+    int width = 1, height = 1, depth = 8, colorType = PNG_COLOR_TYPE_RGB;
+    bool interlaced = false;
+    std::vector<png_color> palette;
+    std::vector<uint8_t> trns;       // palette alpha entries
+    bool trnsColor = false;          // a tRNS colour for grey or RGB pictures
+    png_color_16 trnsValue = {};
+};
+
+inline void PngWriteToVector(png_structp png, png_bytep data, size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+inline void PngFlushNothing(png_structp) {}
+
+inline std::vector<uint8_t> EncodePng(const PngSpec& spec, const std::vector<std::vector<uint8_t>>& rows) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, PngWriteToVector, PngFlushNothing);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!spec.trns.empty()) png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+    if (spec.trnsColor) png_set_tRNS(png, info, nullptr, 0, &spec.trnsValue);
+    std::vector<png_bytep> pointers;
+    for (const std::vector<uint8_t>& row : rows) pointers.push_back(const_cast<png_bytep>(row.data()));
+    png_set_rows(png, info, pointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A JPEG file of RGB triples (components 3) or grey samples (components 1), rows top first.
+inline std::vector<uint8_t> EncodeJpeg(int width, int height, int components, const std::vector<uint8_t>& pixels,
+                                       bool progressive = false, int quality = 90) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + static_cast<size_t>(cinfo.next_scanline) * width * components);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+// A TIFF file written through libtiff into a temporary file and read back.
+struct TiffSpec {
+    int width = 1, height = 1, bitsPerSample = 8, samples = 3;
+    int photometric = PHOTOMETRIC_RGB;
+    int rowsPerStrip = 0;  // 0: all rows in one strip
+    int compression = COMPRESSION_NONE;
+    std::vector<uint16_t> red, green, blue;  // colour map
+};
+
+inline std::vector<uint8_t> EncodeTiff(const TiffSpec& spec, const std::vector<std::vector<uint8_t>>& rows) {
+    char path[] = "/tmp/velm_fixture_XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) return {};
+    TIFF* tif = TIFFFdOpen(fd, path, "w");
+    if (!tif) return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(spec.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(spec.height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(spec.bitsPerSample));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(spec.samples));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(spec.photometric));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, static_cast<uint16_t>(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<uint16_t>(spec.compression));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(spec.rowsPerStrip ? spec.rowsPerStrip : spec.height));
+    if (spec.samples == 4) {
+        uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    if (!spec.red.empty())
+        TIFFSetField(tif, TIFFTAG_COLORMAP, spec.red.data(), spec.green.data(), spec.blue.data());
+    for (int y = 0; y < spec.height; ++y) TIFFWriteScanline(tif, const_cast<uint8_t*>(rows[y].data()), y, 0);
+    TIFFClose(tif);
+    std::vector<uint8_t> out;
+    if (FILE* f = std::fopen(path, "rb")) {
+        uint8_t chunk[4096];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) out.insert(out.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    std::remove(path);
     return out;
 }
 
