@@ -9,7 +9,7 @@
 
 #include "dxdraw/dib.h"
 
-class IArchive;
+struct IArchive;
 
 namespace DxDraw {
 

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "dxdraw/dximage.h"
+#include "lib/archive.h"
+#include "platform/file.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 #include "tests/dxdraw/picture_fixtures.h"
 
 using namespace DxDraw;
@@ -341,4 +345,25 @@ TEST_F(Decoders, TiffLayoutsTheLoaderDoesNotHandleAreRefused) {
     EXPECT_EQ(LoadTiffToDib(garbage, sizeof(garbage)), nullptr);
     ASSERT_FALSE(m_boxes.captions.empty());
     EXPECT_EQ(m_boxes.captions.back(), u"libtiff error");
+}
+
+TEST_F(Decoders, LoadReadsAPictureFromAnArchive) {
+    std::string folder = ::testing::TempDir() + "velm_image_archive";
+    ASSERT_TRUE(platform::CreateDirectories(folder + "/bg"));
+    PngSpec spec;
+    std::vector<uint8_t> png = EncodePng(spec, {{7, 8, 9}});
+    platform::File file;
+    ASSERT_TRUE(file.Open(folder + "/bg/PIC.png", platform::File::Mode::WriteCreate));
+    ASSERT_TRUE(file.Write(png.data(), png.size()));
+    file.Close();
+
+    std::u16string wideFolder = platform::Utf8ToUtf16(folder);
+    IArchive* archive = OpenFolderArchive(wideFolder.c_str());
+    ASSERT_NE(archive, nullptr);
+    DxImage image(32);
+    EXPECT_EQ(image.Load(archive, u"BG/pic.png", 0), 1);
+    EXPECT_EQ(Pixels(image), std::vector<uint32_t>{0x00070809});
+    EXPECT_EQ(image.Load(archive, u"bg/missing.png", 0), 0);
+    archive->Release();
+    std::remove((folder + "/bg/PIC.png").c_str());
 }
