@@ -64,11 +64,13 @@ bool InflateExactly(const uint8_t* in, uint32_t inBytes, size_t expected, std::v
 
 DxImage::DxImage(int32_t bitsPerPixel) : m_nBpp(bitsPerPixel) {}
 
-DxImage::~DxImage() { FreePicture(); }
-
-void DxImage::FreePicture() {
+DxImage::~DxImage() {
+    FreePicture();
     m_pDC.reset();
-    m_nDCCount = 0;
+}
+
+// A context that is held stays valid: it names the image, not its old pixels.
+void DxImage::FreePicture() {
     m_pSection.reset();
     m_pBitmapInfo.reset();
     m_pBits = nullptr;

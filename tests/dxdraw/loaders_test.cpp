@@ -329,6 +329,35 @@ TEST_F(Decoders, TiffPicturesOfEveryHandledLayout) {
     EXPECT_TRUE(m_boxes.captions.empty());
 }
 
+namespace {
+
+// Renames the first directory entry with the tag to an unknown private tag.
+bool HideTiffTag(std::vector<uint8_t>& file, uint16_t tag) {
+    auto u16 = [&file](size_t at) { return static_cast<uint16_t>(file[at] | file[at + 1] << 8); };
+    size_t ifd = file[4] | file[5] << 8 | file[6] << 16 | static_cast<size_t>(file[7]) << 24;
+    for (size_t i = 0, n = u16(ifd); i < n; ++i) {
+        size_t entry = ifd + 2 + 12 * i;
+        if (u16(entry) == tag) {
+            file[entry] = 0xE8;  // 65000
+            file[entry + 1] = 0xFD;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(Decoders, TiffWithoutRowsPerStripIsOneStrip) {
+    TiffSpec spec;
+    spec.height = 3;
+    std::vector<uint8_t> file = EncodeTiff(spec, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    ASSERT_EQ(file[0], 'I');
+    ASSERT_TRUE(HideTiffTag(file, TIFFTAG_ROWSPERSTRIP));
+    EXPECT_EQ(DecodeToPixels(LoadTiffToDib(file.data(), file.size())),
+              (std::vector<uint32_t>{0x00010203, 0x00040506, 0x00070809}));
+}
+
 TEST_F(Decoders, TiffLayoutsTheLoaderDoesNotHandleAreRefused) {
     TiffSpec deep;
     deep.bitsPerSample = 16;
