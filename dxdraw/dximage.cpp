@@ -1,5 +1,5 @@
-// DxImage: the pixel store, the DIB converters, the format dispatch of Load, and the two
-// BMP writers.
+// DxImage: the pixel store, the DIB converters into 16 and 32 bits, the format dispatch of
+// Load, and HBM pictures. The BMP writers are in bmp_writer.cpp.
 #include "dxdraw/dximage.h"
 
 #include <cstdlib>
