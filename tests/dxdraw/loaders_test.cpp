@@ -58,17 +58,33 @@ std::vector<uint32_t> DecodeToPixels(const std::unique_ptr<PackedDib>& dib) {
     return Pixels(image);
 }
 
+// A picture made by an encoder, the depth its DIB must have and its pixels at 32 bits.
+template <typename Spec>
+struct DecodeCase {
+    const char* what;
+    Spec spec;
+    std::vector<std::vector<uint8_t>> rows;
+    int dibBits;
+    std::vector<uint32_t> pixels;
+};
+
+template <typename Spec, size_t N, typename Encode, typename Decode>
+void ExpectDecodes(const DecodeCase<Spec> (&cases)[N], Encode encode, Decode decode) {
+    for (const DecodeCase<Spec>& c : cases) {
+        std::vector<uint8_t> file = encode(c.spec, c.rows);
+        ASSERT_FALSE(file.empty()) << c.what;
+        std::unique_ptr<PackedDib> dib = decode(file.data(), file.size());
+        ASSERT_NE(dib, nullptr) << c.what;
+        EXPECT_EQ(dib->Header()->biBitCount, c.dibBits) << c.what;
+        EXPECT_EQ(DecodeToPixels(dib), c.pixels) << c.what;
+    }
+}
+
 }  // namespace
 
 TEST_F(Decoders, PngPicturesOfEveryKind) {
     png_color red = {255, 0, 0}, green = {0, 255, 0}, blue = {0, 0, 255};
-    struct Case {
-        const char* what;
-        PngSpec spec;
-        std::vector<std::vector<uint8_t>> rows;
-        int dibBits;
-        std::vector<uint32_t> pixels;
-    };
+    using Case = DecodeCase<PngSpec>;
     PngSpec rgb;
     rgb.width = 2;
     PngSpec rgba = rgb;
@@ -110,13 +126,10 @@ TEST_F(Decoders, PngPicturesOfEveryKind) {
          {0x0012569A, 0x00FF0080}},
         {"RGB with a tRNS colour", keyed, {{1, 2, 3, 1, 2, 4}}, 32, {0xFF010203, 0x00010204}},
     };
+    ExpectDecodes(cases, EncodePng, DecodePng);
+    // The same files through the engine's format dispatch.
     for (const Case& c : cases) {
         std::vector<uint8_t> file = EncodePng(c.spec, c.rows);
-        ASSERT_FALSE(file.empty()) << c.what;
-        std::unique_ptr<PackedDib> dib = DecodePng(file.data(), file.size());
-        ASSERT_NE(dib, nullptr) << c.what;
-        EXPECT_EQ(dib->Header()->biBitCount, c.dibBits) << c.what;
-        EXPECT_EQ(DecodeToPixels(dib), c.pixels) << c.what;
         DxImage image(32);
         EXPECT_EQ(image.LoadFromMemory(file.data(), file.size()), 1) << c.what;
     }
@@ -173,28 +186,6 @@ TEST_F(Decoders, PngErrorsShowTheLibraryBox) {
 
 namespace {
 
-// The bare library's own decode to RGB triples, for comparison.
-std::vector<uint8_t> LibraryJpegDecode(const std::vector<uint8_t>& file, int* width, int* height) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, file.data(), file.size());
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    *width = static_cast<int>(cinfo.output_width);
-    *height = static_cast<int>(cinfo.output_height);
-    std::vector<uint8_t> out(static_cast<size_t>(*width) * *height * 3);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.data() + static_cast<size_t>(cinfo.output_scanline) * *width * 3;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return out;
-}
-
 std::vector<uint8_t> Gradient(int width, int height, int components) {
     std::vector<uint8_t> pixels;
     for (int y = 0; y < height; ++y)
@@ -214,7 +205,7 @@ TEST_F(Decoders, JpegMatchesTheLibrarysOwnDecode) {
     for (const Case& c : cases) {
         std::vector<uint8_t> file = EncodeJpeg(19, 13, c.components, Gradient(19, 13, c.components), c.progressive);
         int width = 0, height = 0;
-        std::vector<uint8_t> rgb = LibraryJpegDecode(file, &width, &height);
+        std::vector<uint8_t> rgb = DecodeJpegWithLibrary(file, &width, &height);
         std::unique_ptr<PackedDib> dib = LoadJpegToDib(file.data(), file.size());
         ASSERT_NE(dib, nullptr) << c.what;
         EXPECT_EQ(dib->Header()->biBitCount, 24);
@@ -230,28 +221,8 @@ TEST_F(Decoders, JpegMatchesTheLibrarysOwnDecode) {
 }
 
 TEST_F(Decoders, JpegRefusesCmykAndReportsDamage) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 8;
-    cinfo.image_height = 8;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(32, 0x40);
-    while (cinfo.next_scanline < 8) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<uint8_t> cmyk(buffer, buffer + size);
-    std::free(buffer);
+    std::vector<uint8_t> cmyk = EncodeJpeg(8, 8, 4, std::vector<uint8_t>(8 * 8 * 4, 0x40));
+    ASSERT_FALSE(cmyk.empty());
     EXPECT_EQ(LoadJpegToDib(cmyk.data(), cmyk.size()), nullptr);
 
     const uint8_t notJpeg[] = {0xFF, 0xD8, 0x00, 0x00, 0x12};
@@ -269,13 +240,7 @@ TEST_F(Decoders, JpegRefusesCmykAndReportsDamage) {
 }
 
 TEST_F(Decoders, TiffPicturesOfEveryHandledLayout) {
-    struct Case {
-        const char* what;
-        TiffSpec spec;
-        std::vector<std::vector<uint8_t>> rows;
-        int dibBits;
-        std::vector<uint32_t> pixels;
-    };
+    using Case = DecodeCase<TiffSpec>;
     TiffSpec rgb;
     rgb.width = 2;
     TiffSpec rgba = rgb;
@@ -318,14 +283,7 @@ TEST_F(Decoders, TiffPicturesOfEveryHandledLayout) {
         {"min-is-white", white, {{0x00, 0xFF}}, 8, {0x00FFFFFF, 0x00000000}},
         {"4-bit grey", grey4, {{0x1F}}, 4, {0x00111111, 0x00FFFFFF}},
     };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> file = EncodeTiff(c.spec, c.rows);
-        ASSERT_FALSE(file.empty()) << c.what;
-        std::unique_ptr<PackedDib> dib = LoadTiffToDib(file.data(), file.size());
-        ASSERT_NE(dib, nullptr) << c.what;
-        EXPECT_EQ(dib->Header()->biBitCount, c.dibBits) << c.what;
-        EXPECT_EQ(DecodeToPixels(dib), c.pixels) << c.what;
-    }
+    ExpectDecodes(cases, EncodeTiff, LoadTiffToDib);
     EXPECT_TRUE(m_boxes.captions.empty());
 }
 

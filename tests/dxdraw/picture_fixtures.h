@@ -92,7 +92,7 @@ inline std::vector<uint8_t> EncodePng(const PngSpec& spec, const std::vector<std
     return out;
 }
 
-// A JPEG file of RGB triples (components 3) or grey samples (components 1), rows top first.
+// A JPEG file of RGB triples (components 3), CMYK (4) or grey samples (1), rows top first.
 inline std::vector<uint8_t> EncodeJpeg(int width, int height, int components, const std::vector<uint8_t>& pixels,
                                        bool progressive = false, int quality = 90) {
     jpeg_compress_struct cinfo;
@@ -105,7 +105,7 @@ inline std::vector<uint8_t> EncodeJpeg(int width, int height, int components, co
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = components;
-    cinfo.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    cinfo.in_color_space = components == 3 ? JCS_RGB : components == 4 ? JCS_CMYK : JCS_GRAYSCALE;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     if (progressive) jpeg_simple_progression(&cinfo);
@@ -118,6 +118,30 @@ inline std::vector<uint8_t> EncodeJpeg(int width, int height, int components, co
     jpeg_destroy_compress(&cinfo);
     std::vector<uint8_t> out(buffer, buffer + size);
     std::free(buffer);
+    return out;
+}
+
+// The plainest decode with libjpeg: RGB triples (or grey samples), rows top first.
+inline std::vector<uint8_t> DecodeJpegWithLibrary(const std::vector<uint8_t>& file, int* width, int* height,
+                                                  bool rgb = true) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, file.data(), file.size());
+    jpeg_read_header(&cinfo, TRUE);
+    if (rgb) cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    *width = static_cast<int>(cinfo.output_width);
+    *height = static_cast<int>(cinfo.output_height);
+    const size_t stride = static_cast<size_t>(cinfo.output_width) * cinfo.output_components;
+    std::vector<uint8_t> out(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out.data() + stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
     return out;
 }
 
