@@ -46,22 +46,22 @@ const std::vector<uint8_t>& JpegFile() {
 
 const std::vector<uint8_t>& PngFile() {
     static const std::vector<uint8_t> file = [] {
-        velm_test::PngSpec spec;
-        spec.width = kWidth;
-        spec.height = kHeight;
-        return velm_test::EncodePng(spec, PictureRows());
+        velm_test::PngPicture picture;
+        picture.width = kWidth;
+        picture.height = kHeight;
+        return velm_test::EncodePng(picture, PictureRows());
     }();
     return file;
 }
 
 const std::vector<uint8_t>& TiffFile() {
     static const std::vector<uint8_t> file = [] {
-        velm_test::TiffSpec spec;
-        spec.width = kWidth;
-        spec.height = kHeight;
-        spec.rowsPerStrip = 16;
-        spec.compression = COMPRESSION_LZW;
-        return velm_test::EncodeTiff(spec, PictureRows());
+        velm_test::TiffPicture picture;
+        picture.width = kWidth;
+        picture.height = kHeight;
+        picture.rowsPerStrip = 16;
+        picture.compression = COMPRESSION_LZW;
+        return velm_test::EncodeTiff(picture, PictureRows());
     }();
     return file;
 }

@@ -59,19 +59,19 @@ std::vector<uint32_t> DecodeToPixels(const std::unique_ptr<PackedDib>& dib) {
 }
 
 // A picture made by an encoder, the depth its DIB must have and its pixels at 32 bits.
-template <typename Spec>
+template <typename Picture>
 struct DecodeCase {
     const char* what;
-    Spec spec;
+    Picture picture;
     std::vector<std::vector<uint8_t>> rows;
     int dibBits;
     std::vector<uint32_t> pixels;
 };
 
-template <typename Spec, size_t N, typename Encode, typename Decode>
-void ExpectDecodes(const DecodeCase<Spec> (&cases)[N], Encode encode, Decode decode) {
-    for (const DecodeCase<Spec>& c : cases) {
-        std::vector<uint8_t> file = encode(c.spec, c.rows);
+template <typename Picture, size_t N, typename Encode, typename Decode>
+void ExpectDecodes(const DecodeCase<Picture> (&cases)[N], Encode encode, Decode decode) {
+    for (const DecodeCase<Picture>& c : cases) {
+        std::vector<uint8_t> file = encode(c.picture, c.rows);
         ASSERT_FALSE(file.empty()) << c.what;
         std::unique_ptr<PackedDib> dib = decode(file.data(), file.size());
         ASSERT_NE(dib, nullptr) << c.what;
@@ -84,30 +84,30 @@ void ExpectDecodes(const DecodeCase<Spec> (&cases)[N], Encode encode, Decode dec
 
 TEST_F(Decoders, PngPicturesOfEveryKind) {
     png_color red = {255, 0, 0}, green = {0, 255, 0}, blue = {0, 0, 255};
-    using Case = DecodeCase<PngSpec>;
-    PngSpec rgb;
+    using Case = DecodeCase<PngPicture>;
+    PngPicture rgb;
     rgb.width = 2;
-    PngSpec rgba = rgb;
+    PngPicture rgba = rgb;
     rgba.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    PngSpec palette = rgb;
+    PngPicture palette = rgb;
     palette.colorType = PNG_COLOR_TYPE_PALETTE;
     palette.palette = {red, green, blue};
-    PngSpec paletteTrns = palette;
+    PngPicture paletteTrns = palette;
     paletteTrns.trns = {255, 0};
-    PngSpec palette4 = palette;
+    PngPicture palette4 = palette;
     palette4.depth = 4;
-    PngSpec grey = rgb;
+    PngPicture grey = rgb;
     grey.colorType = PNG_COLOR_TYPE_GRAY;
-    PngSpec grey2 = grey;
+    PngPicture grey2 = grey;
     grey2.depth = 2;
     grey2.width = 4;
-    PngSpec grey1 = grey;
+    PngPicture grey1 = grey;
     grey1.depth = 1;
-    PngSpec greyAlpha = grey;
+    PngPicture greyAlpha = grey;
     greyAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
-    PngSpec deep = rgb;
+    PngPicture deep = rgb;
     deep.depth = 16;
-    PngSpec keyed = rgb;
+    PngPicture keyed = rgb;
     keyed.trnsColor = true;
     keyed.trnsValue.red = 1;
     keyed.trnsValue.green = 2;
@@ -129,7 +129,7 @@ TEST_F(Decoders, PngPicturesOfEveryKind) {
     ExpectDecodes(cases, EncodePng, DecodePng);
     // The same files through the engine's format dispatch.
     for (const Case& c : cases) {
-        std::vector<uint8_t> file = EncodePng(c.spec, c.rows);
+        std::vector<uint8_t> file = EncodePng(c.picture, c.rows);
         DxImage image(32);
         EXPECT_EQ(image.LoadFromMemory(file.data(), file.size()), 1) << c.what;
     }
@@ -137,7 +137,7 @@ TEST_F(Decoders, PngPicturesOfEveryKind) {
 }
 
 TEST_F(Decoders, PaletteAndGreyPngsKeepTheirTables) {
-    PngSpec palette;
+    PngPicture palette;
     palette.width = 1;
     palette.colorType = PNG_COLOR_TYPE_PALETTE;
     palette.palette = {{1, 2, 3}, {4, 5, 6}};
@@ -148,7 +148,7 @@ TEST_F(Decoders, PaletteAndGreyPngsKeepTheirTables) {
     EXPECT_EQ(dib->ColorTable()[1].rgbBlue, 6);
     EXPECT_EQ(dib->ColorTable()[1].rgbRed, 4);
 
-    PngSpec grey2;
+    PngPicture grey2;
     grey2.colorType = PNG_COLOR_TYPE_GRAY;
     grey2.depth = 2;
     file = EncodePng(grey2, {{0xC0}});
@@ -159,15 +159,15 @@ TEST_F(Decoders, PaletteAndGreyPngsKeepTheirTables) {
 }
 
 TEST_F(Decoders, InterlacedPngGivesTheSamePixels) {
-    PngSpec spec;
-    spec.width = 11;
-    spec.height = 9;
+    PngPicture picture;
+    picture.width = 11;
+    picture.height = 9;
     std::vector<std::vector<uint8_t>> rows(9);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 11 * 3; ++x) rows[y].push_back(static_cast<uint8_t>(y * 31 + x * 7));
-    std::vector<uint8_t> plain = EncodePng(spec, rows);
-    spec.interlaced = true;
-    std::vector<uint8_t> interlaced = EncodePng(spec, rows);
+    std::vector<uint8_t> plain = EncodePng(picture, rows);
+    picture.interlaced = true;
+    std::vector<uint8_t> interlaced = EncodePng(picture, rows);
     ASSERT_NE(plain, interlaced);
     std::vector<uint32_t> expect = DecodeToPixels(DecodePng(plain.data(), plain.size()));
     ASSERT_EQ(expect.size(), 99u);
@@ -175,8 +175,8 @@ TEST_F(Decoders, InterlacedPngGivesTheSamePixels) {
 }
 
 TEST_F(Decoders, PngErrorsShowTheLibraryBox) {
-    PngSpec spec;
-    std::vector<uint8_t> file = EncodePng(spec, {{1, 2, 3}});
+    PngPicture picture;
+    std::vector<uint8_t> file = EncodePng(picture, {{1, 2, 3}});
     file.resize(file.size() - 20);  // into the image data
     EXPECT_EQ(DecodePng(file.data(), file.size()), nullptr);
     ASSERT_FALSE(m_boxes.captions.empty());
@@ -240,19 +240,19 @@ TEST_F(Decoders, JpegRefusesCmykAndReportsDamage) {
 }
 
 TEST_F(Decoders, TiffPicturesOfEveryHandledLayout) {
-    using Case = DecodeCase<TiffSpec>;
-    TiffSpec rgb;
+    using Case = DecodeCase<TiffPicture>;
+    TiffPicture rgb;
     rgb.width = 2;
-    TiffSpec rgba = rgb;
+    TiffPicture rgba = rgb;
     rgba.samples = 4;
-    TiffSpec strips = rgb;
+    TiffPicture strips = rgb;
     strips.width = 1;
     strips.height = 3;
     strips.rowsPerStrip = 1;
-    TiffSpec lzw = strips;
+    TiffPicture lzw = strips;
     lzw.compression = COMPRESSION_LZW;
     lzw.rowsPerStrip = 2;
-    TiffSpec map16 = rgb;
+    TiffPicture map16 = rgb;
     map16.samples = 1;
     map16.photometric = PHOTOMETRIC_PALETTE;
     map16.red.assign(256, 0);
@@ -261,16 +261,16 @@ TEST_F(Decoders, TiffPicturesOfEveryHandledLayout) {
     map16.red[1] = 65535;
     map16.green[1] = 32896;  // 128 * 257
     map16.blue[2] = 65535;
-    TiffSpec map8 = map16;
+    TiffPicture map8 = map16;
     map8.red[1] = 200;
     map8.green[1] = 100;
     map8.blue[2] = 255;
-    TiffSpec grey = rgb;
+    TiffPicture grey = rgb;
     grey.samples = 1;
     grey.photometric = PHOTOMETRIC_MINISBLACK;
-    TiffSpec white = grey;
+    TiffPicture white = grey;
     white.photometric = PHOTOMETRIC_MINISWHITE;
-    TiffSpec grey4 = grey;
+    TiffPicture grey4 = grey;
     grey4.bitsPerSample = 4;
     const Case cases[] = {
         {"RGB", rgb, {{10, 20, 30, 40, 50, 60}}, 24, {0x000A141E, 0x0028323C}},
@@ -307,9 +307,9 @@ bool HideTiffTag(std::vector<uint8_t>& file, uint16_t tag) {
 }  // namespace
 
 TEST_F(Decoders, TiffWithoutRowsPerStripIsOneStrip) {
-    TiffSpec spec;
-    spec.height = 3;
-    std::vector<uint8_t> file = EncodeTiff(spec, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    TiffPicture picture;
+    picture.height = 3;
+    std::vector<uint8_t> file = EncodeTiff(picture, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
     ASSERT_EQ(file[0], 'I');
     ASSERT_TRUE(HideTiffTag(file, TIFFTAG_ROWSPERSTRIP));
     EXPECT_EQ(DecodeToPixels(LoadTiffToDib(file.data(), file.size())),
@@ -317,12 +317,12 @@ TEST_F(Decoders, TiffWithoutRowsPerStripIsOneStrip) {
 }
 
 TEST_F(Decoders, TiffLayoutsTheLoaderDoesNotHandleAreRefused) {
-    TiffSpec deep;
+    TiffPicture deep;
     deep.bitsPerSample = 16;
     EXPECT_TRUE(LoadTiffToDib(nullptr, 0) == nullptr);
     std::vector<uint8_t> file = EncodeTiff(deep, {{1, 2, 3, 4, 5, 6}});
     EXPECT_EQ(LoadTiffToDib(file.data(), file.size()), nullptr);
-    TiffSpec twoSamples;
+    TiffPicture twoSamples;
     twoSamples.samples = 2;
     twoSamples.photometric = PHOTOMETRIC_MINISBLACK;
     file = EncodeTiff(twoSamples, {{1, 2}});
@@ -337,8 +337,8 @@ TEST_F(Decoders, TiffLayoutsTheLoaderDoesNotHandleAreRefused) {
 TEST_F(Decoders, LoadReadsAPictureFromAnArchive) {
     std::string folder = ::testing::TempDir() + "velm_image_archive";
     ASSERT_TRUE(platform::CreateDirectories(folder + "/bg"));
-    PngSpec spec;
-    std::vector<uint8_t> png = EncodePng(spec, {{7, 8, 9}});
+    PngPicture picture;
+    std::vector<uint8_t> png = EncodePng(picture, {{7, 8, 9}});
     platform::File file;
     ASSERT_TRUE(file.Open(folder + "/bg/PIC.png", platform::File::Mode::WriteCreate));
     ASSERT_TRUE(file.Write(png.data(), png.size()));

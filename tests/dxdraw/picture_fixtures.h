@@ -54,7 +54,7 @@ inline std::vector<uint8_t> MakeBmp(int width, int height, int bits, const std::
 
 // A PNG file. rows: the raw rows top first, as libpng takes them (samples packed for
 // depths below 8, big-endian for 16). palette and trns are written when not empty.
-struct PngSpec {
+struct PngPicture {
     int width = 1, height = 1, depth = 8, colorType = PNG_COLOR_TYPE_RGB;
     bool interlaced = false;
     std::vector<png_color> palette;
@@ -69,7 +69,7 @@ inline void PngWriteToVector(png_structp png, png_bytep data, size_t length) {
 }
 inline void PngFlushNothing(png_structp) {}
 
-inline std::vector<uint8_t> EncodePng(const PngSpec& spec, const std::vector<std::vector<uint8_t>>& rows) {
+inline std::vector<uint8_t> EncodePng(const PngPicture& picture, const std::vector<std::vector<uint8_t>>& rows) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -78,12 +78,12 @@ inline std::vector<uint8_t> EncodePng(const PngSpec& spec, const std::vector<std
         return {};
     }
     png_set_write_fn(png, &out, PngWriteToVector, PngFlushNothing);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, picture.width, picture.height, picture.depth, picture.colorType,
+                 picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.trns.empty()) png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
-    if (spec.trnsColor) png_set_tRNS(png, info, nullptr, 0, &spec.trnsValue);
+    if (!picture.palette.empty()) png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
+    if (!picture.trns.empty()) png_set_tRNS(png, info, picture.trns.data(), static_cast<int>(picture.trns.size()), nullptr);
+    if (picture.trnsColor) png_set_tRNS(png, info, nullptr, 0, &picture.trnsValue);
     std::vector<png_bytep> pointers;
     for (const std::vector<uint8_t>& row : rows) pointers.push_back(const_cast<png_bytep>(row.data()));
     png_set_rows(png, info, pointers.data());
@@ -146,7 +146,7 @@ inline std::vector<uint8_t> DecodeJpegWithLibrary(const std::vector<uint8_t>& fi
 }
 
 // A TIFF file written through libtiff into a temporary file and read back.
-struct TiffSpec {
+struct TiffPicture {
     int width = 1, height = 1, bitsPerSample = 8, samples = 3;
     int photometric = PHOTOMETRIC_RGB;
     int rowsPerStrip = 0;  // 0: all rows in one strip
@@ -154,27 +154,27 @@ struct TiffSpec {
     std::vector<uint16_t> red, green, blue;  // colour map
 };
 
-inline std::vector<uint8_t> EncodeTiff(const TiffSpec& spec, const std::vector<std::vector<uint8_t>>& rows) {
+inline std::vector<uint8_t> EncodeTiff(const TiffPicture& picture, const std::vector<std::vector<uint8_t>>& rows) {
     char path[] = "/tmp/velm_fixture_XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0) return {};
     TIFF* tif = TIFFFdOpen(fd, path, "w");
     if (!tif) return {};
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(spec.width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(spec.height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(spec.bitsPerSample));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(spec.samples));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(spec.photometric));
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(picture.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(picture.height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(picture.bitsPerSample));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(picture.samples));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(picture.photometric));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, static_cast<uint16_t>(PLANARCONFIG_CONTIG));
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<uint16_t>(spec.compression));
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(spec.rowsPerStrip ? spec.rowsPerStrip : spec.height));
-    if (spec.samples == 4) {
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<uint16_t>(picture.compression));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(picture.rowsPerStrip ? picture.rowsPerStrip : picture.height));
+    if (picture.samples == 4) {
         uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
-    if (!spec.red.empty())
-        TIFFSetField(tif, TIFFTAG_COLORMAP, spec.red.data(), spec.green.data(), spec.blue.data());
-    for (int y = 0; y < spec.height; ++y) TIFFWriteScanline(tif, const_cast<uint8_t*>(rows[y].data()), y, 0);
+    if (!picture.red.empty())
+        TIFFSetField(tif, TIFFTAG_COLORMAP, picture.red.data(), picture.green.data(), picture.blue.data());
+    for (int y = 0; y < picture.height; ++y) TIFFWriteScanline(tif, const_cast<uint8_t*>(rows[y].data()), y, 0);
     TIFFClose(tif);
     std::vector<uint8_t> out;
     if (FILE* f = std::fopen(path, "rb")) {

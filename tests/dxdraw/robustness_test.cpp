@@ -44,20 +44,20 @@ struct Sample {
 
 std::vector<Sample> Samples() {
     std::vector<std::vector<uint8_t>> rgbRows(3, {10, 20, 30, 40, 50, 60, 70, 80, 90});
-    PngSpec png;
+    PngPicture png;
     png.width = 3;
     png.height = 3;
     png.colorType = PNG_COLOR_TYPE_RGB;
-    PngSpec palette = png;
+    PngPicture palette = png;
     palette.colorType = PNG_COLOR_TYPE_PALETTE;
     palette.palette = {{1, 2, 3}, {4, 5, 6}};
     palette.trns = {128};
     palette.interlaced = true;
-    TiffSpec tiff;
+    TiffPicture tiff;
     tiff.width = 3;
     tiff.height = 3;
     tiff.rowsPerStrip = 2;
-    TiffSpec tiffPalette = tiff;
+    TiffPicture tiffPalette = tiff;
     tiffPalette.samples = 1;
     tiffPalette.photometric = PHOTOMETRIC_PALETTE;
     tiffPalette.red.assign(256, 1000);
