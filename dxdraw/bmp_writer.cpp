@@ -22,7 +22,7 @@ void PutU32(uint8_t* p, uint32_t v) {
 // The 14-byte file header and the 40-byte info header in front of the rows.
 void WriteHeaders(uint8_t* out, int32_t width, int32_t height, int32_t fileBits, uint32_t rowBytes) {
     // A top-down image (negative height) keeps its sign in the info header, which is how a
-    // BMP says its rows run top-down; the file size counts the rows that are there.
+    // BMP says its rows run top-down; the file size counts |height| rows.
     uint32_t rows = static_cast<uint32_t>(height < 0 ? -static_cast<int64_t>(height) : height);
     std::memset(out, 0, 54);
     out[0] = 'B';
@@ -55,6 +55,8 @@ void ConvertRow(const uint8_t* src, int32_t width, int32_t imageBits, int32_t fi
     }
 }
 
+// Images of depths other than 16 and 32 get the two headers only (their file size still
+// counts the rows, as the header describes them).
 int SaveBmp(const DxImage& image, const char16_t* path, int32_t fileBits) {
     const int32_t width = image.GetWidth(), height = image.GetHeight(), bits = image.GetBpp();
     const uint32_t rowBytes = fileBits == 24 ? (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4

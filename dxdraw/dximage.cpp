@@ -1,7 +1,8 @@
-// DxImage: the pixel store, the DIB converters, the format dispatch of Load, and the two
-// BMP writers.
+// DxImage: the pixel store, the DIB converters into 16 and 32 bits, the format dispatch of
+// Load, and HBM pictures. The BMP writers are in bmp_writer.cpp.
 #include "dxdraw/dximage.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <zlib.h>
 
 #include "dxdraw/loaders.h"
+#include "lib/archive.h"
 #include "lib/misc.h"
 
 namespace DxDraw {
@@ -33,13 +35,6 @@ void FullColorTable(const DibLayout& dib, RGBQUAD* table) {
 }
 
 uint32_t ReadU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-
-// The whole member or file; false when there is nothing to read.
-bool ReadPictureBytes(IArchive* archive, const char16_t* name, std::vector<uint8_t>* out) {
-    if (!name) return false;
-    if (archive) return false;  // archive members: see Load
-    return ReadWholeFile(name, out);
-}
 
 // One zlib stream that must inflate to exactly `expected` bytes: a stream that ends early,
 // runs over, or is cut off is refused.
@@ -69,11 +64,13 @@ bool InflateExactly(const uint8_t* in, uint32_t inBytes, size_t expected, std::v
 
 DxImage::DxImage(int32_t bitsPerPixel) : m_nBpp(bitsPerPixel) {}
 
-DxImage::~DxImage() { FreePicture(); }
-
-void DxImage::FreePicture() {
+DxImage::~DxImage() {
+    FreePicture();
     m_pDC.reset();
-    m_nDCCount = 0;
+}
+
+// A context that is held stays valid: it names the image, not its old pixels.
+void DxImage::FreePicture() {
     m_pSection.reset();
     m_pBitmapInfo.reset();
     m_pBits = nullptr;
@@ -242,8 +239,16 @@ void DxImage::LoadDib32(const DibLayout& dib) {
 }
 
 int DxImage::Load(IArchive* archive, const char16_t* name, int extra) {
+    if (!name) return 0;
+    if (archive) {
+        uint64_t size = 0;
+        std::unique_ptr<uint8_t, void (*)(void*)> member(
+            static_cast<uint8_t*>(ReadArchiveMember(archive, name, nullptr, 0, &size)), std::free);
+        if (!member || size == 0) return 0;
+        return LoadFromMemory(member.get(), static_cast<size_t>(size));
+    }
     std::vector<uint8_t> data;
-    if (!ReadPictureBytes(archive, name, &data) || data.empty()) return 0;
+    if (!ReadWholeFile(name, &data) || data.empty()) return 0;
     return LoadFromMemory(data.data(), data.size());
 }
 

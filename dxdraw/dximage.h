@@ -9,7 +9,7 @@
 
 #include "dxdraw/dib.h"
 
-class IArchive;
+struct IArchive;
 
 namespace DxDraw {
 
@@ -89,7 +89,7 @@ protected:
     // The two converters behind LoadFromDib, over a checked DIB.
     void LoadDib16(const DibLayout& dib);
     void LoadDib32(const DibLayout& dib);
-    // Frees pixels and header; the image has no picture afterwards.
+    // Frees pixels and header; the image has no picture afterwards. A held context stays.
     void FreePicture();
 
     std::unique_ptr<uint8_t[]> m_pSection;      // the pixel store (the image owns it)

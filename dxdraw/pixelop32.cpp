@@ -7,6 +7,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "dxdraw/pixelop32_define.h"
+
 namespace DxDraw {
 namespace {
 
@@ -230,43 +232,9 @@ void Kernel(VELM_KERNEL32_ARGS) {
 const uint8_t (&MulDiv255Table32)[65536] = g_mulDiv255;
 const uint8_t (&MulDiv256Table32)[257 * 256] = g_mulDiv256;
 
-template <int Rule> void PixelOpCopy32(VELM_KERNEL32_ARGS) {
-    Kernel<CopyOp, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
-template <int Rule> void PixelOpTone32(VELM_KERNEL32_ARGS) {
-    Kernel<ToneOp, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
-template <int Rule> void PixelOpBlend32(VELM_KERNEL32_ARGS) {
-    if (record->level > 256)
-        Kernel<ToneOp, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-    else
-        Kernel<BlendMixOp, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
-template <int Rule> void PixelOpAdd32(VELM_KERNEL32_ARGS) {
-    Kernel<AddOp, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
-template <int Rule> void PixelOpSub32(VELM_KERNEL32_ARGS) {
-    Kernel<SubOp, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
-template <int Rule> void PixelOpSoftRule32(VELM_KERNEL32_ARGS) {
-    Kernel<SoftRuleOp, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
-template <int Rule> void PixelOpXor32(VELM_KERNEL32_ARGS) {
-    Kernel<XorOp, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
-void PixelOpDestBlend32(VELM_KERNEL32_ARGS) {
-    Kernel<DestBlendOp, 3>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
+VELM_KERNEL32_FAMILIES(, Kernel, CopyOp, ToneOp, BlendMixOp, AddOp, SubOp, SoftRuleOp, XorOp, DestBlendOp)
 
-#define VELM_RULE_ROW32(rule)                                                                  \
-    PixelOpCopy32<rule>, PixelOpTone32<rule>, PixelOpBlend32<rule>, PixelOpAdd32<rule>,        \
-        PixelOpSub32<rule>, PixelOpSoftRule32<rule>, nullptr, nullptr, nullptr, nullptr,       \
-        PixelOpXor32<rule>, PixelOpDestBlend32, nullptr, nullptr, nullptr, nullptr
-
-const PixelOpFunc PixelOpTable32[kPixelOpTableSize] = {
-    VELM_RULE_ROW32(0), VELM_RULE_ROW32(1), VELM_RULE_ROW32(2), VELM_RULE_ROW32(3)};
-
-#undef VELM_RULE_ROW32
+const PixelOpFunc PixelOpTable32[kPixelOpTableSize] = VELM_KERNEL32_TABLE();
 
 void FillRect32(void* dst, int32_t count, int32_t pitch, uint32_t value, int32_t rows) {
     auto* row = static_cast<uint8_t*>(dst);

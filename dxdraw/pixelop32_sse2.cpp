@@ -13,7 +13,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "dxdraw/pixelop32.h"
+#include "dxdraw/pixelop32_define.h"
 
 namespace DxDraw {
 namespace {
@@ -303,43 +303,9 @@ const uint8_t (&AlphaSumTable32)[65536] = g_alphaSum;
 const uint8_t (&AlphaCutTable32)[65536] = g_alphaCut;
 const uint8_t (&RuleRampTable32)[768] = g_ruleRamp;
 
-template <int Rule> void PixelOpCopy32Mmx(VELM_KERNEL32_ARGS) {
-    KernelV<CopyV, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
-template <int Rule> void PixelOpTone32Mmx(VELM_KERNEL32_ARGS) {
-    KernelV<ToneV, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
-template <int Rule> void PixelOpBlend32Mmx(VELM_KERNEL32_ARGS) {
-    if (record->level > 256)
-        KernelV<ToneV, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-    else
-        KernelV<BlendV, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
-template <int Rule> void PixelOpAdd32Mmx(VELM_KERNEL32_ARGS) {
-    KernelV<AddV, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
-template <int Rule> void PixelOpSub32Mmx(VELM_KERNEL32_ARGS) {
-    KernelV<SubV, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
-template <int Rule> void PixelOpSoftRule32Mmx(VELM_KERNEL32_ARGS) {
-    KernelV<SoftRuleV, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
-template <int Rule> void PixelOpXor32Mmx(VELM_KERNEL32_ARGS) {
-    KernelV<XorV, Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
-void PixelOpDestBlend32Mmx(VELM_KERNEL32_ARGS) {
-    KernelV<DestBlendV, 3>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
-}
+VELM_KERNEL32_FAMILIES(Mmx, KernelV, CopyV, ToneV, BlendV, AddV, SubV, SoftRuleV, XorV, DestBlendV)
 
-#define VELM_RULE_ROW32MMX(rule)                                                                  \
-    PixelOpCopy32Mmx<rule>, PixelOpTone32Mmx<rule>, PixelOpBlend32Mmx<rule>, PixelOpAdd32Mmx<rule>, \
-        PixelOpSub32Mmx<rule>, PixelOpSoftRule32Mmx<rule>, nullptr, nullptr, nullptr, nullptr,     \
-        PixelOpXor32Mmx<rule>, PixelOpDestBlend32Mmx, nullptr, nullptr, nullptr, nullptr
-
-const PixelOpFunc PixelOpTable32Mmx[kPixelOpTableSize] = {
-    VELM_RULE_ROW32MMX(0), VELM_RULE_ROW32MMX(1), VELM_RULE_ROW32MMX(2), VELM_RULE_ROW32MMX(3)};
-
-#undef VELM_RULE_ROW32MMX
+const PixelOpFunc PixelOpTable32Mmx[kPixelOpTableSize] = VELM_KERNEL32_TABLE(Mmx);
 
 void FillRect32Mmx(void* dst, int32_t count, int32_t pitch, uint32_t value, int32_t rows) {
     const __m128i v = _mm_set1_epi32(static_cast<int32_t>(value));

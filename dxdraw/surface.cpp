@@ -93,6 +93,18 @@ DxSurface::BltStart DxSurface::PlanBlt(int32_t x, int32_t y, DxSurface* source, 
     return BltStart::Ready;
 }
 
+DxSurface::BltResult DxSurface::StartBlt(int32_t x, int32_t y, DxSurface* source, const RECT* srcRect,
+                                         const RECT* clip, BltCall* call) const {
+    const BltStart start = PlanBlt(x, y, source, srcRect, clip, &call->plan);
+    if (start == BltStart::NoSource || source->GetBitsPerPixel() != GetBitsPerPixel()) return BltResult::Refused;
+    if (start == BltStart::Empty) return BltResult::Empty;
+    call->index = call->copy.flags & kBlendOpByteMask;
+    if (call->index >= kPixelOpTableSize) return BltResult::Refused;
+    if (!MaskOf(call->copy, GetBitsPerPixel(), &call->plan, &call->mask, &call->maskPitch)) return BltResult::Refused;
+    if (call->plan.width <= 0 || call->plan.height <= 0) return BltResult::Empty;
+    return BltResult::Ready;
+}
+
 bool DxSurface::KeepInside(BltPlan* plan, const RECT& bounds) {
     const int32_t cutLeft = std::max(0, bounds.left - plan->srcX);
     const int32_t cutTop = std::max(0, bounds.top - plan->srcY);

@@ -89,6 +89,19 @@ protected:
     // Steps 1-4 of a blit: source rectangle, clipping to the clip and to both surfaces.
     BltStart PlanBlt(int32_t x, int32_t y, DxSurface* source, const RECT* srcRect, const RECT* clip,
                      BltPlan* plan) const;
+    // Everything a blit of either depth does before its kernel call, over the prepared copy.
+    struct BltCall {
+        BltPlan plan;
+        BlendRecord copy;
+        uint32_t index;       // the BlendOp byte
+        const uint8_t* mask;  // the mask surface's pixel under the source's (mask ops only)
+        int32_t maskPitch;
+    };
+    enum class BltResult { Refused, Empty, Ready };
+    // Plans and clips, checks the depths and the BlendOp byte and places the mask. Refused:
+    // the blit returns 0; Empty: it returns 1 having drawn nothing.
+    BltResult StartBlt(int32_t x, int32_t y, DxSurface* source, const RECT* srcRect, const RECT* clip,
+                       BltCall* call) const;
     // Cuts the plan so that its source pixels lie inside bounds (a source or mask surface's);
     // false when nothing is left.
     static bool KeepInside(BltPlan* plan, const RECT& bounds);

@@ -8,25 +8,18 @@ namespace DxDraw {
 
 int DxSurface16::Blt(int32_t x, int32_t y, DxSurface* source, const RECT* srcRect, const RECT* clip,
                      const BlendRecord* record) {
-    BltPlan plan;
-    const BltStart start = PlanBlt(x, y, source, srcRect, clip, &plan);
-    if (start == BltStart::NoSource || source->GetBitsPerPixel() != 16) return 0;
-    if (start == BltStart::Empty) return 1;
-
-    const BlendRecord copy = PrepareBlendRecord16(record);
-    const uint32_t index = copy.flags & kBlendOpByteMask;
-    if (index >= kPixelOpTableSize) return 0;
-    const uint8_t* mask;
-    int32_t maskPitch;
-    if (!MaskOf(copy, 16, &plan, &mask, &maskPitch)) return 0;
-    if (plan.width <= 0 || plan.height <= 0) return 1;
+    BltCall c;
+    c.copy = PrepareBlendRecord16(record);
+    const BltResult start = StartBlt(x, y, source, srcRect, clip, &c);
+    if (start != BltResult::Ready) return start == BltResult::Empty ? 1 : 0;
 
     // No fall-back between the two tables: an empty entry draws nothing.
-    const PixelOpFunc kernel = (IsMmxInUse() ? PixelOpTable16Mmx : PixelOpTable16)[index];
+    const PixelOpFunc kernel = (IsMmxInUse() ? PixelOpTable16Mmx : PixelOpTable16)[c.index];
     if (!kernel) return 0;
-    kernel(PixelAddress(plan.dst.left, plan.dst.top), source->PixelAddress(plan.srcX, plan.srcY), mask, plan.width,
-           &copy, GetPitch(), source->GetPitch(), maskPitch, plan.height);
-    AddChangedRect(&plan.dst);
+    const BltPlan& p = c.plan;
+    kernel(PixelAddress(p.dst.left, p.dst.top), source->PixelAddress(p.srcX, p.srcY), c.mask, p.width, &c.copy,
+           GetPitch(), source->GetPitch(), c.maskPitch, p.height);
+    AddChangedRect(&p.dst);
     return 1;
 }
 

@@ -11,25 +11,20 @@ namespace DxDraw {
 
 int DxSurface32::Blt(int32_t x, int32_t y, DxSurface* source, const RECT* srcRect, const RECT* clip,
                      const BlendRecord* record) {
-    BltPlan plan;
-    const BltStart start = PlanBlt(x, y, source, srcRect, clip, &plan);
-    if (start == BltStart::NoSource || source->GetBitsPerPixel() != 32) return 0;
-    if (start == BltStart::Empty) return 1;
-
-    const BlendRecord copy = PrepareBlendRecord32(record);
-    uint32_t index = copy.flags & kBlendOpByteMask;
-    if (index >= kPixelOpTableSize) return 0;
-    if (index == MakeBlendOp(OpBlend, 0) && !(copy.flags & ModeNoShortcut)) {
-        if (copy.level == 0) return 1;
-        if (copy.level == 256) index = MakeBlendOp(OpCopy, 0);
+    BltCall c;
+    c.copy = PrepareBlendRecord32(record);
+    const BltResult start = StartBlt(x, y, source, srcRect, clip, &c);
+    if (start != BltResult::Ready) return start == BltResult::Empty ? 1 : 0;
+    if (c.index == MakeBlendOp(OpBlend, 0) && !(c.copy.flags & ModeNoShortcut)) {
+        if (c.copy.level == 0) return 1;
+        if (c.copy.level == 256) c.index = MakeBlendOp(OpCopy, 0);
     }
-    const uint8_t* mask;
-    int32_t maskPitch;
-    if (!MaskOf(copy, 32, &plan, &mask, &maskPitch)) return 0;
-    if (plan.width <= 0 || plan.height <= 0) return 1;
+    const BltPlan& plan = c.plan;
+    const uint8_t* mask = c.mask;
+    const BlendRecord& copy = c.copy;
 
-    const PixelOpFunc scalar = PixelOpTable32[index];
-    const PixelOpFunc vector = IsMmxInUse() ? PixelOpTable32Mmx[index] : nullptr;
+    const PixelOpFunc scalar = PixelOpTable32[c.index];
+    const PixelOpFunc vector = IsMmxInUse() ? PixelOpTable32Mmx[c.index] : nullptr;
     if (!scalar && !vector) return 0;
 
     uint8_t* dst = PixelAddress(plan.dst.left, plan.dst.top);
@@ -37,12 +32,12 @@ int DxSurface32::Blt(int32_t x, int32_t y, DxSurface* source, const RECT* srcRec
     const int32_t dstPitch = GetPitch(), srcPitch = source->GetPitch();
     if (vector) {
         const int32_t even = plan.width & ~1;
-        if (even) vector(dst, src, mask, even, &copy, dstPitch, srcPitch, maskPitch, plan.height);
+        if (even) vector(dst, src, mask, even, &copy, dstPitch, srcPitch, c.maskPitch, plan.height);
         if ((plan.width & 1) && scalar)
             scalar(dst + 4 * even, src + 4 * even, mask ? mask + 4 * even : nullptr, 1, &copy, dstPitch, srcPitch,
-                   maskPitch, plan.height);
+                   c.maskPitch, plan.height);
     } else {
-        scalar(dst, src, mask, plan.width, &copy, dstPitch, srcPitch, maskPitch, plan.height);
+        scalar(dst, src, mask, plan.width, &copy, dstPitch, srcPitch, c.maskPitch, plan.height);
     }
     AddChangedRect(&plan.dst);
     return 1;

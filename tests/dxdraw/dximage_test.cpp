@@ -105,6 +105,13 @@ TEST(DxImage, DeviceContextIsACountedLock) {
     EXPECT_EQ(image.ReleaseDC(), 0);
     EXPECT_EQ(image.GetDCCount(), 0);
     EXPECT_EQ(image.ReleaseDC(), 0);
+
+    // A context held across a new picture stays the same object, still counted.
+    ImageDC* held = image.GetDC();
+    ASSERT_EQ(image.Create(8, 8), 1);
+    EXPECT_EQ(image.GetDC(), held);
+    EXPECT_EQ(image.ReleaseDC(), 1);
+    EXPECT_EQ(image.ReleaseDC(), 0);
 }
 
 // One source pixel of each depth, and what it becomes at 16 and 32 bits.
@@ -172,14 +179,21 @@ TEST(DxImage, SmallIndexDepthsAndShortPalettesConvert) {
 }
 
 TEST(DxImage, BmpRowsFollowTheColourTableWhateverBfOffBitsSays) {
-    // The gap holds 0xEE bytes; the row the file points at holds index 1.
+    // The gap holds 0xEE bytes; the row the file points at holds 0x01 bytes.
     std::vector<RGBQUAD> palette(256, RGBQUAD{0, 0, 0, 0});
     palette[1] = {0x77, 0x77, 0x77, 0};
     palette[0xEE] = {0x11, 0x22, 0x33, 0};
-    std::vector<uint8_t> file = MakeBmp(1, 1, 8, palette, {{1}}, /*gap=*/16);
-    DxImage image(32);
-    ASSERT_EQ(image.LoadFromMemory(file.data(), file.size()), 1);
-    EXPECT_EQ(Pixel32(image, 0, 0), 0x00332211u);
+    struct Case {
+        int bits;
+        uint32_t expect;
+    } cases[] = {{8, 0x00332211}, {16, 0xFFDBBF76}, {24, 0x00EEEEEE}, {32, 0x11EEEEEE}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = MakeBmp(1, 1, c.bits, c.bits == 8 ? palette : std::vector<RGBQUAD>{},
+                                            {std::vector<uint8_t>(4, 1)}, /*gap=*/16);
+        DxImage image(32);
+        ASSERT_EQ(image.LoadFromMemory(file.data(), file.size()), 1) << c.bits;
+        EXPECT_EQ(Pixel32(image, 0, 0), c.expect) << c.bits;
+    }
 }
 
 TEST(DxImage, DamagedBmpHeadersAreRefused) {

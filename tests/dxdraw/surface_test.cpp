@@ -12,7 +12,9 @@
 #include <string>
 
 #include "dxdraw/cpu.h"
+#include "lib/archive.h"
 #include "lib/error.h"
+#include "platform/file.h"
 #include "platform/text.h"
 
 namespace {
@@ -381,6 +383,19 @@ TEST(Surface, DuplicateModes) {
     EXPECT_EQ(s->Duplicate(3, nullptr), nullptr);
 }
 
+TEST(Surface, ASurfaceWithoutPixelsDrawsNothing) {
+    SurfacePtr none(CreateSurface(32));
+    EXPECT_EQ(none->Create(100000, 100000), 1);  // more than the engine holds: no pixel store
+    EXPECT_EQ(none->GetBits(), nullptr);
+    EXPECT_EQ(none->GetClipRect().right, 100000);
+    SurfacePtr src = Make32(4, 4, 1);
+    EXPECT_EQ(none->Blt(0, 0, src.get(), nullptr, nullptr, nullptr), 1);
+    none->Fill(nullptr, 0, 255);
+    none->SetOpacity(nullptr, 0);
+    EXPECT_EQ(none->GetChangedRect().right, 0);
+    EXPECT_EQ(src->Blt(0, 0, none.get(), nullptr, nullptr, nullptr), 0);
+}
+
 TEST(Surface, LoadSurfaceFromAFileAndTheMissingFileError) {
     SurfacePtr s = Make32(4, 3, 5);
     s->SetOpacity(nullptr, 255);
@@ -392,6 +407,20 @@ TEST(Surface, LoadSurfaceFromAFileAndTheMissingFileError) {
     EXPECT_EQ(loaded->GetClipRect().right, 4);
     EXPECT_EQ(Get32(*loaded, 3, 2), Get32(*s, 3, 2));
     std::remove(path.c_str());
+
+    // The same picture as a member of a folder archive.
+    const std::string folder = ::testing::TempDir() + "velm_surface_archive";
+    ASSERT_TRUE(platform::CreateDirectories(folder));
+    const std::u16string member16 = platform::Utf8ToUtf16(folder + "/pic.bmp");
+    ASSERT_EQ(s->SaveBmp32(member16.c_str()), 1);
+    IArchive* archive = OpenFolderArchive(platform::Utf8ToUtf16(folder).c_str());
+    ASSERT_NE(archive, nullptr);
+    SurfacePtr member(LoadSurfaceArchive_Dx(archive, u"pic.bmp"));
+    EXPECT_EQ(Get32(*member, 2, 1), Get32(*s, 2, 1));
+    EXPECT_THROW(LoadSurfaceArchive_Dx(archive, u"missing.bmp"), ExceptionHandle);
+    archive->Release();
+    std::remove((folder + "/pic.bmp").c_str());
+
     try {
         LoadSurfaceArchive_Dx(nullptr, u"no/such/picture.bmp");
         ADD_FAILURE() << "no error";
