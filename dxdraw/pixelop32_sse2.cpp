@@ -205,6 +205,18 @@ inline __m128i PlaneColour(const Op& op, const Half& h) {
     return kWeighted ? op.Weighted(h) : op.Plain(h);
 }
 
+// Groups of wholly clear or wholly opaque pixels (most of a text layer) need no arithmetic in
+// the transparent copy: N(255) = 0 and W(255) = 256 give D exactly, Ts = 0 gives S. One branch.
+inline bool WholeGroup(__m128i s, __m128i d, __m128i* colour) {
+    const __m128i tMask = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    const __m128i ts = _mm_and_si128(s, tMask);
+    const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(ts, tMask));
+    const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(ts, kZero));
+    if (!((clear == 0xFFFF) | (opaque == 0xFFFF))) return false;
+    *colour = clear == 0xFFFF ? d : s;
+    return true;
+}
+
 // The T bytes by the rule, computed bytewise over all 16 bytes; only bytes 3, 7, 11, 15 count.
 template <int Rule>
 inline __m128i RuleBytes(__m128i s, __m128i d) {
@@ -220,22 +232,9 @@ inline __m128i Step(const Op& op, __m128i s, __m128i d, __m128i m) {
     const __m128i tMask = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
     __m128i colour;
     const bool copy = std::is_same<Op, CopyV>::value;
-    bool whole = false;
     if (copy && !kWeighted) {
         colour = s;
-        whole = true;
-    } else if (copy) {
-        // Groups of wholly clear or wholly opaque pixels (most of a text layer) need no
-        // arithmetic: N(255) = 0, W(255) = 256 give D exactly, Ts = 0 gives S. One branch.
-        const __m128i ts = _mm_and_si128(s, tMask);
-        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(ts, tMask));
-        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(ts, kZero));
-        if ((clear == 0xFFFF) | (opaque == 0xFFFF)) {
-            colour = clear == 0xFFFF ? d : s;
-            whole = true;
-        }
-    }
-    if (!whole) {
+    } else if (!(copy && WholeGroup(s, d, &colour))) {
         const __m128i tsw = SpreadT(s), tdw = SpreadT(d), mw = Op::kReadsMask ? SpreadB(m) : kZero;
         const __m128i even = PlaneColour<Op, kWeighted>(op, Half{EvenBytes(s), EvenBytes(d), tsw, tdw, mw});
         const __m128i odd = PlaneColour<Op, kWeighted>(op, Half{OddBytes(s), OddBytes(d), tsw, tdw, mw});
