@@ -23,15 +23,27 @@ std::string Escaped(const char16_t* text) {
 
 std::string Utf8(const std::u16string& text) { return platform::Utf16ToUtf8(text); }
 
+std::string TypeName(const TextScript::ScriptStateNode& node) {
+    const char* name = ScriptNodeTypeName(node.m_nType);
+    return name ? name : std::to_string(node.m_nType);
+}
+
+// Reports itself to its group's sink, then runs as the engine's node.
+class TraceNode : public TextScript::ScriptStateNode {
+public:
+    TextScript::ScriptStateNode* Execute() override {
+        const TraceScriptGroup::Sink& sink = static_cast<TraceScriptGroup*>(GetGroup())->m_Sink;
+        if (sink) sink(*this);
+        return ScriptStateNode::Execute();
+    }
+};
+
 }  // namespace
 
 std::string DumpScriptNodes(const TextScript::ScriptStateGroup& group) {
     std::string out;
     for (const TextScript::ScriptStateNode* node = group.GetHead(); node; node = node->GetNext()) {
-        const char* name = ScriptNodeTypeName(node->m_nType);
-        out += std::to_string(node->m_nLine) + '\t';
-        out += name ? name : std::to_string(node->m_nType);
-        out += '\t';
+        out += std::to_string(node->m_nLine) + '\t' + TypeName(*node) + '\t';
         out += node->m_nOperator ? static_cast<char>(node->m_nOperator) : '-';
         out += '\t' + std::to_string(node->m_nPage);
         for (const ScriptArgLink* link = node->m_pArguments; link; link = link->m_pNext)
@@ -63,4 +75,14 @@ std::string DumpIvTables(const TextScript::ScriptStateGroup& group) {
         out += '\n';
     }
     return out;
+}
+
+std::string TraceLine(const TextScript::ScriptStateNode& node) {
+    return std::to_string(node.m_nLine) + '\t' + TypeName(node) + '\n';
+}
+
+TextScript::ScriptStateNode* TraceScriptGroup::CreateNode() {
+    TraceNode* node = new TraceNode;
+    node->m_nLine = static_cast<uint16_t>(m_Reader.GetLine());
+    return node;
 }

@@ -2,6 +2,8 @@
 // record in UTF-8: what `velm-tool script` prints and what the script tests compare.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <string>
 
 #include "script/script_group.h"
@@ -17,3 +19,17 @@ std::string DumpVariables(const VariableTable& table);
 // "JUDGE<TAB>KEY<TAB>LABEL" followed by "<TAB>NAME OP VALUE" per condition (OP the
 // stored operator byte, "0" for the one that never holds).
 std::string DumpIvTables(const TextScript::ScriptStateGroup& group);
+
+// "LINE<TAB>TYPE" of a node (TYPE as in DumpScriptNodes), the trace line of a run.
+std::string TraceLine(const TextScript::ScriptStateNode& node);
+
+// A group of the engine's own commands whose nodes hand themselves to a sink as they
+// start to execute: the trace that `velm-tool script run` prints.
+class TraceScriptGroup : public TextScript::ScriptStateGroup {
+public:
+    using Sink = std::function<void(const TextScript::ScriptStateNode& node)>;
+    explicit TraceScriptGroup(Sink sink) : m_Sink(std::move(sink)) {}
+    TextScript::ScriptStateNode* CreateNode() override;
+
+    Sink m_Sink;
+};

@@ -29,9 +29,13 @@ public:
     virtual void PrepareRun();
     // Called once when a run ends; nothing in the engine.
     virtual void OnRunEnd();
-    // Runs the script from the first node (page -1) or after the PAGE node numbered
-    // page. For now the plain walk from the first node through each node's Execute,
-    // returning 0; resuming, the pending task and the result codes are still to come.
+    // Runs the script from the first node (page -1) or after the PAGE node numbered page
+    // (CurrentPage becomes page), executing node after node and driving the pending task
+    // to its end after each. Returns RUN_ENDED (the end node, any ExceptionHandleT caught,
+    // SX_ABORT), RUN_TITLE or RUN_LOAD (SX_TITLE, SX_LOAD; variables snapshotted) or
+    // RUN_GOBACK (SX_GOBACK), after OnRunEnd. A ScriptError2 (a missing resume page
+    // among them) is written to the debug output and leaves as an ExceptionHandleT
+    // (Source = the file name, Line = the record's) without OnRunEnd.
     virtual int Run(int page);
     // An application's hook; 0 in the engine.
     virtual int OnEvent(int event, const char16_t* text, int value);
@@ -57,12 +61,22 @@ public:
     // Links a node made by CreateNode at the end of the list; the group owns it.
     void AppendNode(ScriptStateNode* node);
 
+    // Drives the pending task frame by frame until it finishes (asking it to finish at
+    // once while Shift or Ctrl is held), then frees it. Exceptions of a frame pass.
+    void RunPendingTask();
+    // Frees the pending task, if any, and clears it.
+    void FreePendingTask();
+
     std::u16string m_strFileName;
     ScriptReader m_Reader;
     IVJUMPTABLEGROUP m_JumpList;
     IVJUDGETABLEGROUP m_JudgeList;
     ACT* m_pPendingTask = nullptr;
     ScriptStateNode* m_pCurrentNode = nullptr;
+
+private:
+    // The first node of a run from page; a missing page throws ScriptError2 (line = page).
+    ScriptStateNode* FindStartNode(int page);
 };
 
 }  // namespace TextScript

@@ -38,8 +38,6 @@ namespace TextScript {
 
 ScriptStateNode::~ScriptStateNode() { ClearArguments(); }
 
-ScriptStateNode* ScriptStateNode::Execute() { return GetNext(); }
-
 void ScriptStateNode::AddArgument(ScriptValue* value) {
     void* block = ArgLinkPool().Alloc(sizeof(ScriptArgLink));
     m_pArguments = AppendToChain(m_pArguments, new (block) ScriptArgLink{nullptr, value});

@@ -87,8 +87,10 @@ public:
     ~ScriptStateNode() override;
 
     // Carries out the node and returns the node to run next (null ends the run). The
-    // engine's own version moves on to the next node; the logic commands and the game's
-    // presentation commands override it.
+    // engine's version does the logic commands (variables, jumps, judge tables) and
+    // passes every other type to the next node; the game overrides it for its
+    // presentation commands and hands the rest to it. A ScriptError2 leaving it carries
+    // this node's line.
     virtual ScriptStateNode* Execute();
 
     // Appends a value (owned by the node from now on) to the argument chain.

@@ -1,6 +1,13 @@
-// Running a compiled script: readying the group and walking its nodes.
+// Running a compiled script: readying the group, finding where to start, walking the
+// nodes, driving the task a command leaves pending, and turning what ends a run into its
+// result.
 #include "script/script_run.h"
 
+#include "lib/act.h"
+#include "lib/error.h"
+#include "script/frame_hook.h"
+#include "script/script_error.h"
+#include "script/script_exception.h"
 #include "script/script_group.h"
 #include "script/variables.h"
 
@@ -8,6 +15,31 @@ int CurrentPage = 0;
 int SceneReplayActive = 0;
 
 namespace TextScript {
+
+namespace {
+
+int WaitOneFrame() {
+    IScriptFrameHook* hook = GetScriptFrameHook();
+    return hook ? hook->WaitFrame() : 0;
+}
+
+uint32_t HeldInput() {
+    IScriptFrameHook* hook = GetScriptFrameHook();
+    return hook ? hook->HeldInput() : 0;
+}
+
+int ResultOfException(int code) {
+    switch (code) {
+    case SX_TITLE: SnapshotVariables(); return RUN_TITLE;
+    case SX_LOAD: SnapshotVariables(); return RUN_LOAD;
+    // No snapshot: it still holds the variables of the last page end, the place a step
+    // back would start from.
+    case SX_GOBACK: return RUN_GOBACK;
+    default: return RUN_ENDED;
+    }
+}
+
+}  // namespace
 
 void ScriptStateGroup::PrepareRun() {
     CurrentPage = 0;
@@ -22,16 +54,59 @@ void ScriptStateGroup::PrepareRun() {
 
 void ScriptStateGroup::OnRunEnd() {}
 
-// The plain walk from the first node; resuming after a page, the pending task and the
-// mapping of errors and control exceptions to the result belong to the interpreter.
+ScriptStateNode* ScriptStateGroup::FindStartNode(int page) {
+    if (page == -1) return GetHead();
+    for (ScriptStateNode* node = GetHead(); node; node = node->GetNext()) {
+        if (node->m_nType != SN_PAGE || node->m_nPage != page) continue;
+        if (!node->GetNext()) break;
+        CurrentPage = page;
+        return node->GetNext();
+    }
+    ScriptError2 error;
+    MakeScriptError(&error, page, u"%s", u"再開できるページが見つかりません");
+    throw error;
+}
+
+void ScriptStateGroup::RunPendingTask() {
+    while (ACT* task = m_pPendingTask) {
+        RunACT(task);
+        WaitOneFrame();
+        if (task->m_nFinish != ACT_FINISHED && (HeldInput() & kRunSkipHeldInput))
+            SendACTMessage(task, ACTM_SKIP, nullptr, nullptr);
+        if (task->m_nFinish == ACT_FINISHED) FreePendingTask();
+    }
+}
+
+void ScriptStateGroup::FreePendingTask() {
+    if (ACT* task = m_pPendingTask) {
+        m_pPendingTask = nullptr;
+        FreeACT(task);
+    }
+}
+
 int ScriptStateGroup::Run(int page) {
+    int result = RUN_ENDED;
     PrepareRun();
-    for (ScriptStateNode* node = GetHead(); node;) {
-        m_pCurrentNode = node;
-        node = node->Execute();
+    try {
+        for (ScriptStateNode* node = FindStartNode(page); node;) {
+            m_pCurrentNode = node;
+            node = node->Execute();
+            RunPendingTask();
+        }
+    } catch (const ScriptError2& error) {
+        // A task left by the failed command would hold its pool node for good.
+        FreePendingTask();
+        ReportScriptError(m_strFileName.c_str(), error, u"Runtime");
+    } catch (const ExceptionHandle&) {
+        // Errors of the application's commands and the quit request end the run quietly.
+        FreePendingTask();
+        result = RUN_ENDED;
+    } catch (const ScriptException& exception) {
+        FreePendingTask();
+        result = ResultOfException(exception.code);
     }
     OnRunEnd();
-    return 0;
+    return result;
 }
 
 }  // namespace TextScript

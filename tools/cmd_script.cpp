@@ -1,15 +1,22 @@
 // velm-tool script: compiles scripts and judge tables and prints what the engine made
-// of them (the formats of script/script_dump.h). One function per verb in kVerbs.
+// of them (the formats of script/script_dump.h), or runs a script with the engine's own
+// commands. One function per verb in kVerbs.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "lib/act.h"
 #include "lib/error.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/text.h"
+#include "script/frame_hook.h"
 #include "script/script_dump.h"
 #include "script/script_group.h"
+#include "script/script_run.h"
 #include "script/variables.h"
 #include "tools/tool.h"
 
@@ -72,6 +79,116 @@ int Iv(const Args& args) {
     }
 }
 
+// A decimal int, all of text; false otherwise.
+bool ParseInt(const std::string& text, int* value) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (errno || *end || v < INT32_MIN || v > INT32_MAX) return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+// The frame step of a run without the game: the virtual clock moves by one frame
+// (VELM_FRAME_MS, 16 ms by default) and the task levels run; no input is held.
+class HeadlessFrameStep : public IScriptFrameHook {
+public:
+    HeadlessFrameStep() {
+        const char* ms = std::getenv("VELM_FRAME_MS");
+        int value = 0;
+        if (ms && ParseInt(ms, &value) && value >= 0) m_nFrameMs = static_cast<uint32_t>(value);
+        platform::UseVirtualClock(true);
+        InitACT();
+        m_pPrevious = SetScriptFrameHook(this);
+    }
+    ~HeadlessFrameStep() override {
+        SetScriptFrameHook(m_pPrevious);
+        ReleaseAllACT();
+        platform::UseVirtualClock(false);
+    }
+    int WaitFrame() override {
+        platform::AdvanceVirtualClock(m_nFrameMs);
+        return RunACTLevels(0, -1);
+    }
+    uint32_t HeldInput() override { return 0; }
+
+private:
+    uint32_t m_nFrameMs = 16;
+    IScriptFrameHook* m_pPrevious = nullptr;
+};
+
+struct RunOptions {
+    std::string path;
+    std::string ivPath;
+    int page = -1;
+    bool replay = false;
+    std::vector<std::pair<std::u16string, int>> sets;
+};
+
+const char kRunUsage[] =
+    "usage: velm-tool script run FILE [--iv IVFILE] [--page N] [--replay] [--set NAME=VALUE]...";
+
+// Reads the options of "script run"; the complaint about a bad one, or empty.
+std::string ParseRunOptions(const Args& args, RunOptions* options) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        bool hasValue = i + 1 < args.size();
+        if (a == "--replay") {
+            options->replay = true;
+        } else if (a == "--iv" && hasValue) {
+            options->ivPath = args[++i];
+        } else if (a == "--page" && hasValue) {
+            if (!ParseInt(args[++i], &options->page)) return "script run: bad page '" + args[i] + "'";
+        } else if (a == "--set" && hasValue) {
+            const std::string& set = args[++i];
+            size_t eq = set.find('=');
+            int value = 0;
+            if (eq == 0 || eq == std::string::npos || !ParseInt(set.substr(eq + 1), &value))
+                return "script run: bad variable '" + set + "', expected NAME=VALUE";
+            options->sets.emplace_back(platform::Utf8ToUtf16(set.substr(0, eq)), value);
+        } else if (a.compare(0, 2, "--") != 0 && options->path.empty()) {
+            options->path = a;
+        } else {
+            return "script run: unexpected argument '" + a + "'\n" + kRunUsage;
+        }
+    }
+    return options->path.empty() ? kRunUsage : "";
+}
+
+// Trace lines go out as each node starts, so that a failed run keeps what it printed.
+void PrintTrace(const TextScript::ScriptStateNode& node) {
+    std::string line = TraceLine(node);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+int RunScript(const Args& args) {
+    RunOptions options;
+    std::string complaint = ParseRunOptions(args, &options);
+    if (!complaint.empty()) return tool::Fail(complaint);
+    std::vector<uint8_t> script, iv;
+    if (!ReadInput(options.path, &script)) return 1;
+    if (!options.ivPath.empty() && !ReadInput(options.ivPath, &iv)) return 1;
+    HeadlessFrameStep frameStep;
+    SceneReplayActive = options.replay ? 1 : 0;
+    try {
+        TraceScriptGroup group(PrintTrace);
+        group.m_strFileName = platform::Utf8ToUtf16(options.path);
+        if (!options.ivPath.empty())
+            group.LoadIvTables(reinterpret_cast<const char*>(iv.data()), iv.size(), u"iv.txt");
+        group.CompileScript(reinterpret_cast<const char*>(script.data()), script.size(),
+                            group.m_strFileName.c_str());
+        for (const auto& set : options.sets) LiveVariables().Set(set.first.c_str(), set.second);
+        int result = group.Run(options.page);
+        std::string out = "RESULT\t" + std::to_string(result) + "\nPAGE\t" + std::to_string(CurrentPage) + '\n';
+        out += DumpVariables(LiveVariables());
+        return Print(out);
+    } catch (const ExceptionHandle& e) {
+        std::fflush(stdout);
+        return ReportError(e);
+    }
+}
+
 struct Verb {
     const char* name;
     int (*run)(const Args& args);
@@ -80,11 +197,15 @@ struct Verb {
 const Verb kVerbs[] = {
     {"compile", Compile},
     {"iv", Iv},
+    {"run", RunScript},
 };
 
 const char kUsage[] =
     "velm-tool script compile FILE [--vars]   the nodes of a Shift-JIS script (and its variables)\n"
-    "velm-tool script iv FILE                 the judge tables of FILE read as \"iv.txt\"\n";
+    "velm-tool script iv FILE                 the judge tables of FILE read as \"iv.txt\"\n"
+    "velm-tool script run FILE [--iv IVFILE] [--page N] [--replay] [--set NAME=VALUE]...\n"
+    "                                         runs FILE headless: each node as it starts, then\n"
+    "                                         the result, the page and the variables\n";
 
 int ScriptMain(const Args& args) {
     if (args.empty()) return tool::Fail(std::string("script: missing verb\n") + kUsage);
@@ -95,4 +216,4 @@ int ScriptMain(const Args& args) {
 
 }  // namespace
 
-VELM_TOOL_GROUP(script, "script", "compile scripts and judge tables and show the result", kUsage, ScriptMain);
+VELM_TOOL_GROUP(script, "script", "compile and run scripts and judge tables and show the result", kUsage, ScriptMain);

@@ -1,6 +1,6 @@
 // Feeds one text to everything that reads outside input in the script engine: as
-// "iv.txt", as a script, then the lookups over what came out. Errors are expected;
-// anything worse is what the robustness test and the fuzz target look for.
+// "iv.txt", as a script, then the lookups over what came out and runs of it. Errors are
+// expected; anything worse is what the robustness test and the fuzz target look for.
 #pragma once
 
 #include <string>
@@ -13,7 +13,12 @@
 
 inline void ExerciseScriptText(const char* text, size_t size) {
     {
-        TextScript::ScriptStateGroup group;
+        // Jumps may loop for ever: a run stops after a few hundred nodes, by the
+        // error record that any run ends on quietly.
+        int budget = 0;
+        TraceScriptGroup group([&budget](const TextScript::ScriptStateNode&) {
+            if (++budget > 500) throw ExceptionHandle();
+        });
         try {
             group.LoadIvTables(text, size, u"iv.txt");
         } catch (const ExceptionHandle&) {
@@ -32,6 +37,13 @@ inline void ExerciseScriptText(const char* text, size_t size) {
         }
         group.PrepareRun();
         DumpVariables(LiveVariables());
+        for (int page : {-1, 1, 2}) {
+            budget = 0;
+            try {
+                group.Run(page);
+            } catch (const ExceptionHandle&) {
+            }
+        }
     }
     LiveVariables().Clear();
 }
