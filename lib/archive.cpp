@@ -30,11 +30,15 @@ char16_t FoldCase(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<ch
 
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
-// A component [s, s + n) against a NUL-terminated name, without regard to case.
-bool SameName(const char16_t* s, size_t n, const char16_t* name) {
-    for (size_t i = 0; i < n; ++i, ++name)
-        if (*name == 0 || FoldCase(s[i]) != FoldCase(*name)) return false;
-    return *name == 0;
+// The lookup key of a child: its directory's index, its kind and its case-folded name.
+std::u16string IndexKey(uint32_t directory, bool isDirectory, const char16_t* name, size_t length) {
+    std::u16string key;
+    key.reserve(length + 3);
+    key.push_back(static_cast<char16_t>(directory & 0xFFFF));
+    key.push_back(static_cast<char16_t>(directory >> 16));
+    key.push_back(isDirectory ? u'd' : u'f');
+    for (size_t i = 0; i < length; ++i) key.push_back(FoldCase(name[i]));
+    return key;
 }
 
 // Shift-JIS bytes to UTF-16 appended to the name table, with a NUL behind.
@@ -81,7 +85,7 @@ bool CDpkArchive::OpenHost(const char16_t* path, uint64_t base, platform::File* 
     return base <= *limit;
 }
 
-bool CDpkArchive::CheckDirectory(uint64_t base, uint64_t limit) const {
+bool CDpkArchive::CheckDirectory(uint64_t base, uint64_t limit) {
     size_t n = m_entries.size();
     if (n == 0) return false;
     // Walk from the root; every entry may be reached only once, which rules out cycles and
@@ -89,14 +93,20 @@ bool CDpkArchive::CheckDirectory(uint64_t base, uint64_t limit) const {
     std::vector<bool> reached(n, false);
     std::vector<size_t> pending{0};
     reached[0] = true;
+    m_index.clear();
     while (!pending.empty()) {
-        const DpkEntry& dir = m_entries[pending.back()];
+        size_t dirIndex = pending.back();
+        const DpkEntry& dir = m_entries[dirIndex];
         pending.pop_back();
         if (static_cast<uint64_t>(dir.first) + dir.count > n) return false;
         for (size_t i = dir.first; i < static_cast<size_t>(dir.first) + dir.count; ++i) {
             if (reached[i]) return false;
             reached[i] = true;
             const DpkEntry& e = m_entries[i];
+            const char16_t* name = EntryName(e);
+            m_index.emplace(IndexKey(static_cast<uint32_t>(dirIndex), e.directory, name,
+                                     std::char_traits<char16_t>::length(name)),
+                            static_cast<uint32_t>(i));
             if (e.directory) {
                 pending.push_back(i);
                 continue;
@@ -113,21 +123,15 @@ int CDpkArchive::FindEntry(const char16_t* path) const {
     if (!path || m_entries.empty()) return -1;
     size_t length = std::char_traits<char16_t>::length(path);
     size_t start = length >= 2 && path[1] == u':' ? 2 : 0;  // a drive is ignored
-    uint32_t first = m_entries[0].first, count = m_entries[0].count;
+    uint32_t directory = 0;
     for (size_t i = start;; ++i) {
         if (i < length && !IsSeparator(path[i])) continue;
+        // Folder components name directories, the final name a file.
         bool last = i == length;
-        int found = -1;
-        for (uint32_t k = first; k < first + count; ++k) {
-            const DpkEntry& e = m_entries[k];
-            // Folder components name directories, the final name a file.
-            if (e.directory != !last || !SameName(path + start, i - start, EntryName(e))) continue;
-            found = static_cast<int>(k);
-            break;
-        }
-        if (found < 0 || last) return found;
-        first = m_entries[found].first;
-        count = m_entries[found].count;
+        auto found = m_index.find(IndexKey(directory, !last, path + start, i - start));
+        if (found == m_index.end()) return -1;
+        if (last) return static_cast<int>(found->second);
+        directory = found->second;
         start = i + 1;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lib/archivefile.h"
@@ -78,7 +79,8 @@ protected:
     // Checks the converted directory against the bytes [base, limit) of the host file: child
     // ranges inside the table, each entry reached once (so no cycles), members inside the
     // range, unpacked sizes a stream of the stored size can give. False when damaged.
-    bool CheckDirectory(uint64_t base, uint64_t limit) const;
+    // Builds the lookup index on the way.
+    bool CheckDirectory(uint64_t base, uint64_t limit);
     // The host file, the base offset and, for inner archives, the end of the outer member.
     bool OpenHost(const char16_t* path, uint64_t base, platform::File* file, uint64_t* limit);
     // Opens entry index of the host file.
@@ -89,6 +91,8 @@ protected:
 
     std::vector<DpkEntry> m_entries;
     std::u16string m_names;
+    // (directory index, kind, case-folded name) -> the first such child in entry order.
+    std::unordered_map<std::u16string, uint32_t> m_index;
     DpkPacking m_packing = DpkPacking::Zlib;
     std::u16string m_strHostPath;
     uint64_t m_nBase = 0;

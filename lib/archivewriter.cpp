@@ -58,6 +58,24 @@ bool CheckName5(const Laid& e, std::string* error) {
     return true;
 }
 
+std::string FoldCase(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+
+// The engine finds names without regard to case, so two such names in one folder would hide
+// one of the members.
+bool CheckUnique(const DpkNode& folder, std::string* error) {
+    std::vector<std::string> names;
+    for (const DpkNode& child : folder.children) names.push_back(FoldCase(child.name));
+    std::sort(names.begin(), names.end());
+    auto twin = std::adjacent_find(names.begin(), names.end());
+    if (twin == names.end()) return true;
+    *error = "two names in folder '" + folder.name + "' differ only in case ('" + *twin + "')";
+    return false;
+}
+
 std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::vector<uint8_t> out(size);
@@ -149,6 +167,7 @@ bool WriteDpkArchive(const DpkNode& root, const DpkWriteOptions& options, std::v
         if (!node->directory) continue;
         laid[i].first = static_cast<uint32_t>(laid.size());
         laid[i].count = static_cast<uint32_t>(node->children.size());
+        if (!CheckUnique(*node, error)) return false;
         for (const DpkNode& child : node->children) {
             Laid e;
             e.node = &child;
