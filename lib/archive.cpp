@@ -287,7 +287,8 @@ bool CArchive6Base::ConvertNames(const uint8_t* entries, const uint8_t* names) {
         uint32_t nameField = Le32(p);
         uint32_t offset = nameField & ~kDirectoryBit;
         if (offset >= m_dwNameBytes) return false;
-        const void* end = std::memchr(names + offset, 0, m_dwNameBytes - offset);
+        size_t room = m_dwNameBytes - offset;
+        const void* end = std::memchr(names + offset, 0, room < kDpkMaxNameBytes + 1 ? room : kDpkMaxNameBytes + 1);
         if (!end) return false;
         DpkEntry& e = m_entries[i];
         e.directory = (nameField & kDirectoryBit) != 0;

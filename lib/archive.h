@@ -17,6 +17,9 @@ inline constexpr GUID IID_IArchive = {0x5EA1F11E, 0x0D9C, 0x4E61, {0x9A, 0x31, 0
 
 constexpr size_t kArchivePathUnits = 260;
 constexpr uint32_t kDpkSectorBytes = 2048;
+// The longest name a directory may hold (as a file system allows); a longer one is damage,
+// and the bound keeps the name table of a damaged directory small.
+constexpr size_t kDpkMaxNameBytes = 255;
 
 // One member of IArchive::GetFileList.
 struct ArchiveFileInfo {
@@ -126,8 +129,8 @@ public:
     uint32_t m_dwNameBytes = 0;
 
 protected:
-    // Converts the raw entries and the name block; false when a name is outside the block or
-    // not terminated in it.
+    // Converts the raw entries and the name block; false when a name is outside the block, not
+    // terminated in it, or longer than kDpkMaxNameBytes.
     bool ConvertNames(const uint8_t* entries, const uint8_t* names);
 };
 

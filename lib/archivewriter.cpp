@@ -38,6 +38,10 @@ bool ToSjis(const std::string& utf8, std::string* sjis, std::string* error) {
         *error = "name '" + utf8 + "' has no Shift-JIS form";
         return false;
     }
+    if (sjis->size() > kDpkMaxNameBytes) {
+        *error = "name '" + utf8 + "' is longer than 255 bytes";
+        return false;
+    }
     return true;
 }
 
@@ -142,7 +146,7 @@ bool ReadDpkFolder(const std::string& folder, DpkNode* root, std::string* error)
                 return false;
             }
             size_t n = entry.name.size();
-            node.storeAsIs = n >= 4 && entry.name.compare(n - 4, 4, ".dpk") == 0;
+            node.storeAsIs = n >= 4 && FoldCase(entry.name.substr(n - 4)) == ".DPK";
         }
         root->children.push_back(std::move(node));
     }
