@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -44,15 +45,33 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     }
 }
 
-// The 64 MiB archive and the same members as loose files, made once.
-struct BigArchive {
+// A scratch folder holding one archive written from a tree, removed at exit.
+struct ScratchArchive {
     std::string folder;
-    std::vector<std::string> names;
     IArchive* archive = nullptr;
 
-    BigArchive() {
+    ScratchArchive() {
         char pattern[] = "/tmp/velm_bench_XXXXXX";
         folder = mkdtemp(pattern);
+    }
+    void Write(const DpkNode& root, const DpkWriteOptions& options) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        WriteDpkArchive(root, options, &bytes, &error);
+        WriteBytes(folder + "/bench.dpk", bytes);
+        archive = OpenArchiveFile(platform::Utf8ToUtf16(folder + "/bench.dpk").c_str());
+    }
+    ~ScratchArchive() {
+        if (archive) archive->Release();
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+};
+
+// The 64 MiB archive and the same members as loose files, made once.
+struct BigArchive : ScratchArchive {
+    std::vector<std::string> names;
+
+    BigArchive() {
         DpkNode root;
         root.directory = true;
         for (int i = 0; i < 64; ++i) {
@@ -62,15 +81,7 @@ struct BigArchive {
             AddDpkMember(&root, name, std::move(data));
             names.push_back(name);
         }
-        std::vector<uint8_t> bytes;
-        std::string error;
-        WriteDpkArchive(root, {6, DpkCompression::Zlib, false}, &bytes, &error);
-        WriteBytes(folder + "/big.dpk", bytes);
-        archive = OpenArchiveFile(platform::Utf8ToUtf16(folder + "/big.dpk").c_str());
-    }
-    ~BigArchive() {
-        if (archive) archive->Release();
-        std::system(("rm -rf '" + folder + "'").c_str());
+        Write(root, {6, DpkCompression::Zlib, false});
     }
 };
 
@@ -143,34 +154,22 @@ void ZlibInflate(benchmark::State& state) {
 }
 
 // 10,000 entries: 9,900 voices in one folder (the game's worst case) and 99 in a second.
-struct ManyEntries {
-    std::string folder;
-    IArchive* archive = nullptr;
+struct ManyEntries : ScratchArchive {
     std::vector<std::u16string> queries;
     ManyEntries() {
-        char pattern[] = "/tmp/velm_bench_XXXXXX";
-        folder = mkdtemp(pattern);
         DpkNode root;
         root.directory = true;
         std::vector<std::string> paths;
         for (int i = 0; i < 9900; ++i) paths.push_back("voice/v" + std::to_string(100000 + i) + ".ogg");
         for (int i = 0; i < 97; ++i) paths.push_back("bgm/b" + std::to_string(i) + ".ogg");
         for (const std::string& p : paths) AddDpkMember(&root, p, {1, 2, 3});
-        std::vector<uint8_t> bytes;
-        std::string error;
-        WriteDpkArchive(root, {6, DpkCompression::None, false}, &bytes, &error);
-        WriteBytes(folder + "/many.dpk", bytes);
-        archive = OpenArchiveFile(platform::Utf8ToUtf16(folder + "/many.dpk").c_str());
+        Write(root, {6, DpkCompression::None, false});
         // Upper-cased, as scripts ask, in a scattered order.
         for (size_t i = 0; i < 10000; ++i) {
             std::string p = paths[(i * 7919) % paths.size()];
             for (char& c : p) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             queries.push_back(platform::Utf8ToUtf16(p));
         }
-    }
-    ~ManyEntries() {
-        if (archive) archive->Release();
-        std::system(("rm -rf '" + folder + "'").c_str());
     }
 };
 

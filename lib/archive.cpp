@@ -12,6 +12,23 @@
 
 namespace {
 
+// A new archive of class T with the directory at base of the host file, or null.
+template <class T>
+T* ReadNew(const char16_t* path, uint64_t base, uint64_t limit) {
+    T* archive = new T;
+    if (archive->ReadDirectory(path, base, limit)) return archive;
+    archive->Release();
+    return nullptr;
+}
+
+// A mapping that takes over the reference to file; null for a null file.
+IMappingFile* MappingOver(IArchiveFile* file) {
+    if (!file) return nullptr;
+    IMappingFile* mapping = new CMappingFile(file);
+    file->Release();
+    return mapping;
+}
+
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
@@ -75,14 +92,15 @@ void ScrambleDpkTable(uint8_t* data, size_t size, DpkTable table) {
 
 // --- the shared DPK logic -----------------------------------------------------------------------
 
-bool CDpkArchive::OpenHost(const char16_t* path, uint64_t base, platform::File* file, uint64_t* limit) {
+bool CDpkArchive::OpenHost(const char16_t* path, uint64_t base, platform::File* file, uint64_t* limit,
+                           uint8_t* header, size_t headerBytes) {
     m_strHostPath = path ? path : u"";
     m_nBase = base;
     if (!file->Open(PathToUtf8(m_strHostPath.c_str()), platform::File::Mode::Read)) return false;
     int64_t size = file->Size();
     if (size < 0) return false;
     if (*limit > static_cast<uint64_t>(size)) *limit = static_cast<uint64_t>(size);
-    return base <= *limit;
+    return base <= *limit && *limit - base >= headerBytes && ReadExact(*file, header, headerBytes, base);
 }
 
 bool CDpkArchive::CheckDirectory(uint64_t base, uint64_t limit) {
@@ -155,13 +173,7 @@ IArchiveFile* CDpkArchive::OpenFile(const char16_t* path) {
     return index < 0 ? nullptr : OpenEntry(index, path);
 }
 
-IMappingFile* CDpkArchive::OpenMapping(const char16_t* path) {
-    IArchiveFile* file = OpenFile(path);
-    if (!file) return nullptr;
-    IMappingFile* mapping = new CMappingFile(file);
-    file->Release();
-    return mapping;
-}
+IMappingFile* CDpkArchive::OpenMapping(const char16_t* path) { return MappingOver(OpenFile(path)); }
 
 std::vector<ArchiveFileInfo> CDpkArchive::GetFileList() {
     std::vector<ArchiveFileInfo> list;
@@ -225,18 +237,12 @@ ICompressedFile* CDpkArchive::OpenCompressed(const char16_t* path) {
 
 // --- version 5 ----------------------------------------------------------------------------------
 
-CArchive5* CArchive5::Create(const char16_t* path) {
-    CArchive5* archive = new CArchive5;
-    if (archive->ReadDirectory(path, 0, ~0ull)) return archive;
-    archive->Release();
-    return nullptr;
-}
+CArchive5* CArchive5::Create(const char16_t* path) { return ReadNew<CArchive5>(path, 0, ~0ull); }
 
 bool CArchive5::ReadDirectory(const char16_t* path, uint64_t base, uint64_t limit) {
     platform::File file;
-    if (!OpenHost(path, base, &file, &limit)) return false;
     uint8_t header[kHeaderBytes];
-    if (limit - base < kHeaderBytes || !ReadExact(file, header, kHeaderBytes, base)) return false;
+    if (!OpenHost(path, base, &file, &limit, header, kHeaderBytes)) return false;
     m_wFlags = Le16(header);
     m_wCount = Le16(header + 2);
     uint64_t tableBytes = static_cast<uint64_t>(m_wCount) * kEntryBytes;
@@ -270,11 +276,7 @@ bool CArchive5::ReadDirectory(const char16_t* path, uint64_t base, uint64_t limi
 
 IArchive* CArchive5::OpenArchive(const char16_t* path) {
     int index = FindEntry(path);
-    if (index < 0) return nullptr;
-    CArchive5* inner = new CArchive5;
-    if (inner->ReadDirectory(m_strHostPath.c_str(), MemberStart(index), MemberEnd(index))) return inner;
-    inner->Release();
-    return nullptr;
+    return index < 0 ? nullptr : ReadNew<CArchive5>(m_strHostPath.c_str(), MemberStart(index), MemberEnd(index));
 }
 
 // --- version 6 ----------------------------------------------------------------------------------
@@ -302,18 +304,12 @@ bool CArchive6Base::ConvertNames(const uint8_t* entries, const uint8_t* names) {
     return true;
 }
 
-CArchive6* CArchive6::Create(const char16_t* path) {
-    CArchive6* archive = new CArchive6;
-    if (archive->ReadDirectory(path, 0, ~0ull)) return archive;
-    archive->Release();
-    return nullptr;
-}
+CArchive6* CArchive6::Create(const char16_t* path) { return ReadNew<CArchive6>(path, 0, ~0ull); }
 
 bool CArchive6::ReadDirectory(const char16_t* path, uint64_t base, uint64_t limit) {
     platform::File file;
-    if (!OpenHost(path, base, &file, &limit)) return false;
     uint8_t header[kHeaderBytes];
-    if (limit - base < kHeaderBytes || !ReadExact(file, header, kHeaderBytes, base)) return false;
+    if (!OpenHost(path, base, &file, &limit, header, kHeaderBytes)) return false;
     m_wFlags = Le16(header);
     m_wCount = Le16(header + 2);
     m_dwNameBytes = Le32(header + 4);
@@ -335,11 +331,7 @@ bool CArchive6::ReadDirectory(const char16_t* path, uint64_t base, uint64_t limi
 
 IArchive* CArchive6::OpenArchive(const char16_t* path) {
     int index = FindEntry(path);
-    if (index < 0) return nullptr;
-    CArchive6* inner = new CArchive6;
-    if (inner->ReadDirectory(m_strHostPath.c_str(), MemberStart(index), MemberEnd(index))) return inner;
-    inner->Release();
-    return nullptr;
+    return index < 0 ? nullptr : ReadNew<CArchive6>(m_strHostPath.c_str(), MemberStart(index), MemberEnd(index));
 }
 
 // --- folder archives ------------------------------------------------------------------------------
@@ -419,13 +411,7 @@ IArchiveFile* CDirArchive::OpenFile(const char16_t* path) {
     return new CArchiveFile(path, this, std::move(file), 0, size < 0 ? 0 : static_cast<uint64_t>(size));
 }
 
-IMappingFile* CDirArchive::OpenMapping(const char16_t* path) {
-    IArchiveFile* file = OpenFile(path);
-    if (!file) return nullptr;
-    IMappingFile* mapping = new CMappingFile(file);
-    file->Release();
-    return mapping;
-}
+IMappingFile* CDirArchive::OpenMapping(const char16_t* path) { return MappingOver(OpenFile(path)); }
 
 IArchive* CDirArchive::OpenArchive(const char16_t* path) {
     std::string resolved = ResolveFile(path);

@@ -84,8 +84,10 @@ protected:
     // range, unpacked sizes a stream of the stored size can give. False when damaged.
     // Builds the lookup index on the way.
     bool CheckDirectory(uint64_t base, uint64_t limit);
-    // The host file, the base offset and, for inner archives, the end of the outer member.
-    bool OpenHost(const char16_t* path, uint64_t base, platform::File* file, uint64_t* limit);
+    // Opens the host file, stores path and base, cuts limit to the file's size and reads the
+    // header at base; false when any of it fails.
+    bool OpenHost(const char16_t* path, uint64_t base, platform::File* file, uint64_t* limit, uint8_t* header,
+                  size_t headerBytes);
     // Opens entry index of the host file.
     IArchiveFile* OpenEntry(int index, const char16_t* path);
     // The limit for an inner archive read from entry index.
