@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "lib/misc.h"
-#include "platform/folder.h"
+#include "platform/dirlist.h"
 #include "platform/text.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "lib/archive.h"
 #include "lib/lzss.h"
 #include "platform/file.h"
-#include "platform/folder.h"
+#include "platform/dirlist.h"
 #include "platform/text.h"
 
 namespace {
