@@ -1,0 +1,22 @@
+// The LZSS format of version-6 DPK archives (header flag bit 1): a 4096-byte ring whose
+// write position starts at 4078, flag bytes read least significant bit first (set = a
+// literal byte, clear = a two-byte reference of a 12-bit ring position and a length of 3..18).
+// Used by CEggFile to unpack members and by the archive writer to pack them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr size_t kLzssRingSize = 4096;
+constexpr size_t kLzssMaxMatch = 18;
+constexpr size_t kLzssMinMatch = 3;
+
+// Unpacks input into output, writing at most outputSize bytes; returns the bytes written.
+// Ends when the input is used up, also in the middle of an item, or when the output is full.
+// The ring is local to the call, so members may be unpacked on several threads at once.
+size_t DecodeLzss(uint8_t* output, size_t outputSize, const uint8_t* input, size_t inputSize);
+
+// Packs data so that DecodeLzss gives it back: greedy longest matches (hash chains) over the
+// last 4095 bytes, literals where no match of 3 bytes exists.
+std::vector<uint8_t> EncodeLzss(const uint8_t* data, size_t size);
