@@ -172,7 +172,7 @@ int PlayStream(IArchive* archive, const char16_t* name, int channel, int loop, i
                int attenuation, int pan) {
     platform::ScopedLock lock(g_thread.lock);
     if (!g_nEnabled) return -1;
-    IStreamReader* reader = archive ? nullptr : CreateStreamFileReader();
+    IStreamReader* reader = archive ? CreateStreamArchiveReader(archive) : CreateStreamFileReader();
     IStreamControl* control = CreateOggStreamControl(reader);
     if (!control) return -1;
     int key = -1;

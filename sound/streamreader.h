@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "lib/combase.h"
+#include "lib/archive.h"
+#include "lib/archivefile.h"
 #include "platform/file.h"
 
 struct IStreamReader : IUnknown {
@@ -51,5 +53,28 @@ private:
     uint64_t m_nSize = 0;
 };
 
+// A member of an archive, with the member's rules: origin 2 counts from the last byte
+// ((0, end) is size - 1) and only positions inside the member are accepted.
+class CStreamArchiveReader : public CStreamObject<IStreamReader> {
+public:
+    // Holds the archive's duplicate (a reference of its own).
+    explicit CStreamArchiveReader(IArchive* archive) : m_pArchive(archive->Duplicate()) {}
+    ~CStreamArchiveReader() override;
+
+    int Open(const char16_t* name) override;
+    int Close() override;
+    // 0 at or past the member's end, without asking the member.
+    int Read(void* buffer, int bytes) override;
+    int Seek(int offset, int origin) override;
+    int Tell() override;
+    uint64_t GetSize() override;
+
+private:
+    IArchive* m_pArchive;
+    IArchiveFile* m_pFile = nullptr;
+};
+
 // A new file reader with count 1 and no file open.
 IStreamReader* CreateStreamFileReader();
+// A new reader with count 1 over the archive's duplicate, no member open; null for no archive.
+IStreamReader* CreateStreamArchiveReader(IArchive* archive);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "lib/archive.h"
+#include "lib/archivewriter.h"
 #include "tests/sound/sound_fixture.h"
 
 namespace {
@@ -30,6 +32,46 @@ TEST_F(SoundTest, ThePcmThatReachesTheMixerIsVorbisfilesOwnDecode) {
         for (size_t i = expected.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
         EXPECT_EQ(GetChannelKey(0), -1);
         SoundShutdown();
+    }
+}
+
+// From a DPK member and from a folder archive: the member counts origin 2 from its last
+// byte, and the decoder must still find the last page (the stream's true length).
+TEST_F(SoundTest, StreamsPlayWholeFromArchiveMembers) {
+    StartSound(22050);
+    std::string path = MakeTone("member.ogg", 2, 22050, 25000);
+    std::vector<uint8_t> ogg;
+    ASSERT_TRUE(platform::ReadFileBytes(path, &ogg));
+    std::vector<int16_t> expected = ogg_fixture::Decode(path);
+
+    std::string folder = ::testing::TempDir() + "sound_folder";
+    ASSERT_TRUE(platform::CreateDirectories(folder + "/bgm"));
+    ASSERT_TRUE(ogg_fixture::WriteFile(folder + "/bgm/b01.ogg", ogg));
+    DpkNode root;
+    root.directory = true;
+    AddDpkMember(&root, "bgm/b01.ogg", ogg);
+    std::vector<uint8_t> dpk;
+    std::string error;
+    ASSERT_TRUE(WriteDpkArchive(root, DpkWriteOptions{6, DpkCompression::None, false}, &dpk, &error)) << error;
+    std::string dpkPath = ::testing::TempDir() + "sound.dpk";
+    ASSERT_TRUE(ogg_fixture::WriteFile(dpkPath, dpk));
+
+    IArchive* archives[] = {OpenArchiveFile(platform::Utf8ToUtf16(dpkPath).c_str()),
+                            OpenFolderArchive(platform::Utf8ToUtf16(folder).c_str())};
+    for (IArchive* archive : archives) {
+        ASSERT_NE(archive, nullptr);
+        int key = PlayStream(archive, u"bgm/b01.ogg", 0, 0, 4096, 0, 0);
+        ASSERT_NE(key, -1);
+        {
+            SoundLockGuard guard;
+            EXPECT_EQ(GetStreamChannel(0)->m_nTotal, 25000u * 4);
+        }
+        EXPECT_EQ(PlayStream(archive, u"bgm/none.ogg", 1, 0, 4096, 0, 0), -1);
+        // The channel holds its own reference to the archive.
+        archive->Release();
+        std::vector<int16_t> out = RenderUntilStopped(key, 5 * 22050);
+        ASSERT_GE(out.size(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
     }
 }
 
