@@ -108,6 +108,7 @@ case "${1:-}" in
     status=0
     run_tests build/release || status=1
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
       run_tests build/sanitize || status=1
     run_tsan_tests || status=1
     run_fuzzers || status=1

@@ -1,6 +1,6 @@
 # Warnings, sanitizers and the small helpers every folder's CMakeLists uses.
 
-set(VELM_WARNINGS -Wall -Wextra -Wshadow=local -Wno-unused-parameter)
+set(VELM_WARNINGS -Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wno-unused-parameter)
 
 if(VELM_SANITIZE)
   set(VELM_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -85,12 +86,46 @@ void AppendUtf16(std::u16string& out, uint32_t cp) {
 bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
+// The whole code page as tables, made once from iconv: decoding a character is then one
+// look-up instead of a converter call. 0 marks a sequence without a character.
+struct SjisTables {
+    char16_t single[256];
+    std::vector<char16_t> pair;  // (lead << 8) | trail
+
+    SjisTables() : pair(65536, 0) {
+        iconv_t cd = iconv_open("UTF-16LE", "CP932");
+        for (int c = 0; c < 256; ++c) {
+            single[c] = 0;
+            if (c < 0x80) single[c] = static_cast<char16_t>(c);
+            else if (!IsSjisLead(static_cast<unsigned char>(c)) && cd != IconvPair::Invalid())
+                single[c] = ConvertOne(cd, {static_cast<char>(c)});
+        }
+        for (int lead = 0x81; cd != IconvPair::Invalid() && lead <= 0xFC; ++lead) {
+            if (!IsSjisLead(static_cast<unsigned char>(lead))) continue;
+            for (int trail = 0x40; trail <= 0xFC; ++trail)
+                pair[(lead << 8) | trail] = ConvertOne(cd, {static_cast<char>(lead), static_cast<char>(trail)});
+        }
+        if (cd != IconvPair::Invalid()) iconv_close(cd);
+    }
+
+    static char16_t ConvertOne(iconv_t cd, std::string bytes) {
+        std::u16string out;
+        if (!ConvertSjisChar(cd, bytes.data(), bytes.size(), out) || out.size() != 1) return 0;
+        return out[0];
+    }
+};
+
+const SjisTables& Tables() {
+    static const SjisTables tables;
+    return tables;
+}
+
 }  // namespace
 
 std::u16string SjisToUtf16(const char* data, size_t size) {
     std::u16string out;
     out.reserve(size);
-    iconv_t cd = Converters().ToUtf16();
+    const SjisTables& t = Tables();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
     for (size_t i = 0; i < size;) {
         unsigned char c = p[i];
@@ -99,17 +134,24 @@ std::u16string SjisToUtf16(const char* data, size_t size) {
             ++i;
             continue;
         }
-        size_t len = (IsSjisLead(c) && i + 1 < size) ? 2 : 1;
-        if (IsSjisLead(c) && len == 1) {  // lead byte cut off at the end
-            out.push_back(kSjisReplacement);
-            break;
-        }
-        if (cd == IconvPair::Invalid() || !ConvertSjisChar(cd, data + i, len, out)) {
-            out.push_back(kSjisReplacement);
-            i += 1;  // the trail byte gets its own chance
+        if (IsSjisLead(c)) {
+            if (i + 1 >= size) {  // lead byte cut off at the end
+                out.push_back(kSjisReplacement);
+                break;
+            }
+            char16_t u = t.pair[(c << 8) | p[i + 1]];
+            if (u) {
+                out.push_back(u);
+                i += 2;
+                continue;
+            }
+        } else if (t.single[c]) {
+            out.push_back(t.single[c]);
+            ++i;
             continue;
         }
-        i += len;
+        out.push_back(kSjisReplacement);
+        i += 1;  // a bad trail byte gets its own chance
     }
     return out;
 }

@@ -1,0 +1,233 @@
+// The script is parsed whole before the first frame, so a typo fails the run at once
+// with its line number instead of silently dropping input halfway through a scenario.
+#include "platform/headless/input_headless.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "platform/file.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Splits text at separator characters that stand outside double quotes; the quotes stay.
+std::vector<std::string> SplitOutsideQuotes(const std::string& text, const char* separators) {
+    std::vector<std::string> parts;
+    std::string current;
+    bool quoted = false, any = false;
+    for (char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (!quoted && std::strchr(separators, c)) {
+            parts.push_back(current);
+            current.clear();
+            any = true;
+            continue;
+        }
+        current += c;
+    }
+    if (!current.empty() || any) parts.push_back(current);
+    return parts;
+}
+
+std::string Unquote(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '"') out += c;
+    return out;
+}
+
+std::string StripComment(const std::string& line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == '#' && !quoted) return line.substr(0, i);
+    }
+    return line;
+}
+
+std::string Trim(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+bool ParseInt(const std::string& text, long long low, long long high, long long* out) {
+    std::string t = Trim(text);
+    if (t.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long value = std::strtoll(t.c_str(), &end, 10);
+    if (errno != 0 || *end != 0 || value < low || value > high) return false;
+    *out = value;
+    return true;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return text;
+}
+
+// Parses one item into change; returns an error text, empty on success.
+std::string ParseItem(const std::string& item, HeadlessInputSource::Change* change) {
+    size_t eq = item.find('=');
+    if (eq == std::string::npos) return "item '" + item + "' has no '='";
+    std::string name = Lower(item.substr(0, eq)), value = item.substr(eq + 1);
+    std::vector<std::string> parts = SplitOutsideQuotes(value, ",");
+    long long n = 0;
+    if (name == "key") {
+        change->setKeys = true;
+        change->keys.clear();
+        for (const std::string& part : parts) {
+            int code = KeyCodeFromName(Unquote(part));
+            if (code < 0) return "unknown key '" + Unquote(part) + "'";
+            change->keys.push_back(code);
+        }
+    } else if (name == "mouse") {
+        long long x = 0, y = 0;
+        if (parts.size() != 2 || !ParseInt(parts[0], INT_MIN, INT_MAX, &x) || !ParseInt(parts[1], INT_MIN, INT_MAX, &y))
+            return "mouse wants X,Y, not '" + value + "'";
+        change->setMouse = true;
+        change->mouse = POINT{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+    } else if (name == "buttons") {
+        change->setButtons = true;
+        change->buttons = 0;
+        for (const std::string& part : parts) {
+            std::string b = Lower(Trim(Unquote(part)));
+            int bit = b == "l" ? 1 : b == "r" ? 2 : b == "m" ? 4 : 0;
+            if (bit == 0) return "unknown button '" + part + "' (L, R or M)";
+            change->buttons = static_cast<uint8_t>(change->buttons | bit);
+        }
+    } else if (name == "wheel") {
+        if (!ParseInt(value, INT_MIN / kWheelDelta, INT_MAX / kWheelDelta, &n))
+            return "wheel wants a number of notches, not '" + value + "'";
+        change->wheel += static_cast<int32_t>(n);
+    } else if (name == "char") {
+        change->text += Utf8ToUtf16(Unquote(value));
+    } else {
+        return "unknown item '" + name + "'";
+    }
+    return "";
+}
+
+// Parses one line; false when it holds nothing. error receives a fault.
+bool ParseLine(const std::string& raw, HeadlessInputSource::Change* change, std::string* error) {
+    std::string line = Trim(StripComment(raw));
+    if (line.empty()) return false;
+    size_t colon = line.find(':');
+    long long frame = 0;
+    if (colon == std::string::npos || !ParseInt(line.substr(0, colon), 0, LLONG_MAX, &frame)) {
+        *error = "a line starts with FRAME: ('" + line + "')";
+        return false;
+    }
+    change->frame = static_cast<uint64_t>(frame);
+    for (const std::string& item : SplitOutsideQuotes(line.substr(colon + 1), " \t")) {
+        if (item.empty()) continue;
+        *error = ParseItem(item, change);
+        if (!error->empty()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool HeadlessInputSource::LoadScript(const std::string& text, std::string* error) {
+    std::vector<Change> changes;
+    std::istringstream in(text);
+    std::string raw;
+    for (int number = 1; std::getline(in, raw); ++number) {
+        Change change;
+        std::string fault;
+        if (!ParseLine(raw, &change, &fault)) {
+            if (fault.empty()) continue;
+            if (error) *error = "line " + std::to_string(number) + ": " + fault;
+            return false;
+        }
+        if (!changes.empty() && change.frame < changes.back().frame) {
+            if (error)
+                *error = "line " + std::to_string(number) + ": frame " + std::to_string(change.frame) +
+                         " comes after frame " + std::to_string(changes.back().frame);
+            return false;
+        }
+        changes.push_back(std::move(change));
+    }
+    m_vChanges = std::move(changes);
+    Restart();
+    return true;
+}
+
+bool HeadlessInputSource::LoadScriptFile(const std::string& path, std::string* error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(path, &bytes)) {
+        if (error) *error = "cannot read the input script '" + path + "'";
+        return false;
+    }
+    std::string inner;
+    if (LoadScript(std::string(bytes.begin(), bytes.end()), &inner)) return true;
+    if (error) *error = "input script '" + path + "' " + inner;
+    return false;
+}
+
+void HeadlessInputSource::Restart() {
+    m_nNext = 0;
+    m_bStarted = false;
+    m_nFrame = 0;
+    std::memset(m_keys, 0, sizeof(m_keys));
+    m_nButtons = 0;
+    m_ptMouse = m_ptLastRead = POINT{0, 0};
+    m_nWheel = 0;
+    m_strText.clear();
+}
+
+void HeadlessInputSource::Apply(const Change& change) {
+    if (change.setKeys) {
+        std::memset(m_keys, 0, sizeof(m_keys));
+        for (int code : change.keys) m_keys[code] = 0x80;
+    }
+    if (change.setMouse) m_ptMouse = change.mouse;
+    if (change.setButtons) m_nButtons = change.buttons;
+    m_nWheel += change.wheel;
+    m_strText += change.text;
+}
+
+void HeadlessInputSource::BeginFrame(uint64_t frame) {
+    // A frame count that goes back (a new run of the frame step) plays from the start.
+    if (m_bStarted && frame < m_nFrame) Restart();
+    m_bStarted = true;
+    m_nFrame = frame;
+    m_nWheel = 0;  // the wheel turns in its own frame only
+    while (m_nNext < m_vChanges.size() && m_vChanges[m_nNext].frame <= frame) Apply(m_vChanges[m_nNext++]);
+}
+
+bool HeadlessInputSource::ReadKeyboard(uint8_t state[kKeyboardCodes]) {
+    if (!m_bActive) return false;
+    std::memcpy(state, m_keys, sizeof(m_keys));
+    return true;
+}
+
+bool HeadlessInputSource::ReadMouse(MouseReading* reading) {
+    if (!m_bActive) return false;
+    for (int i = 0; i < 3; ++i) reading->buttons[i] = (m_nButtons >> i & 1) ? 0x80 : 0;
+    reading->dx = m_ptMouse.x - m_ptLastRead.x;
+    reading->dy = m_ptMouse.y - m_ptLastRead.y;
+    int64_t wheel = m_nWheel * kWheelDelta;
+    reading->wheel = static_cast<int32_t>(wheel < INT32_MIN ? INT32_MIN : wheel > INT32_MAX ? INT32_MAX : wheel);
+    m_ptLastRead = m_ptMouse;
+    m_nWheel = 0;
+    return true;
+}
+
+std::u16string HeadlessInputSource::TakeTypedText() {
+    std::u16string text;
+    text.swap(m_strText);
+    return text;
+}
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+// SDL keeps the keyboard and button state current while the window pumps its events,
+// so a read is a look at that state; only the wheel and the text exist solely as events.
+#include "platform/sdl/input_sdl.h"
+
+#include <SDL.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "platform/text.h"
+
+namespace platform {
+
+void SdlInputSource::SetWindow(SDL_Window* window) { m_pWindow = window; }
+
+void SdlInputSource::SetClientTransform(int offsetX, int offsetY, double scale) {
+    m_nOffsetX = offsetX;
+    m_nOffsetY = offsetY;
+    m_dScale = scale > 0 ? scale : 1.0;
+}
+
+bool SdlInputSource::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_MOUSEWHEEL: {
+        int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        m_nWheel += notches;
+        return true;
+    }
+    case SDL_TEXTINPUT:
+        m_strText += Utf8ToUtf16(event.text.text, strnlen(event.text.text, sizeof(event.text.text)));
+        return true;
+    case SDL_WINDOWEVENT:
+        if (m_pWindow && SDL_GetWindowFromID(event.window.windowID) != m_pWindow) return false;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetActive(true);
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetActive(false);
+        else return false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SdlInputSource::SetActive(bool active) {
+    m_bActive = active;
+    Reacquire();
+}
+
+bool SdlInputSource::ReadKeyboard(uint8_t state[kKeyboardCodes]) {
+    if (!m_bActive) return false;
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    std::memset(state, 0, kKeyboardCodes);
+    for (int scancode = 0; keys && scancode < count; ++scancode) {
+        int code = keys[scancode] ? KeyCodeFromScancode(scancode) : -1;
+        if (code >= 0) state[code] = 0x80;
+    }
+    return true;
+}
+
+bool SdlInputSource::ReadMouse(MouseReading* reading) {
+    if (!m_bActive) return false;
+    Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    int dx = 0, dy = 0;
+    SDL_GetRelativeMouseState(&dx, &dy);
+    reading->buttons[0] = (buttons & SDL_BUTTON_LMASK) ? 0x80 : 0;
+    reading->buttons[1] = (buttons & SDL_BUTTON_RMASK) ? 0x80 : 0;
+    reading->buttons[2] = (buttons & SDL_BUTTON_MMASK) ? 0x80 : 0;
+    reading->dx = dx;
+    reading->dy = dy;
+    int64_t wheel = m_nWheel * kWheelDelta;
+    reading->wheel = static_cast<int32_t>(wheel < INT_MIN ? INT_MIN : wheel > INT_MAX ? INT_MAX : wheel);
+    m_nWheel = 0;
+    return true;
+}
+
+POINT SdlInputSource::CursorPosition() {
+    int x = 0, y = 0;
+    if (m_pWindow && SDL_GetMouseFocus() != m_pWindow) {
+        // Outside the window SDL's own position is stale: measure from the desktop.
+        int windowX = 0, windowY = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        SDL_GetWindowPosition(m_pWindow, &windowX, &windowY);
+        x -= windowX;
+        y -= windowY;
+    } else {
+        SDL_GetMouseState(&x, &y);
+    }
+    return POINT{static_cast<int32_t>(std::floor((x - m_nOffsetX) / m_dScale)),
+                 static_cast<int32_t>(std::floor((y - m_nOffsetY) / m_dScale))};
+}
+
+std::u16string SdlInputSource::TakeTypedText() {
+    std::u16string text;
+    text.swap(m_strText);
+    return text;
+}
+
+void SdlInputSource::Reacquire() {
+    // Movement and wheel gathered across a focus change belong to no frame of the game.
+    SDL_GetRelativeMouseState(nullptr, nullptr);
+    m_nWheel = 0;
+}
+
+}  // namespace platform

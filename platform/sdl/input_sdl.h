@@ -1,0 +1,47 @@
+// The SDL input source: the keyboard through SDL's scancode state mapped to the game's
+// key codes, the mouse through SDL's button state, and the wheel, typed text and window
+// focus through the events the window hands over (HandleEvent). Made by the window,
+// which pumps SDL's events; SDL types are only named here, never defined.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/input.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace platform {
+
+class SdlInputSource : public IInputSource {
+public:
+    // The window the cursor is measured against; null until one exists (the cursor is then
+    // SDL's position in the focused window).
+    void SetWindow(SDL_Window* window);
+    // Where the 800 x 600 picture lies in the window: window pixel = offset + client pixel
+    // x scale (the menu bar above it, the letter-box and scaling in full screen).
+    void SetClientTransform(int offsetX, int offsetY, double scale);
+    // Takes the events the input uses: the wheel (summed until the mouse is read), text
+    // input (kept until taken) and focus gained or lost (activation). True for those.
+    bool HandleEvent(const SDL_Event& event);
+    // While inactive the keyboard and the mouse cannot be read. Active at start.
+    void SetActive(bool active);
+
+    void BeginFrame(uint64_t frame) override {}
+    bool ReadKeyboard(uint8_t state[kKeyboardCodes]) override;
+    bool ReadMouse(MouseReading* reading) override;
+    POINT CursorPosition() override;
+    std::u16string TakeTypedText() override;
+    void Reacquire() override;
+
+private:
+    SDL_Window* m_pWindow = nullptr;
+    int m_nOffsetX = 0, m_nOffsetY = 0;
+    double m_dScale = 1.0;
+    bool m_bActive = true;
+    int64_t m_nWheel = 0;  // notches since the last mouse read
+    std::u16string m_strText;
+};
+
+}  // namespace platform

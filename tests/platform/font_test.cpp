@@ -1,0 +1,84 @@
+#include "platform/font.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// One pinned file from the Debian package, so results do not depend on other fonts.
+const platform::FontLocation kMincho = {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0};
+
+TEST(FontFaces, WindowsJapaneseNamesResolveToInstalledFaces) {
+    struct Case {
+        std::u16string name;
+        std::string fileContains;
+    } cases[] = {
+        {u"ＭＳ 明朝", "ipam"},
+        {u"ＭＳ ゴシック", "ipag"},
+        {u"ＭＳ Ｐゴシック", "ipagp"},
+        {u"IPAゴシック", "ipag"},
+    };
+    for (const Case& c : cases) {
+        platform::FontLocation loc;
+        ASSERT_TRUE(platform::ResolveFontFace(c.name, &loc));
+        // Debian links its default Japanese faces to the IPA files.
+        char* real = realpath(loc.path.c_str(), nullptr);
+        ASSERT_NE(real, nullptr);
+        std::string file = real;
+        free(real);
+        EXPECT_NE(file.find("/" + c.fileContains + ".ttf"), std::string::npos) << file;
+    }
+    platform::FontLocation fallback;
+    EXPECT_TRUE(platform::ResolveFontFace(u"No Such Face 123", &fallback));
+    EXPECT_FALSE(fallback.path.empty());
+}
+
+TEST(FontFaces, ListHoldsOnlyFixedPitchJapaneseFaces) {
+    std::vector<std::u16string> faces = platform::ListFixedPitchJapaneseFaces();
+    ASSERT_FALSE(faces.empty());
+    EXPECT_NE(std::find(faces.begin(), faces.end(), u"IPA明朝"), faces.end());
+    EXPECT_EQ(std::find(faces.begin(), faces.end(), u"IPA P明朝"), faces.end());
+}
+
+TEST(FontFace, CellHeightPlacesTheGlyphInsideTheCell) {
+    std::unique_ptr<platform::FontFace> face = platform::FontFace::Open(kMincho, 24);
+    ASSERT_TRUE(face);
+    // The cell is a little taller than the em: a full-width character advances by the
+    // em, ASCII by half of it.
+    int full = face->MeasureAdvance(U'あ');
+    EXPECT_GE(full, 20);
+    EXPECT_LE(full, 24);
+    EXPECT_NEAR(face->MeasureAdvance(U'A'), full / 2, 1);
+
+    std::vector<uint8_t> buf(40 * 30, 0);
+    ASSERT_TRUE(face->DrawGlyphMask(U'■', buf.data(), 40, 40, 30, 4, 3, 15));
+    int minY = 99, maxY = -1, count = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (buf[y * 40 + x]) {
+                EXPECT_EQ(buf[y * 40 + x], 15);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+                ++count;
+            }
+    EXPECT_GT(count, 100);
+    EXPECT_GE(minY, 3);
+    EXPECT_LT(maxY, 3 + 24);
+
+    // A blank changes nothing; a glyph far outside the buffer is clipped away.
+    std::vector<uint8_t> blank(40 * 30, 0);
+    face->DrawGlyphMask(U' ', blank.data(), 40, 40, 30, 0, 0, 15);
+    face->DrawGlyphMask(U'あ', blank.data(), 40, 40, 30, -100, 500, 15);
+    EXPECT_EQ(std::count(blank.begin(), blank.end(), 0), 40 * 30);
+}
+
+TEST(FontFace, RefusesWhatIsNotAFont) {
+    EXPECT_FALSE(platform::FontFace::Open({"/etc/hostname", 0}, 16));
+    EXPECT_FALSE(platform::FontFace::Open(kMincho, 0));
+}
+
+}  // namespace
