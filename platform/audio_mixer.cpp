@@ -62,7 +62,7 @@ void UpdateGains(BufferState& b) {
 int32_t SampleAt(const BufferState& b, uint32_t frame, int ch) {
     if (b.format.nChannels == 1) ch = 0;
     const uint8_t* p = b.data.data() + static_cast<size_t>(frame) * b.format.nBlockAlign;
-    if (b.format.wBitsPerSample == 8) return (static_cast<int32_t>(p[ch]) - 128) << 8;
+    if (b.format.wBitsPerSample == 8) return (static_cast<int32_t>(p[ch]) - 128) * 256;
     p += ch * 2;
     return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }

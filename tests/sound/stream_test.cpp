@@ -209,7 +209,7 @@ TEST_F(SoundTest, EightBitStreamsArePaddedWith0x80) {
         }
         // 0x80 is silence in the mix.
         std::vector<int16_t> out = Render(2000);
-        EXPECT_EQ(out[2 * (decodable - 1)], (1 + static_cast<int>(decodable - 1) % 100 - 128) << 8);
+        EXPECT_EQ(out[2 * (decodable - 1)], (1 + static_cast<int>(decodable - 1) % 100 - 128) * 256);
         EXPECT_TRUE(std::all_of(out.begin() + 2 * decodable, out.end(), [](int16_t s) { return s == 0; }));
         StopStreamChannel(2);
         EXPECT_EQ(GetChannelKey(2), -1);
