@@ -1,0 +1,14 @@
+// How the picture decoders pass on what the image libraries say: errors in a message box
+// with no owner (headless runs log it), warnings to the debug output.
+#pragma once
+
+#include <cstdint>
+
+namespace DxDraw {
+
+// The library's narrow text (system code page) followed by `suffix`, in a box with caption.
+void ShowLibraryError(const char16_t* caption, const char* text, const char16_t* suffix, uint32_t style);
+// "caption: text\n" to the debug output.
+void DebugLibraryWarning(const char16_t* caption, const char* text);
+
+}  // namespace DxDraw
