@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/bytes.h"
+
 namespace platform {
 
 // Gains are Q16: 65536 is 0 dB, so unity scaling is exact.
@@ -64,7 +66,7 @@ int32_t SampleAt(const BufferState& b, uint32_t frame, int ch) {
     const uint8_t* p = b.data.data() + static_cast<size_t>(frame) * b.format.nBlockAlign;
     if (b.format.wBitsPerSample == 8) return (static_cast<int32_t>(p[ch]) - 128) * 256;
     p += ch * 2;
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+    return static_cast<int16_t>(GetLe16(p));
 }
 
 int32_t Interpolate(const BufferState& b, uint32_t frame, uint32_t next, uint32_t fraction, int ch) {

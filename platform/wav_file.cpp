@@ -4,22 +4,10 @@
 #include <cstring>
 
 #include "platform/audio.h"
+#include "platform/bytes.h"
 #include "platform/file.h"
 
 namespace platform {
-namespace {
-
-void Put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
-
-}  // namespace
 
 struct WavFileWriter::Impl {
     File file;
@@ -34,9 +22,9 @@ struct WavFileWriter::Impl {
     bool PatchSizes() {
         uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(dataBytes, 0xFFFFFFFFu - 36));
         uint8_t v[4];
-        Put32(v, data + 36);
+        PutLe32(v, data + 36);
         bool good = file.Seek(4, SeekOrigin::Begin) == 4 && file.Write(v, 4);
-        Put32(v, data);
+        PutLe32(v, data);
         good = good && file.Seek(40, SeekOrigin::Begin) == 40 && file.Write(v, 4);
         good = good && file.Seek(0, SeekOrigin::End) >= 0;
         sincePatch = 0;
@@ -55,17 +43,17 @@ bool WavFileWriter::Open(const std::string& path, uint32_t rate, uint16_t channe
     impl->channels = channels;
     uint8_t h[44];
     std::memcpy(h, "RIFF", 4);
-    Put32(h + 4, 36);
+    PutLe32(h + 4, 36);
     std::memcpy(h + 8, "WAVEfmt ", 8);
-    Put32(h + 16, 16);
-    Put16(h + 20, WAVE_FORMAT_PCM);
-    Put16(h + 22, channels);
-    Put32(h + 24, rate);
-    Put32(h + 28, rate * channels * 2);
-    Put16(h + 32, channels * 2);
-    Put16(h + 34, 16);
+    PutLe32(h + 16, 16);
+    PutLe16(h + 20, WAVE_FORMAT_PCM);
+    PutLe16(h + 22, channels);
+    PutLe32(h + 24, rate);
+    PutLe32(h + 28, rate * channels * 2);
+    PutLe16(h + 32, channels * 2);
+    PutLe16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
-    Put32(h + 40, 0);
+    PutLe32(h + 40, 0);
     if (!impl->file.Write(h, sizeof h)) return false;
     m_pImpl = std::move(impl);
     return true;
@@ -76,7 +64,7 @@ bool WavFileWriter::Append(const int16_t* samples, size_t frames) {
     Impl& w = *m_pImpl;
     size_t count = frames * w.channels;
     w.scratch.resize(count * 2);
-    for (size_t i = 0; i < count; ++i) Put16(&w.scratch[2 * i], static_cast<uint16_t>(samples[i]));
+    for (size_t i = 0; i < count; ++i) PutLe16(&w.scratch[2 * i], static_cast<uint16_t>(samples[i]));
     w.ok = w.file.Write(w.scratch.data(), w.scratch.size()) && w.ok;
     w.dataBytes += w.scratch.size();
     w.sincePatch += frames;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/misc.h"
+#include "platform/bytes.h"
 #include "platform/debug.h"
 #include "platform/format.h"
 #include "platform/lock.h"
@@ -365,19 +366,19 @@ std::unique_ptr<SoundBuffer> CreateStaticBuffer(platform::SoundMixer& mixer, con
 
 namespace {
 
-uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+using platform::GetLe16;
+using platform::GetLe32;
 
 // The fields a "fmt " chunk of size bytes holds; the rest stay 0.
 WAVEFORMATEX ReadWaveFormat(const uint8_t* p, uint32_t size) {
     WAVEFORMATEX f{};
-    f.wFormatTag = Get16(p);
-    f.nChannels = Get16(p + 2);
-    f.nSamplesPerSec = Get32(p + 4);
-    f.nAvgBytesPerSec = Get32(p + 8);
-    f.nBlockAlign = Get16(p + 12);
-    if (size >= 16) f.wBitsPerSample = Get16(p + 14);
-    if (size >= 18) f.cbSize = Get16(p + 16);
+    f.wFormatTag = GetLe16(p);
+    f.nChannels = GetLe16(p + 2);
+    f.nSamplesPerSec = GetLe32(p + 4);
+    f.nAvgBytesPerSec = GetLe32(p + 8);
+    f.nBlockAlign = GetLe16(p + 12);
+    if (size >= 16) f.wBitsPerSample = GetLe16(p + 14);
+    if (size >= 18) f.cbSize = GetLe16(p + 16);
     return f;
 }
 
@@ -393,11 +394,11 @@ int ParseWave(const void* image, int bytes, WAVEFORMATEX* format, const uint8_t*
     if (!p || bytes < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
         return WaveFailure();
     // Chunks end where the RIFF size says, and never past the image.
-    uint64_t end = std::min<uint64_t>(8ull + Get32(p + 4), static_cast<uint64_t>(bytes));
+    uint64_t end = std::min<uint64_t>(8ull + GetLe32(p + 4), static_cast<uint64_t>(bytes));
     bool wantFormat = format != nullptr, wantData = data != nullptr || size != nullptr;
     uint64_t at = 12;
     while (at + 8 <= end && (wantFormat || wantData)) {
-        uint32_t chunk = Get32(p + at + 4);
+        uint32_t chunk = GetLe32(p + at + 4);
         const uint8_t* body = p + at + 8;
         uint64_t available = end - (at + 8);
         if (wantFormat && std::memcmp(p + at, "fmt ", 4) == 0) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/bytes.h"
 #include "platform/file.h"
 #include "platform/sdl/audio_sdl.h"
 
@@ -259,7 +260,7 @@ TEST(HeadlessSoundDevice, WritesWhatItPlaysToTheSoundOutFile) {
     std::vector<uint8_t> file;
     ASSERT_TRUE(ReadFileBytes(path, &file));
     ASSERT_EQ(file.size(), 44u + 150 * 4);
-    auto u32 = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t(file[at + 3]) << 24; };
+    auto u32 = [&](size_t at) { return GetLe32(&file[at]); };
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
     EXPECT_EQ(u32(4), 36u + 600);
     EXPECT_EQ(u32(24), 11025u);

@@ -5,14 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/bytes.h"
 #include "platform/file.h"
 #include "tests/sound/ogg_fixture.h"
 
 namespace {
 
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) { return platform::GetLe32(&b[at]); }
 
 std::vector<int16_t> WavSamples(const std::string& path, uint32_t* rate) {
     std::vector<uint8_t> file;
