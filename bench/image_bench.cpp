@@ -6,10 +6,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "dxdraw/loaders.h"
 #include "tests/dxdraw/picture_fixtures.h"
 
@@ -166,35 +166,20 @@ BENCHMARK(LibraryPng)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineTiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(LibraryTiff)->Unit(benchmark::kMillisecond);
 
-// The console report, keeping each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+void PrintRatios(const velm_bench::RunTimes& times) {
+    for (const char* format : {"Jpeg", "Png", "Tiff"}) {
+        double engine = times.Of(std::string("Engine") + format), library = times.Of(std::string("Library") + format);
+        if (engine > 0 && library > 0)
+            std::printf("%-5s engine / library: %.2f (goal 1.20 or less)\n", format, engine / library);
     }
-    void PrintRatios() const {
-        for (const char* format : {"Jpeg", "Png", "Tiff"}) {
-            auto engine = m_times.find(std::string("Engine") + format);
-            auto library = m_times.find(std::string("Library") + format);
-            if (engine == m_times.end() || library == m_times.end() || library->second <= 0) continue;
-            std::printf("%-5s engine / library: %.2f (goal 1.20 or less)\n", format, engine->second / library->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    // The pictures are encoded before any timing starts.
+    JpegFile();
+    PngFile();
+    TiffFile();
+    return velm_bench::RunWithRatios(argc, argv, PrintRatios);
 }

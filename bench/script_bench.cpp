@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
+#include "bench/bench_ratio.h"
 #include "platform/debug.h"
 #include "platform/text.h"
 #include "script/script_group.h"
@@ -78,30 +78,12 @@ void ConvertOnly(benchmark::State& state) {
 BENCHMARK(Compile)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConvertOnly)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto c = m_times.find("Compile"), f = m_times.find("ConvertOnly");
-        if (c != m_times.end() && f != m_times.end() && f->second > 0)
-            std::printf("compile / convert-only time: %.2f (%d lines)\n", c->second / f->second, CountLines(Scenario()));
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+void PrintRatio(const velm_bench::RunTimes& times) {
+    double compile = times.Of("Compile"), convert = times.Of("ConvertOnly");
+    if (compile > 0 && convert > 0)
+        std::printf("compile / convert-only time: %.2f (%d lines)\n", compile / convert, CountLines(Scenario()));
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return velm_bench::RunWithRatios(argc, argv, PrintRatio); }

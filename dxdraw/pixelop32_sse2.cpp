@@ -51,7 +51,7 @@ struct VectorTablesInit {
     }
 } g_vectorTablesInit;
 
-const __m128i kZero = _mm_setzero_si128();
+inline __m128i Zero() { return _mm_setzero_si128(); }
 
 inline __m128i K255() { return _mm_set1_epi16(255); }
 inline __m128i K256() { return _mm_set1_epi16(256); }
@@ -68,7 +68,7 @@ inline __m128i SpreadB(__m128i x) {
     return _mm_or_si128(b, _mm_slli_epi32(b, 16));
 }
 // W(a) = a + 1 for a > 0, W(0) = 0; N(a) = 256 - W(a).
-inline __m128i Weight(__m128i a) { return _mm_sub_epi16(a, _mm_cmpgt_epi16(a, kZero)); }
+inline __m128i Weight(__m128i a) { return _mm_sub_epi16(a, _mm_cmpgt_epi16(a, Zero())); }
 inline __m128i InvWeight(__m128i a) { return _mm_sub_epi16(K256(), Weight(a)); }
 inline __m128i Mul(__m128i a, __m128i b) { return _mm_mullo_epi16(a, b); }  // products < 65536
 inline __m128i Shr8(__m128i a) { return _mm_srli_epi16(a, 8); }
@@ -90,7 +90,7 @@ struct ToneWords {
     explicit ToneWords(int level) {
         if (level <= 256) {
             scale = _mm_set1_epi16(static_cast<int16_t>(g_levelRows[level][0]));
-            lift = kZero;
+            lift = Zero();
         } else {
             scale = _mm_set1_epi16(static_cast<int16_t>(g_invLevelRows[level - 256][0]));
             lift = _mm_set1_epi16(static_cast<int16_t>(255 * g_levelRows[level - 256][0]));
@@ -191,7 +191,7 @@ struct SoftRuleV {
     explicit SoftRuleV(const BlendRecord& r)
         : shift(_mm_set1_epi16(static_cast<int16_t>(std::clamp<int>(r.level, 0, 512) - 256))) {}
     __m128i Ramp(const Half& h) const {
-        return _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(h.m, shift), kZero), K255());
+        return _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(h.m, shift), Zero()), K255());
     }
     static __m128i Apply(const Half& h, __m128i b) { return Mix(h.s, Weight(b), h.d, InvWeight(b)); }
     __m128i Plain(const Half& h) const { return Apply(h, Ramp(h)); }
@@ -203,6 +203,18 @@ struct SoftRuleV {
 template <class Op, bool kWeighted>
 inline __m128i PlaneColour(const Op& op, const Half& h) {
     return kWeighted ? op.Weighted(h) : op.Plain(h);
+}
+
+// Groups of wholly clear or wholly opaque pixels (most of a text layer) need no arithmetic in
+// the transparent copy: N(255) = 0 and W(255) = 256 give D exactly, Ts = 0 gives S. One branch.
+inline bool WholeGroup(__m128i s, __m128i d, __m128i* colour) {
+    const __m128i tMask = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    const __m128i ts = _mm_and_si128(s, tMask);
+    const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(ts, tMask));
+    const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(ts, Zero()));
+    if (!((clear == 0xFFFF) | (opaque == 0xFFFF))) return false;
+    *colour = clear == 0xFFFF ? d : s;
+    return true;
 }
 
 // The T bytes by the rule, computed bytewise over all 16 bytes; only bytes 3, 7, 11, 15 count.
@@ -220,23 +232,10 @@ inline __m128i Step(const Op& op, __m128i s, __m128i d, __m128i m) {
     const __m128i tMask = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
     __m128i colour;
     const bool copy = std::is_same<Op, CopyV>::value;
-    bool whole = false;
     if (copy && !kWeighted) {
         colour = s;
-        whole = true;
-    } else if (copy) {
-        // Groups of wholly clear or wholly opaque pixels (most of a text layer) need no
-        // arithmetic: N(255) = 0, W(255) = 256 give D exactly, Ts = 0 gives S. One branch.
-        const __m128i ts = _mm_and_si128(s, tMask);
-        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(ts, tMask));
-        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(ts, kZero));
-        if ((clear == 0xFFFF) | (opaque == 0xFFFF)) {
-            colour = clear == 0xFFFF ? d : s;
-            whole = true;
-        }
-    }
-    if (!whole) {
-        const __m128i tsw = SpreadT(s), tdw = SpreadT(d), mw = Op::kReadsMask ? SpreadB(m) : kZero;
+    } else if (!(copy && WholeGroup(s, d, &colour))) {
+        const __m128i tsw = SpreadT(s), tdw = SpreadT(d), mw = Op::kReadsMask ? SpreadB(m) : Zero();
         const __m128i even = PlaneColour<Op, kWeighted>(op, Half{EvenBytes(s), EvenBytes(d), tsw, tdw, mw});
         const __m128i odd = PlaneColour<Op, kWeighted>(op, Half{OddBytes(s), OddBytes(d), tsw, tdw, mw});
         colour = _mm_or_si128(even, _mm_slli_epi16(odd, 8));
@@ -266,13 +265,13 @@ void RunRowsV(const Op& opRef, const RowsV& r, __m128i channelMask) {
         for (; x + 4 <= count; x += 4) {
             const __m128i s = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(srcRow + 4 * x)), channelMask);
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dstRow + 4 * x));
-            const __m128i m = Op::kReadsMask ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(maskRow + 4 * x)) : kZero;
+            const __m128i m = Op::kReadsMask ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(maskRow + 4 * x)) : Zero();
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dstRow + 4 * x), Step<Op, Rule, kWeighted>(op, s, d, m));
         }
         for (; x + 2 <= count; x += 2) {
             const __m128i s = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(srcRow + 4 * x)), channelMask);
             const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dstRow + 4 * x));
-            const __m128i m = Op::kReadsMask ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(maskRow + 4 * x)) : kZero;
+            const __m128i m = Op::kReadsMask ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(maskRow + 4 * x)) : Zero();
             _mm_storel_epi64(reinterpret_cast<__m128i*>(dstRow + 4 * x), Step<Op, Rule, kWeighted>(op, s, d, m));
         }
         dstRow += r.dstPitch;

@@ -275,11 +275,12 @@ TEST_P(Surface32Test, SoftRuleReadsTheMaskUnderTheSource) {
     r.flags = MakeBlendOp(OpSoftRule, 0);
     r.level = 256;  // weight = the mask value
     r.maskSurface = mask.get();
-    const RECT part{2, 1, 6, 3};
+    const RECT part{1, 1, 6, 3};
     ASSERT_EQ(dst->Blt(0, 0, src.get(), &part, nullptr, &r), 1);
-    // Destination column 0 lies over source column 2 (mask 0), column 1 over 3 (mask 255).
-    EXPECT_EQ(Get32(*dst, 0, 0) & 0xFFFFFF, Pattern(0, 0, 1) & 0xFFFFFF);
-    EXPECT_EQ(Get32(*dst, 1, 0) & 0xFFFFFF, Pattern(3, 1, 2) & 0xFFFFFF);
+    // Destination column x lies over source column x + 1: mask 0 up to source column 2, then
+    // 255. The fifth column is the odd one, drawn by the scalar set with the mask advanced.
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(Get32(*dst, x, 1) & 0xFFFFFF, (x + 1 < 3 ? Pattern(x, 1, 1) : Pattern(x + 1, 2, 2)) & 0xFFFFFF) << x;
     // A mask smaller than the source limits the drawing; no mask refuses it.
     SurfacePtr small(CreateSurface(32));
     small->Create(3, 2);

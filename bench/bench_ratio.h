@@ -1,0 +1,50 @@
+// The benchmarks' common main: run every benchmark with the console report, keep each one's
+// time per iteration, and hand the times to a printer of ratios against the peers.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velm_bench {
+
+// Real time per iteration by benchmark name; 0 for a name that did not run.
+class RunTimes {
+public:
+    double Of(const std::string& name) const {
+        auto it = m_times.find(name);
+        return it == m_times.end() ? 0 : it->second;
+    }
+    void Set(const std::string& name, double time) { m_times[name] = time; }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0) m_times.Set(r.benchmark_name(), r.GetAdjustedRealTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+    const RunTimes& Times() const { return m_times; }
+
+private:
+    RunTimes m_times;
+};
+
+// The body of main(): printRatios runs after the last benchmark.
+inline int RunWithRatios(int argc, char** argv, const std::function<void(const RunTimes&)>& printRatios) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter.Times());
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace velm_bench
