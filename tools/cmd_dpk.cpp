@@ -10,7 +10,7 @@
 #include "lib/archivewriter.h"
 #include "platform/file.h"
 #include "platform/text.h"
-#include "tools/archive_spec.h"
+#include "tools/archive_arg.h"
 #include "tools/tool.h"
 
 namespace {
@@ -52,7 +52,7 @@ ComPtr<IArchive> OpenPlain(const std::string& path, std::string* error) {
 
 // ARCHIVE as the command line gives it: the longest existing prefix before a ":" is the host,
 // each further ":"-separated part an archive inside the previous one.
-ComPtr<IArchive> tool::OpenArchiveSpec(const std::string& spec, std::string* error) {
+ComPtr<IArchive> tool::OpenArchiveArg(const std::string& spec, std::string* error) {
     if (platform::FileExists(spec) || platform::DirectoryExists(spec)) return OpenPlain(spec, error);
     size_t colon = spec.find(':');
     while (colon != std::string::npos) {
@@ -74,7 +74,7 @@ ComPtr<IArchive> tool::OpenArchiveSpec(const std::string& spec, std::string* err
 
 namespace {
 
-using tool::OpenArchiveSpec;
+using tool::OpenArchiveArg;
 
 int Create(const std::vector<std::string>& args) {
     DpkWriteOptions options;
@@ -117,7 +117,7 @@ int Create(const std::vector<std::string>& args) {
 int List(const std::vector<std::string>& args) {
     if (args.size() != 2) return tool::Fail("usage: velm-tool dpk list ARCHIVE");
     std::string error;
-    ComPtr<IArchive> archive = OpenArchiveSpec(args[1], &error);
+    ComPtr<IArchive> archive = OpenArchiveArg(args[1], &error);
     if (!archive) return tool::Fail(error);
     for (const ArchiveFileInfo& info : archive->GetFileList())
         std::printf("%s\t%llu\t%llu\n", Narrow(info.path).c_str(), static_cast<unsigned long long>(info.size),
@@ -146,7 +146,7 @@ bool ReadWhole(IArchive* archive, const std::u16string& member, const std::strin
 int Cat(const std::vector<std::string>& args) {
     if (args.size() != 3) return tool::Fail("usage: velm-tool dpk cat ARCHIVE MEMBER");
     std::string error;
-    ComPtr<IArchive> archive = OpenArchiveSpec(args[1], &error);
+    ComPtr<IArchive> archive = OpenArchiveArg(args[1], &error);
     if (!archive) return tool::Fail(error);
     std::vector<uint8_t> bytes;
     if (!ReadWhole(archive.Get(), Wide(args[2]), args[1], &bytes, &error)) return tool::Fail(error);
@@ -172,7 +172,7 @@ bool SafeComponents(const std::string& path, std::vector<std::string>* parts) {
 int Extract(const std::vector<std::string>& args) {
     if (args.size() != 3) return tool::Fail("usage: velm-tool dpk extract ARCHIVE DIR");
     std::string error;
-    ComPtr<IArchive> archive = OpenArchiveSpec(args[1], &error);
+    ComPtr<IArchive> archive = OpenArchiveArg(args[1], &error);
     if (!archive) return tool::Fail(error);
     const std::string& target = args[2];
     int status = 0;

@@ -11,7 +11,7 @@
 #include "platform/text.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
-#include "tools/archive_spec.h"
+#include "tools/archive_arg.h"
 #include "tools/tool.h"
 
 namespace {
@@ -95,7 +95,7 @@ int Play(const std::vector<std::string>& args) {
     PlayOptions o;
     std::string error;
     if (!ParsePlay(args, &o, &error)) return tool::Fail(error);
-    ComPtr<IArchive> archive = tool::OpenArchiveSpec(o.archive, &error);
+    ComPtr<IArchive> archive = tool::OpenArchiveArg(o.archive, &error);
     if (!archive) return tool::Fail(error);
     std::u16string member = platform::Utf8ToUtf16(o.member);
     uint32_t rate = o.rate ? static_cast<uint32_t>(o.rate) : StreamRate(archive.Get(), member);

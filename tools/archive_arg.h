@@ -10,6 +10,6 @@ namespace tool {
 
 // The archive, or empty with a message in error (missing, damaged, not a DPK archive of
 // version 5 or 6: refused with a message, never the engine's assertion).
-ComPtr<IArchive> OpenArchiveSpec(const std::string& spec, std::string* error);
+ComPtr<IArchive> OpenArchiveArg(const std::string& arg, std::string* error);
 
 }  // namespace tool
