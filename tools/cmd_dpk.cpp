@@ -10,6 +10,7 @@
 #include "lib/archivewriter.h"
 #include "platform/file.h"
 #include "platform/text.h"
+#include "tools/archive_arg.h"
 #include "tools/tool.h"
 
 namespace {
@@ -47,9 +48,11 @@ ComPtr<IArchive> OpenPlain(const std::string& path, std::string* error) {
     return OpenFile(path, error);
 }
 
+}  // namespace
+
 // ARCHIVE as the command line gives it: the longest existing prefix before a ":" is the host,
 // each further ":"-separated part an archive inside the previous one.
-ComPtr<IArchive> OpenSpec(const std::string& spec, std::string* error) {
+ComPtr<IArchive> tool::OpenArchiveArg(const std::string& spec, std::string* error) {
     if (platform::FileExists(spec) || platform::DirectoryExists(spec)) return OpenPlain(spec, error);
     size_t colon = spec.find(':');
     while (colon != std::string::npos) {
@@ -68,6 +71,10 @@ ComPtr<IArchive> OpenSpec(const std::string& spec, std::string* error) {
     }
     return archive;
 }
+
+namespace {
+
+using tool::OpenArchiveArg;
 
 int Create(const std::vector<std::string>& args) {
     DpkWriteOptions options;
@@ -110,7 +117,7 @@ int Create(const std::vector<std::string>& args) {
 int List(const std::vector<std::string>& args) {
     if (args.size() != 2) return tool::Fail("usage: velm-tool dpk list ARCHIVE");
     std::string error;
-    ComPtr<IArchive> archive = OpenSpec(args[1], &error);
+    ComPtr<IArchive> archive = OpenArchiveArg(args[1], &error);
     if (!archive) return tool::Fail(error);
     for (const ArchiveFileInfo& info : archive->GetFileList())
         std::printf("%s\t%llu\t%llu\n", Narrow(info.path).c_str(), static_cast<unsigned long long>(info.size),
@@ -139,7 +146,7 @@ bool ReadWhole(IArchive* archive, const std::u16string& member, const std::strin
 int Cat(const std::vector<std::string>& args) {
     if (args.size() != 3) return tool::Fail("usage: velm-tool dpk cat ARCHIVE MEMBER");
     std::string error;
-    ComPtr<IArchive> archive = OpenSpec(args[1], &error);
+    ComPtr<IArchive> archive = OpenArchiveArg(args[1], &error);
     if (!archive) return tool::Fail(error);
     std::vector<uint8_t> bytes;
     if (!ReadWhole(archive.Get(), Wide(args[2]), args[1], &bytes, &error)) return tool::Fail(error);
@@ -165,7 +172,7 @@ bool SafeComponents(const std::string& path, std::vector<std::string>* parts) {
 int Extract(const std::vector<std::string>& args) {
     if (args.size() != 3) return tool::Fail("usage: velm-tool dpk extract ARCHIVE DIR");
     std::string error;
-    ComPtr<IArchive> archive = OpenSpec(args[1], &error);
+    ComPtr<IArchive> archive = OpenArchiveArg(args[1], &error);
     if (!archive) return tool::Fail(error);
     const std::string& target = args[2];
     int status = 0;
