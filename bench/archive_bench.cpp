@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "lib/archive.h"
 #include "lib/archivewriter.h"
 #include "lib/lzss.h"
@@ -206,32 +207,12 @@ BENCHMARK(ZlibInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(ArchiveLookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(HashMapLookup)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time so the pairs' ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio(const char* label, const std::string& a, const std::string& b) const {
-        auto x = m_times.find(a), y = m_times.find(b);
-        if (x != m_times.end() && y != m_times.end() && y->second > 0)
-            std::printf("%s: %.2f\n", label, x->second / y->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("archive read / loose files (time)", "ArchiveReadAll", "LooseFilesReadAll");
-    reporter.PrintRatio("LZSS decode / zlib inflate (time)", "LzssDecode", "ZlibInflate");
-    reporter.PrintRatio("archive lookup / hash map (time)", "ArchiveLookup", "HashMapLookup");
-    benchmark::Shutdown();
-    return 0;
+    return velm_bench::RunWithRatios(argc, argv, [](const velm_bench::RunTimes& t) {
+        t.PrintRatio("archive read / loose files (time)", "ArchiveReadAll", "LooseFilesReadAll");
+        t.PrintRatio("LZSS decode / zlib inflate (time)", "LzssDecode", "ZlibInflate");
+        t.PrintRatio("archive lookup / hash map (time)", "ArchiveLookup", "HashMapLookup");
+    });
 }
