@@ -1,10 +1,7 @@
 #include "lib/xml.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "tests/tool_run.h"
 
 namespace {
 
@@ -376,31 +374,8 @@ TEST(XmlReader, TruncatedAndMutatedConfigFiles) {
 
 // --- velm-tool xml dump ---
 
-// velm-tool of the same build: build/<type>/tools/velm-tool beside build/<type>/tests/lib.
-std::string ToolPath() {
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (n <= 0) return "";
-    std::string path(self, static_cast<size_t>(n));
-    path = path.substr(0, path.rfind('/'));
-    return path + "/../../tools/velm-tool";
-}
-
-// Runs the tool; the exit status, and stdout and stderr together.
-int RunTool(const std::string& args, std::string* output) {
-    std::string command = ToolPath() + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t got;
-    output->clear();
-    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output->append(buffer, got);
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(XmlTool, DumpPrintsTheTree) {
-    if (access(ToolPath().c_str(), X_OK) != 0) GTEST_SKIP() << "velm-tool not built";
+    if (!ToolBuilt()) GTEST_SKIP() << "velm-tool not built";
     struct Case {
         std::string doc;
         int status;

@@ -1,10 +1,6 @@
 // Running scripts: where a run starts, the engine's commands traced node by node, run-time
 // errors with their lines, the pending task between nodes, what ends a run, and
 // `velm-tool script run`.
-#include <limits.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -17,6 +13,7 @@
 #include "script/script_exception.h"
 #include "script/script_run.h"
 #include "script_fixture.h"
+#include "tests/tool_run.h"
 
 namespace {
 
@@ -411,32 +408,8 @@ TEST_F(PendingTask, ARunStartsWithoutALeftoverTask) {
 
 // --- velm-tool script run ---
 
-std::string ToolPath() {
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (n <= 0) return "";
-    std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/')) + "/../../tools/velm-tool";
-}
-
-// Runs the tool; the exit status, stdout, and stderr.
-int RunTool(const std::string& args, std::string* out, std::string* err) {
-    std::string errPath = ::testing::TempDir() + "run_tool_" + std::to_string(getpid()) + ".err";
-    FILE* pipe = popen((ToolPath() + " " + args + " 2>" + errPath).c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t got;
-    out->clear();
-    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) out->append(buffer, got);
-    int status = pclose(pipe);
-    std::ifstream in(errPath, std::ios::binary);
-    err->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::remove(errPath.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(ScriptRunTool, PrintsTraceResultPageAndVariables) {
-    if (access(ToolPath().c_str(), X_OK) != 0) GTEST_SKIP() << "velm-tool not built";
+    if (!ToolBuilt()) GTEST_SKIP() << "velm-tool not built";
     std::string dir = ::testing::TempDir() + "script_run_" + std::to_string(getpid());
     std::string script = dir + "_s.txt", iv = dir + "_iv.txt";
     std::ofstream(script, std::ios::binary)
