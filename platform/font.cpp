@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -175,26 +176,38 @@ int FontFace::MeasureAdvance(uint32_t codePoint) {
     return static_cast<int>((face->glyph->advance.x + 32) >> 6);
 }
 
-bool FontFace::DrawGlyphMask(uint32_t codePoint, uint8_t* pixels, int pitch, int width, int height, int x, int y,
-                             uint8_t value) {
+template <typename Pixel>
+bool FontFace::DrawGlyphPixels(uint32_t codePoint, uint8_t* pixels, int pitch, int width, int height, int x, int y,
+                               Pixel value) {
     FT_Face face = m_pImpl->face;
     if (FT_Load_Char(face, codePoint, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO) != 0) return false;
     const FT_Bitmap& bm = face->glyph->bitmap;
     if (bm.pixel_mode != FT_PIXEL_MODE_MONO) return false;
-    int left = x + face->glyph->bitmap_left;
-    int top = y + m_pImpl->ascent - face->glyph->bitmap_top;
+    // Far-away origins stay far away instead of wrapping.
+    const int64_t left = static_cast<int64_t>(x) + face->glyph->bitmap_left;
+    const int64_t top = static_cast<int64_t>(y) + m_pImpl->ascent - face->glyph->bitmap_top;
     for (unsigned row = 0; row < bm.rows; ++row) {
-        int py = top + static_cast<int>(row);
+        const int64_t py = top + row;
         if (py < 0 || py >= height) continue;
         const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
         uint8_t* dst = pixels + static_cast<ptrdiff_t>(py) * pitch;
         for (unsigned col = 0; col < bm.width; ++col) {
-            int px = left + static_cast<int>(col);
+            const int64_t px = left + col;
             if (px < 0 || px >= width) continue;
-            if (src[col >> 3] & (0x80 >> (col & 7))) dst[px] = value;
+            if (src[col >> 3] & (0x80 >> (col & 7))) std::memcpy(dst + px * sizeof(Pixel), &value, sizeof(Pixel));
         }
     }
     return true;
+}
+
+bool FontFace::DrawGlyphMask(uint32_t codePoint, uint8_t* pixels, int pitch, int width, int height, int x, int y,
+                             uint8_t value) {
+    return DrawGlyphPixels<uint8_t>(codePoint, pixels, pitch, width, height, x, y, value);
+}
+
+bool FontFace::DrawGlyphMask32(uint32_t codePoint, uint8_t* pixels, int pitch, int width, int height, int x, int y,
+                               uint32_t value) {
+    return DrawGlyphPixels<uint32_t>(codePoint, pixels, pitch, width, height, x, y, value);
 }
 
 }  // namespace platform

@@ -46,9 +46,15 @@ public:
     // false when the glyph could not be rendered.
     bool DrawGlyphMask(uint32_t codePoint, uint8_t* pixels, int pitch, int width, int height, int x, int y,
                        uint8_t value);
+    // The same over a buffer of 32-bit pixels: value is written whole into each covered pixel.
+    bool DrawGlyphMask32(uint32_t codePoint, uint8_t* pixels, int pitch, int width, int height, int x, int y,
+                         uint32_t value);
 
 private:
     FontFace() = default;
+    template <typename Pixel>
+    bool DrawGlyphPixels(uint32_t codePoint, uint8_t* pixels, int pitch, int width, int height, int x, int y,
+                         Pixel value);
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
     int m_nCellHeight = 0;
