@@ -169,6 +169,24 @@ void Font::DrawGlyph(FontSelection* selection, int32_t x, int32_t y, uint32_t co
                           std::abs(image->GetHeight()), x, y, PixelFromColorRef(colour));
 }
 
+namespace {
+
+// The sum of the 4 x 4 bytes at s (rows pitch apart): the bytes of each row word are added
+// in two 16-bit lanes of even and odd bytes, exact for any byte values (at most 4080).
+inline uint32_t BlockSum(const uint8_t* s, int32_t pitch) {
+    uint32_t even = 0, odd = 0;
+    for (int k = 0; k < 4; ++k) {
+        uint32_t w;
+        std::memcpy(&w, s + static_cast<ptrdiff_t>(k) * pitch, 4);
+        even += w & 0x00FF00FFu;
+        odd += (w >> 8) & 0x00FF00FFu;
+    }
+    const uint32_t lanes = even + odd;
+    return (lanes & 0xFFFF) + (lanes >> 16);
+}
+
+}  // namespace
+
 void BlendGlyphAlpha(uint32_t colour, int32_t rows, uint8_t* target, int32_t targetPitch, const uint8_t* scratch,
                      int32_t scratchPitch, int32_t width) {
     const uint32_t text[3] = {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF};  // blue, green, red
@@ -176,13 +194,8 @@ void BlendGlyphAlpha(uint32_t colour, int32_t rows, uint8_t* target, int32_t tar
         uint8_t* d = target + static_cast<ptrdiff_t>(row) * targetPitch;
         const uint8_t* s = scratch + static_cast<ptrdiff_t>(row) * 4 * scratchPitch;
         for (int32_t px = 0; px < width; ++px, d += 4) {
-            uint32_t b = 0;
-            for (int k = 0; k < 4; ++k) {
-                const uint8_t* block = s + static_cast<ptrdiff_t>(k) * scratchPitch + px * 4;
-                b += block[0] + block[1] + block[2] + block[3];
-            }
+            const uint32_t b = std::min<uint32_t>(BlockSum(s + px * 4, scratchPitch), 255);
             if (b == 0) continue;
-            b = std::min<uint32_t>(b, 255);
             const uint32_t t = d[3];
             const uint32_t g = std::min<uint32_t>(255, b + t);
             for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((text[c] * g + d[c] * (255 - g)) / 255);
