@@ -42,6 +42,17 @@ TEST(FontFaces, ListHoldsOnlyFixedPitchJapaneseFaces) {
     ASSERT_FALSE(faces.empty());
     EXPECT_NE(std::find(faces.begin(), faces.end(), u"IPA明朝"), faces.end());
     EXPECT_EQ(std::find(faces.begin(), faces.end(), u"IPA P明朝"), faces.end());
+    // Each listed family opens, has kana, and sets Latin letters at half the kana's width.
+    for (const std::u16string& name : faces) {
+        platform::FontLocation loc;
+        ASSERT_TRUE(platform::ResolveFontFace(name, &loc));
+        std::unique_ptr<platform::FontFace> face = platform::FontFace::Open(loc, 32);
+        ASSERT_TRUE(face);
+        const int kana = face->MeasureAdvance(U'あ');
+        EXPECT_GE(kana, 24);
+        EXPECT_NEAR(face->MeasureAdvance(U'i'), kana / 2.0, 1.0);
+        EXPECT_EQ(face->MeasureAdvance(U'i'), face->MeasureAdvance(U'W'));
+    }
 }
 
 TEST(FontFace, CellHeightPlacesTheGlyphInsideTheCell) {
@@ -74,20 +85,6 @@ TEST(FontFace, CellHeightPlacesTheGlyphInsideTheCell) {
     face->DrawGlyphMask(U' ', blank.data(), 40, 40, 30, 0, 0, 15);
     face->DrawGlyphMask(U'あ', blank.data(), 40, 40, 30, -100, 500, 15);
     EXPECT_EQ(std::count(blank.begin(), blank.end(), 0), 40 * 30);
-}
-
-TEST(FontFaces, ListedFacesAreFixedPitchJapanese) {
-    // Each listed family opens, has kana, and sets Latin letters at half the kana's width.
-    for (const std::u16string& name : platform::ListFixedPitchJapaneseFaces()) {
-        platform::FontLocation loc;
-        ASSERT_TRUE(platform::ResolveFontFace(name, &loc));
-        std::unique_ptr<platform::FontFace> face = platform::FontFace::Open(loc, 32);
-        ASSERT_TRUE(face);
-        const int kana = face->MeasureAdvance(U'あ');
-        EXPECT_GE(kana, 24);
-        EXPECT_NEAR(face->MeasureAdvance(U'i'), kana / 2.0, 1.0);
-        EXPECT_EQ(face->MeasureAdvance(U'i'), face->MeasureAdvance(U'W'));
-    }
 }
 
 TEST(FontFace, GlyphsDrawTheSameAfterManyOthers) {
