@@ -1,7 +1,8 @@
 // Fonts: finding faces by name (fontconfig) and rendering glyphs (FreeType) the way the
 // text engine expects of a GDI font: a face opened at a cell height h has ascent plus
 // descent equal to h, with the glyph's cell top at the y given, and glyphs are drawn
-// bilevel (every covered pixel gets one value). Main thread only.
+// bilevel (every covered pixel gets one value). A face keeps the glyphs it rendered, so
+// repeated characters cost one render. Main thread only.
 #pragma once
 
 #include <cstdint>
