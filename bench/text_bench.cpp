@@ -104,22 +104,11 @@ BENCHMARK(BM_TypeAntialiasedWithShadow);
 BENCHMARK(BM_TypePlainWithShadow);
 BENCHMARK(BM_BareLargeGlyphRender);
 
-void PrintRatios(const velm_bench::RunTimes& times) {
-    const double aa = times.Of("BM_TypeAntialiasedWithShadow");
-    const double plain = times.Of("BM_TypePlainWithShadow");
-    const double bare = times.Of("BM_BareLargeGlyphRender");
-    std::printf("\n%-34s %14s %10s %10s\n", "per glyph", "time (ns)", "/ plain", "/ bare");
-    auto row = [&](const char* name, double t) {
-        std::printf("%-34s %14.0f", name, t);
-        for (double peer : {plain, bare}) {
-            if (peer > 0) std::printf(" %10.2f", t / peer);
-            else std::printf(" %10s", "-");
-        }
-        std::printf("\n");
-    };
-    if (aa > 0) row("antialiased, shadow", aa);
-    if (plain > 0) row("plain, shadow", plain);
-    if (bare > 0) row("bare large-glyph render", bare);
+void PrintRatios(const velm_bench::RunTimes& t) {
+    std::printf("\nper glyph:\n");
+    t.PrintRatio("antialiased / plain (time)", "BM_TypeAntialiasedWithShadow", "BM_TypePlainWithShadow");
+    t.PrintRatio("antialiased / bare large-glyph render (time)", "BM_TypeAntialiasedWithShadow",
+                 "BM_BareLargeGlyphRender");
 }
 
 }  // namespace
