@@ -3,16 +3,6 @@
 
 #include "lib/misc.h"
 
-namespace {
-
-int TruncateToInt(float v) {
-    if (!(v > -2147483648.0f)) return INT32_MIN;
-    if (v >= 2147483647.0f) return INT32_MAX;
-    return static_cast<int>(v);
-}
-
-}  // namespace
-
 DrawView::DrawView(uint32_t userWord) : m_nUser(userWord) { InitTransform(); }
 
 void DrawView::InitTransform() {

@@ -45,15 +45,23 @@ TEST(Matrix, TranslateScaleAndTheStack) {
     FreeMatrixStack();
 }
 
-TEST(DrawView, LocalToScreenThroughTheParents) {
+// A view at (vx, vy) inside a group at (gx, gy) below a root at (0, 0).
+struct NestedView {
+    NestedView(int gx, int gy, int vx, int vy) : group(new DrawGroup), view(new DrawView(7)) {
+        group->SetPosXY(gx, gy);
+        root.AddChild(group);
+        view->SetPosXY(vx, vy);
+        group->AddChild(view);
+    }
+    ~NestedView() { group->Close(); }
     DrawGroup root;
-    DrawGroup* group = new DrawGroup;
-    group->SetPosXY(10, 20);
-    root.AddChild(group);
-    DrawView* view = new DrawView(7);
-    view->SetPosXY(100, 50);
-    group->AddChild(view);
+    DrawGroup* group;
+    DrawView* view;
+};
 
+TEST(DrawView, LocalToScreenThroughTheParents) {
+    NestedView nested(10, 20, 100, 50);
+    DrawView* view = nested.view;
     POINT pt = {5, 5};
     view->LocalToScreen(&pt, 1);
     EXPECT_EQ(pt.x, 115);
@@ -65,7 +73,6 @@ TEST(DrawView, LocalToScreenThroughTheParents) {
     view->RectToScreen(&r);
     EXPECT_EQ(r.left, 110);
     EXPECT_EQ(r.bottom, 74);
-    group->Close();
 }
 
 TEST(DrawGroup, BoundsUseTheAccumulatedScale) {
@@ -155,6 +162,26 @@ TEST(HoverTracker, EnterMoveLeave) {
         EXPECT_EQ(h.changed, s.changed) << s.x;
         EXPECT_EQ(h.previous, s.previous) << s.x;
     }
+}
+
+// A panel's buttons in its own coordinates: the screen's mouse is converted through the
+// view. A press over a button followed by a release outside it finds no button at release,
+// which is how the screens tell a click from a drag away.
+TEST(HoverTracker, ThroughAViewPressInsideReleaseOutside) {
+    NestedView panel(200, 100, 0, 0);
+    DrawView* buttons = panel.view;
+    const RECT rects[] = {{0, 0, 50, 20}, {0, 30, 50, 50}};
+    HoverTracker h;
+    h.Init();
+    const int pressed = h.Update(rects, 2, 210, 135, buttons);  // over button 1
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(h.changed, 1);
+    EXPECT_EQ(h.Update(rects, 2, 210, 115, buttons), 0);  // dragged onto button 0
+    EXPECT_EQ(h.previous, 1);
+    const int released = h.Update(rects, 2, 190, 115, buttons);  // left of the panel
+    EXPECT_EQ(released, -1);
+    EXPECT_EQ(h.changed, 1);
+    EXPECT_NE(pressed, released);
 }
 
 }  // namespace
