@@ -47,7 +47,7 @@ void HeadlessWindow::PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam
 
 void HeadlessWindow::TranslateKeys() {
     uint8_t keys[kKeyboardCodes];
-    if (!m_pInput->ReadKeyboard(keys)) std::memset(keys, 0, sizeof(keys));
+    if (!m_pInput || !m_pInput->ReadKeyboard(keys)) std::memset(keys, 0, sizeof(keys));
     auto held = [&](int a, int b) { return (keys[a] & 0x80) || (keys[b] & 0x80); };
     bool alt = held(kKeyLeftAlt, kKeyRightAlt);
     bool ctrl = held(kKeyLeftCtrl, kKeyRightCtrl);
