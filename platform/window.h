@@ -138,6 +138,11 @@ public:
 std::unique_ptr<IWindow> CreateGameWindow(const std::u16string& caption, const std::u16string& className,
                                           int width, int height, std::string* error);
 
+// Message boxes before a window exists (and after it is gone): the system's own
+// (SDL_ShowMessageBox), or the headless host when VELM_HEADLESS=1. A window installs
+// its own host while it is open.
+void UseSystemMessageBoxes();
+
 // The single instance: takes an advisory lock named after the class in the runtime (or
 // settings) folder. False when another process holds it. The lock lasts for the process.
 bool AcquireInstanceLock(const std::u16string& className, const std::string& fallbackFolder);
