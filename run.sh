@@ -50,6 +50,20 @@ run_tests() {
   ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 600
 }
 
+# The programs whose code runs on more than one thread (the sound manager's update thread,
+# the mixer's output), built with ThreadSanitizer and run once.
+TSAN_TESTS=(tests/sound/velm_sound_tests tests/platform/velm_platform_tests)
+
+run_tsan_tests() {
+  local dir=build/tsan status=0 t
+  echo "run.sh: ThreadSanitizer tests in $dir"
+  for t in "${TSAN_TESTS[@]}"; do
+    VELM_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 \
+      "$dir/$t" --gtest_brief=1 || status=1
+  done
+  return $status
+}
+
 # The libFuzzer targets, each for a bounded time from its seeds.
 run_fuzzers() {
   local dir=build/fuzz seconds=${VELM_FUZZ_SECONDS:-20}
@@ -86,6 +100,9 @@ case "${1:-}" in
     build build/release -DCMAKE_BUILD_TYPE=Release
     build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELM_SANITIZE=ON -DVELM_BUILD_BENCH=OFF \
       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+    cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELM_TSAN=ON \
+      -DVELM_BUILD_BENCH=OFF >/dev/null
+    cmake --build build/tsan -j "$JOBS" --target "${TSAN_TESTS[@]##*/}"
     CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=Debug -DVELM_FUZZ=ON \
       -DVELM_BUILD_TESTS=OFF -DVELM_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
     status=0
@@ -93,6 +110,7 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
       run_tests build/sanitize || status=1
+    run_tsan_tests || status=1
     run_fuzzers || status=1
     exit $status
     ;;

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -19,6 +21,12 @@ public:
         return it == m_times.end() ? 0 : it->second;
     }
     void Set(const std::string& name, double time) { m_times[name] = time; }
+    const std::map<std::string, double>& All() const { return m_times; }
+    // Prints "label: a / b" when both ran.
+    void PrintRatio(const std::string& label, const std::string& a, const std::string& b) const {
+        double x = Of(a), y = Of(b);
+        if (x > 0 && y > 0) std::printf("%s: %.2f\n", label.c_str(), x / y);
+    }
 
 private:
     std::map<std::string, double> m_times;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "dxdraw/pixelop16.h"
 #include "dxdraw/surface.h"
 
@@ -97,32 +98,12 @@ void PixmanToThumbnail(benchmark::State& state) {
 BENCHMARK(StretchToThumbnail)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PixmanToThumbnail)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time so that the pairs can be compared at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio(const std::string& ours, const std::string& peer) const {
-        auto a = times_.find(ours), b = times_.find(peer);
-        if (a == times_.end() || b == times_.end() || a->second <= 0) return;
-        std::printf("%s / %s: %.2f (above 1: %s is faster)\n", peer.c_str(), ours.c_str(),
-                    b->second / a->second, ours.c_str());
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("Blend16/vector", "Blend16/scalar");
-    reporter.PrintRatio("StretchToThumbnail", "PixmanToThumbnail");
-    benchmark::Shutdown();
-    return 0;
+    // Above 1: the first named is faster.
+    return velm_bench::RunWithRatios(argc, argv, [](const velm_bench::RunTimes& t) {
+        t.PrintRatio("Blend16/scalar / Blend16/vector", "Blend16/scalar", "Blend16/vector");
+        t.PrintRatio("PixmanToThumbnail / StretchToThumbnail", "PixmanToThumbnail", "StretchToThumbnail");
+    });
 }

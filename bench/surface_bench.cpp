@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "dxdraw/blend.h"
 #include "dxdraw/pixelop32.h"
 
@@ -172,42 +173,24 @@ void RegisterAll() {
     benchmark::RegisterBenchmark("Memcpy", Memcpy)->Unit(benchmark::kMicrosecond);
 }
 
-// The console report, then the ratios: each time over pixman's for the same case and over
+// After the console report, the ratios: each time over pixman's for the same case and over
 // memcpy of the same bytes.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+void PrintRatios(const velm_bench::RunTimes& t) {
+    double memcpyTime = t.Of("Memcpy");
+    std::printf("\n%-28s %12s %10s %10s\n", "case", "time (us)", "/ pixman", "/ memcpy");
+    for (const auto& [name, time] : t.All()) {
+        double peer = t.Of(name.substr(0, name.find('/')) + "/pixman");
+        std::printf("%-28s %12.1f", name.c_str(), time);
+        if (peer > 0) std::printf(" %10.2f", time / peer);
+        else std::printf(" %10s", "-");
+        if (memcpyTime > 0) std::printf(" %10.2f", time / memcpyTime);
+        std::printf("\n");
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto memcpyTime = m_times.find("Memcpy");
-        std::printf("\n%-28s %12s %10s %10s\n", "case", "time (us)", "/ pixman", "/ memcpy");
-        for (const auto& [name, time] : m_times) {
-            const std::string group = name.substr(0, name.find('/'));
-            auto peer = m_times.find(group + "/pixman");
-            std::printf("%-28s %12.1f", name.c_str(), time);
-            if (peer != m_times.end()) std::printf(" %10.2f", time / peer->second);
-            else std::printf(" %10s", "-");
-            if (memcpyTime != m_times.end()) std::printf(" %10.2f", time / memcpyTime->second);
-            std::printf("\n");
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     RegisterAll();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return velm_bench::RunWithRatios(argc, argv, PrintRatios);
 }

@@ -9,6 +9,12 @@ if(VELM_SANITIZE)
   add_link_options(${VELM_SANITIZER_FLAGS})
 endif()
 
+if(VELM_TSAN)
+  set(VELM_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${VELM_TSAN_FLAGS})
+  add_link_options(${VELM_TSAN_FLAGS})
+endif()
+
 if(VELM_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VELM_FUZZ needs clang (configure with CXX=clang++ CC=clang)")

@@ -3,16 +3,6 @@
 
 #include "lib/misc.h"
 
-namespace {
-
-int TruncateToInt(float v) {
-    if (!(v > -2147483648.0f)) return INT32_MIN;
-    if (v >= 2147483647.0f) return INT32_MAX;
-    return static_cast<int>(v);
-}
-
-}  // namespace
-
 DrawView::DrawView(uint32_t userWord) : m_nUser(userWord) { InitTransform(); }
 
 void DrawView::InitTransform() {
@@ -54,13 +44,17 @@ void DrawView::SetPosF(float x, float y) {
 
 void DrawView::GetBounds(RECT*) {}
 
+void DrawView::BuildParentTransform(Matrix* m, TransformSum* sum) {
+    SetIdentity(m);
+    SetIdentity(sum);
+    if (m_pParent)
+        m_pParent->OnMessage(VM_BUILDMATRIX, reinterpret_cast<ViewParam>(m), reinterpret_cast<ViewParam>(sum));
+}
+
 void DrawView::ScreenOrigin(int* x, int* y) {
     Matrix m;
     TransformSum sum;
-    SetIdentity(&m);
-    SetIdentity(&sum);
-    if (m_pParent)
-        m_pParent->OnMessage(VM_BUILDMATRIX, reinterpret_cast<ViewParam>(&m), reinterpret_cast<ViewParam>(&sum));
+    BuildParentTransform(&m, &sum);
     int16_t out[2];
     TransformPoint(&m, m_fPos, out);
     *x = out[0];
@@ -130,10 +124,7 @@ DrawGroup::DrawGroup() : DrawView(0) {}
 void DrawGroup::GetBounds(RECT* out) {
     Matrix m;
     TransformSum sum;
-    SetIdentity(&m);
-    SetIdentity(&sum);
-    if (m_pParent)
-        m_pParent->OnMessage(VM_BUILDMATRIX, reinterpret_cast<ViewParam>(&m), reinterpret_cast<ViewParam>(&sum));
+    BuildParentTransform(&m, &sum);
     int16_t origin[2];
     TransformPoint(&m, m_fPos, origin);
     float sx = sum.scale[0] * m_fScale[0];

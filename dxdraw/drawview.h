@@ -63,6 +63,8 @@ public:
     TransformSum m_Sum;
 
 protected:
+    // The matrix and accumulated transform of the parent chain, root first.
+    void BuildParentTransform(Matrix* m, TransformSum* sum);
     // The view's screen origin from the parent chain's transforms.
     void ScreenOrigin(int* x, int* y);
 };

@@ -114,6 +114,12 @@ void ScaleMatrix(Matrix* m, float x, float y, float z) {
 
 void ScaleMatrixV(Matrix* m, const float* v) { ScaleMatrix(m, v[0], v[1], v[2]); }
 
+int32_t TruncateToInt(float v) {
+    if (!(v > -2147483648.0f)) return INT32_MIN;
+    if (v >= 2147483647.0f) return INT32_MAX;
+    return static_cast<int32_t>(v);
+}
+
 void TransformPoint(const Matrix* m, const float* v, int16_t* out) {
     double x = static_cast<double>(v[0]) * m->m[0][0] + static_cast<double>(v[1]) * m->m[1][0] +
                static_cast<double>(v[2]) * m->m[2][0] + m->m[3][0];

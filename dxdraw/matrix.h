@@ -46,5 +46,7 @@ void RotateMatrix(Matrix* m, int32_t ax, int32_t ay, int32_t az);
 // Row i (columns 0-2) of rows 0-2 times the i-th factor.
 void ScaleMatrix(Matrix* m, float x, float y, float z);
 void ScaleMatrixV(Matrix* m, const float* v);
+// v truncated toward zero, kept inside the int32 range (NaN gives INT32_MIN).
+int32_t TruncateToInt(float v);
 // (x, y) of v (x, y, z) through m, each truncated toward zero into int16.
 void TransformPoint(const Matrix* m, const float* v, int16_t* out);

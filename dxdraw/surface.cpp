@@ -8,25 +8,11 @@
 
 #include "dxdraw/cpu.h"
 #include "dxdraw/pixelop16.h"
+#include "dxdraw/rect.h"
 #include "lib/error.h"
 
 namespace DxDraw {
 namespace {
-
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-// Win32 IntersectRect: an empty result is all zero.
-RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    return IsEmpty(r) ? RECT{} : r;
-}
-
-// Win32 UnionRect: an empty operand yields the other.
-RECT Union(const RECT& a, const RECT& b) {
-    if (IsEmpty(a)) return IsEmpty(b) ? RECT{} : b;
-    if (IsEmpty(b)) return a;
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
 
 // The destination rectangle of a blit before clipping, clamped into int32 so that far-away
 // positions stay far away instead of wrapping.
@@ -65,14 +51,14 @@ void DxSurface::AddChangedRect(const RECT* rect) {
         m_rcChanged = RECT{0, 0, GetWidth(), std::abs(GetHeight())};
         return;
     }
-    m_rcChanged = Intersect(Union(m_rcChanged, *rect), m_rcClip);
+    m_rcChanged = IntersectRect(UnionRect(m_rcChanged, *rect), m_rcClip);
 }
 
 DxSurface::BltStart DxSurface::PlanBlt(int32_t x, int32_t y, DxSurface* source, const RECT* srcRect,
                                        const RECT* clip, BltPlan* plan) const {
     if (!source || !source->GetBits()) return BltStart::NoSource;
     const RECT src = srcRect ? *srcRect : source->GetBounds();
-    if (IsEmpty(Intersect(src, source->GetClipRect()))) return BltStart::NoSource;
+    if (IsRectEmpty(IntersectRect(src, source->GetClipRect()))) return BltStart::NoSource;
 
     // Where the source rectangle lands, cut to the clip, to this surface and to the part of
     // the destination that has source pixels under it.
@@ -82,9 +68,9 @@ DxSurface::BltStart DxSurface::PlanBlt(int32_t x, int32_t y, DxSurface* source, 
     const RECT sourceBounds = source->GetBounds();
     const RECT sourceThere{Clamp32(sourceBounds.left + offX), Clamp32(sourceBounds.top + offY),
                            Clamp32(sourceBounds.right + offX), Clamp32(sourceBounds.bottom + offY)};
-    RECT dst = Intersect(landed, clip ? *clip : m_rcClip);
-    dst = Intersect(Intersect(dst, GetBounds()), sourceThere);
-    if (IsEmpty(dst)) return BltStart::Empty;
+    RECT dst = IntersectRect(landed, clip ? *clip : m_rcClip);
+    dst = IntersectRect(IntersectRect(dst, GetBounds()), sourceThere);
+    if (IsRectEmpty(dst)) return BltStart::Empty;
     plan->dst = dst;
     plan->srcX = src.left + (dst.left - x);
     plan->srcY = src.top + (dst.top - y);
@@ -137,8 +123,8 @@ int DxSurface::MaskOf(const BlendRecord& record, int32_t bitsPerPixel, BltPlan* 
 
 bool DxSurface::FillRectOf(const RECT* rect, RECT* out) const {
     const RECT bounds = GetBounds();
-    *out = rect ? Intersect(*rect, bounds) : bounds;
-    return !IsEmpty(*out);
+    *out = rect ? IntersectRect(*rect, bounds) : bounds;
+    return !IsRectEmpty(*out);
 }
 
 int DxSurface::BltSprite(int32_t x, int32_t y, DxSurface* source, const SpriteFrame* frame, const RECT* clip,

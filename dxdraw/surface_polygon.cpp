@@ -5,6 +5,7 @@
 #include "dxdraw/pixelop16.h"
 #include "dxdraw/pixelop32.h"
 #include "dxdraw/polygon.h"
+#include "dxdraw/rect.h"
 #include "dxdraw/surface.h"
 
 namespace DxDraw {
@@ -12,12 +13,6 @@ namespace {
 
 bool Inside(const RECT& r, int32_t x, int32_t y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
-RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    return r.left < r.right && r.top < r.bottom ? r : RECT{};
 }
 
 struct PolygonPlot {
@@ -63,7 +58,7 @@ int DrawPolygon(DxSurface* target, Scanner scan, const POINTS* dst, DxSurface* s
         plot.maskBounds = copy.maskSurface->GetBounds();
     }
     // A clip larger than the surface is kept to the pixels that exist.
-    const RECT area = Intersect(clip ? *clip : target->GetClipRect(), target->GetBounds());
+    const RECT area = IntersectRect(clip ? *clip : target->GetClipRect(), target->GetBounds());
     const RECT changed = scan(dst, src, area, PlotTexel, &plot);
     target->AddChangedRect(&changed);
     return 1;

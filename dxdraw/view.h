@@ -29,7 +29,7 @@ enum : uint32_t {
     VM_COMMIT = 0x4066,         // the new rectangle becomes the drawn one
     VM_SETDIRTY = 0x4067,       // p1 dirty bits
     VM_ADDDIRTYRECT = 0x4068,   // p1 RECT*: a detaching view's last rectangle
-    VM_PAINT = 0x4069,          // p1 RECT*, p2 window: repaint that rectangle
+    VM_PAINT = 0x4069,          // p1 RECT*, p2 platform::IPresentTarget*: repaint that rectangle
 };
 
 // Dispatch routes.

@@ -7,10 +7,27 @@
 #include <cstring>
 
 #include "lib/misc.h"
-#include "platform/folder.h"
+#include "platform/dirlist.h"
 #include "platform/text.h"
 
 namespace {
+
+// A new archive of class T with the directory at base of the host file, or null.
+template <class T>
+T* ReadNew(const char16_t* path, uint64_t base, uint64_t limit) {
+    T* archive = new T;
+    if (archive->ReadDirectory(path, base, limit)) return archive;
+    archive->Release();
+    return nullptr;
+}
+
+// A mapping that takes over the reference to file; null for a null file.
+IMappingFile* MappingOver(IArchiveFile* file) {
+    if (!file) return nullptr;
+    IMappingFile* mapping = new CMappingFile(file);
+    file->Release();
+    return mapping;
+}
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {
@@ -30,11 +47,15 @@ char16_t FoldCase(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<ch
 
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
-// A component [s, s + n) against a NUL-terminated name, without regard to case.
-bool SameName(const char16_t* s, size_t n, const char16_t* name) {
-    for (size_t i = 0; i < n; ++i, ++name)
-        if (*name == 0 || FoldCase(s[i]) != FoldCase(*name)) return false;
-    return *name == 0;
+// The lookup key of a child: its directory's index, its kind and its case-folded name.
+std::u16string IndexKey(uint32_t directory, bool isDirectory, const char16_t* name, size_t length) {
+    std::u16string key;
+    key.reserve(length + 3);
+    key.push_back(static_cast<char16_t>(directory & 0xFFFF));
+    key.push_back(static_cast<char16_t>(directory >> 16));
+    key.push_back(isDirectory ? u'd' : u'f');
+    for (size_t i = 0; i < length; ++i) key.push_back(FoldCase(name[i]));
+    return key;
 }
 
 // Shift-JIS bytes to UTF-16 appended to the name table, with a NUL behind.
@@ -71,17 +92,18 @@ void ScrambleDpkTable(uint8_t* data, size_t size, DpkTable table) {
 
 // --- the shared DPK logic -----------------------------------------------------------------------
 
-bool CDpkArchive::OpenHost(const char16_t* path, uint64_t base, platform::File* file, uint64_t* limit) {
+bool CDpkArchive::OpenHost(const char16_t* path, uint64_t base, platform::File* file, uint64_t* limit,
+                           uint8_t* header, size_t headerBytes) {
     m_strHostPath = path ? path : u"";
     m_nBase = base;
     if (!file->Open(PathToUtf8(m_strHostPath.c_str()), platform::File::Mode::Read)) return false;
     int64_t size = file->Size();
     if (size < 0) return false;
     if (*limit > static_cast<uint64_t>(size)) *limit = static_cast<uint64_t>(size);
-    return base <= *limit;
+    return base <= *limit && *limit - base >= headerBytes && ReadExact(*file, header, headerBytes, base);
 }
 
-bool CDpkArchive::CheckDirectory(uint64_t base, uint64_t limit) const {
+bool CDpkArchive::CheckDirectory(uint64_t base, uint64_t limit) {
     size_t n = m_entries.size();
     if (n == 0) return false;
     // Walk from the root; every entry may be reached only once, which rules out cycles and
@@ -89,14 +111,20 @@ bool CDpkArchive::CheckDirectory(uint64_t base, uint64_t limit) const {
     std::vector<bool> reached(n, false);
     std::vector<size_t> pending{0};
     reached[0] = true;
+    m_index.clear();
     while (!pending.empty()) {
-        const DpkEntry& dir = m_entries[pending.back()];
+        size_t dirIndex = pending.back();
+        const DpkEntry& dir = m_entries[dirIndex];
         pending.pop_back();
         if (static_cast<uint64_t>(dir.first) + dir.count > n) return false;
         for (size_t i = dir.first; i < static_cast<size_t>(dir.first) + dir.count; ++i) {
             if (reached[i]) return false;
             reached[i] = true;
             const DpkEntry& e = m_entries[i];
+            const char16_t* name = EntryName(e);
+            m_index.emplace(IndexKey(static_cast<uint32_t>(dirIndex), e.directory, name,
+                                     std::char_traits<char16_t>::length(name)),
+                            static_cast<uint32_t>(i));
             if (e.directory) {
                 pending.push_back(i);
                 continue;
@@ -113,21 +141,15 @@ int CDpkArchive::FindEntry(const char16_t* path) const {
     if (!path || m_entries.empty()) return -1;
     size_t length = std::char_traits<char16_t>::length(path);
     size_t start = length >= 2 && path[1] == u':' ? 2 : 0;  // a drive is ignored
-    uint32_t first = m_entries[0].first, count = m_entries[0].count;
+    uint32_t directory = 0;
     for (size_t i = start;; ++i) {
         if (i < length && !IsSeparator(path[i])) continue;
+        // Folder components name directories, the final name a file.
         bool last = i == length;
-        int found = -1;
-        for (uint32_t k = first; k < first + count; ++k) {
-            const DpkEntry& e = m_entries[k];
-            // Folder components name directories, the final name a file.
-            if (e.directory != !last || !SameName(path + start, i - start, EntryName(e))) continue;
-            found = static_cast<int>(k);
-            break;
-        }
-        if (found < 0 || last) return found;
-        first = m_entries[found].first;
-        count = m_entries[found].count;
+        auto found = m_index.find(IndexKey(directory, !last, path + start, i - start));
+        if (found == m_index.end()) return -1;
+        if (last) return static_cast<int>(found->second);
+        directory = found->second;
         start = i + 1;
     }
 }
@@ -151,13 +173,7 @@ IArchiveFile* CDpkArchive::OpenFile(const char16_t* path) {
     return index < 0 ? nullptr : OpenEntry(index, path);
 }
 
-IMappingFile* CDpkArchive::OpenMapping(const char16_t* path) {
-    IArchiveFile* file = OpenFile(path);
-    if (!file) return nullptr;
-    IMappingFile* mapping = new CMappingFile(file);
-    file->Release();
-    return mapping;
-}
+IMappingFile* CDpkArchive::OpenMapping(const char16_t* path) { return MappingOver(OpenFile(path)); }
 
 std::vector<ArchiveFileInfo> CDpkArchive::GetFileList() {
     std::vector<ArchiveFileInfo> list;
@@ -221,18 +237,12 @@ ICompressedFile* CDpkArchive::OpenCompressed(const char16_t* path) {
 
 // --- version 5 ----------------------------------------------------------------------------------
 
-CArchive5* CArchive5::Create(const char16_t* path) {
-    CArchive5* archive = new CArchive5;
-    if (archive->ReadDirectory(path, 0, ~0ull)) return archive;
-    archive->Release();
-    return nullptr;
-}
+CArchive5* CArchive5::Create(const char16_t* path) { return ReadNew<CArchive5>(path, 0, ~0ull); }
 
 bool CArchive5::ReadDirectory(const char16_t* path, uint64_t base, uint64_t limit) {
     platform::File file;
-    if (!OpenHost(path, base, &file, &limit)) return false;
     uint8_t header[kHeaderBytes];
-    if (limit - base < kHeaderBytes || !ReadExact(file, header, kHeaderBytes, base)) return false;
+    if (!OpenHost(path, base, &file, &limit, header, kHeaderBytes)) return false;
     m_wFlags = Le16(header);
     m_wCount = Le16(header + 2);
     uint64_t tableBytes = static_cast<uint64_t>(m_wCount) * kEntryBytes;
@@ -266,11 +276,7 @@ bool CArchive5::ReadDirectory(const char16_t* path, uint64_t base, uint64_t limi
 
 IArchive* CArchive5::OpenArchive(const char16_t* path) {
     int index = FindEntry(path);
-    if (index < 0) return nullptr;
-    CArchive5* inner = new CArchive5;
-    if (inner->ReadDirectory(m_strHostPath.c_str(), MemberStart(index), MemberEnd(index))) return inner;
-    inner->Release();
-    return nullptr;
+    return index < 0 ? nullptr : ReadNew<CArchive5>(m_strHostPath.c_str(), MemberStart(index), MemberEnd(index));
 }
 
 // --- version 6 ----------------------------------------------------------------------------------
@@ -283,7 +289,8 @@ bool CArchive6Base::ConvertNames(const uint8_t* entries, const uint8_t* names) {
         uint32_t nameField = Le32(p);
         uint32_t offset = nameField & ~kDirectoryBit;
         if (offset >= m_dwNameBytes) return false;
-        const void* end = std::memchr(names + offset, 0, m_dwNameBytes - offset);
+        size_t room = m_dwNameBytes - offset;
+        const void* end = std::memchr(names + offset, 0, room < kDpkMaxNameBytes + 1 ? room : kDpkMaxNameBytes + 1);
         if (!end) return false;
         DpkEntry& e = m_entries[i];
         e.directory = (nameField & kDirectoryBit) != 0;
@@ -297,18 +304,12 @@ bool CArchive6Base::ConvertNames(const uint8_t* entries, const uint8_t* names) {
     return true;
 }
 
-CArchive6* CArchive6::Create(const char16_t* path) {
-    CArchive6* archive = new CArchive6;
-    if (archive->ReadDirectory(path, 0, ~0ull)) return archive;
-    archive->Release();
-    return nullptr;
-}
+CArchive6* CArchive6::Create(const char16_t* path) { return ReadNew<CArchive6>(path, 0, ~0ull); }
 
 bool CArchive6::ReadDirectory(const char16_t* path, uint64_t base, uint64_t limit) {
     platform::File file;
-    if (!OpenHost(path, base, &file, &limit)) return false;
     uint8_t header[kHeaderBytes];
-    if (limit - base < kHeaderBytes || !ReadExact(file, header, kHeaderBytes, base)) return false;
+    if (!OpenHost(path, base, &file, &limit, header, kHeaderBytes)) return false;
     m_wFlags = Le16(header);
     m_wCount = Le16(header + 2);
     m_dwNameBytes = Le32(header + 4);
@@ -330,11 +331,7 @@ bool CArchive6::ReadDirectory(const char16_t* path, uint64_t base, uint64_t limi
 
 IArchive* CArchive6::OpenArchive(const char16_t* path) {
     int index = FindEntry(path);
-    if (index < 0) return nullptr;
-    CArchive6* inner = new CArchive6;
-    if (inner->ReadDirectory(m_strHostPath.c_str(), MemberStart(index), MemberEnd(index))) return inner;
-    inner->Release();
-    return nullptr;
+    return index < 0 ? nullptr : ReadNew<CArchive6>(m_strHostPath.c_str(), MemberStart(index), MemberEnd(index));
 }
 
 // --- folder archives ------------------------------------------------------------------------------
@@ -414,13 +411,7 @@ IArchiveFile* CDirArchive::OpenFile(const char16_t* path) {
     return new CArchiveFile(path, this, std::move(file), 0, size < 0 ? 0 : static_cast<uint64_t>(size));
 }
 
-IMappingFile* CDirArchive::OpenMapping(const char16_t* path) {
-    IArchiveFile* file = OpenFile(path);
-    if (!file) return nullptr;
-    IMappingFile* mapping = new CMappingFile(file);
-    file->Release();
-    return mapping;
-}
+IMappingFile* CDirArchive::OpenMapping(const char16_t* path) { return MappingOver(OpenFile(path)); }
 
 IArchive* CDirArchive::OpenArchive(const char16_t* path) {
     std::string resolved = ResolveFile(path);

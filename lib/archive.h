@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lib/archivefile.h"
@@ -16,6 +17,9 @@ inline constexpr GUID IID_IArchive = {0x5EA1F11E, 0x0D9C, 0x4E61, {0x9A, 0x31, 0
 
 constexpr size_t kArchivePathUnits = 260;
 constexpr uint32_t kDpkSectorBytes = 2048;
+// The longest name a directory may hold (as a file system allows); a longer one is damage,
+// and the bound keeps the name table of a damaged directory small.
+constexpr size_t kDpkMaxNameBytes = 255;
 
 // One member of IArchive::GetFileList.
 struct ArchiveFileInfo {
@@ -78,9 +82,12 @@ protected:
     // Checks the converted directory against the bytes [base, limit) of the host file: child
     // ranges inside the table, each entry reached once (so no cycles), members inside the
     // range, unpacked sizes a stream of the stored size can give. False when damaged.
-    bool CheckDirectory(uint64_t base, uint64_t limit) const;
-    // The host file, the base offset and, for inner archives, the end of the outer member.
-    bool OpenHost(const char16_t* path, uint64_t base, platform::File* file, uint64_t* limit);
+    // Builds the lookup index on the way.
+    bool CheckDirectory(uint64_t base, uint64_t limit);
+    // Opens the host file, stores path and base, cuts limit to the file's size and reads the
+    // header at base; false when any of it fails.
+    bool OpenHost(const char16_t* path, uint64_t base, platform::File* file, uint64_t* limit, uint8_t* header,
+                  size_t headerBytes);
     // Opens entry index of the host file.
     IArchiveFile* OpenEntry(int index, const char16_t* path);
     // The limit for an inner archive read from entry index.
@@ -89,6 +96,8 @@ protected:
 
     std::vector<DpkEntry> m_entries;
     std::u16string m_names;
+    // (directory index, kind, case-folded name) -> the first such child in entry order.
+    std::unordered_map<std::u16string, uint32_t> m_index;
     DpkPacking m_packing = DpkPacking::Zlib;
     std::u16string m_strHostPath;
     uint64_t m_nBase = 0;
@@ -122,8 +131,8 @@ public:
     uint32_t m_dwNameBytes = 0;
 
 protected:
-    // Converts the raw entries and the name block; false when a name is outside the block or
-    // not terminated in it.
+    // Converts the raw entries and the name block; false when a name is outside the block, not
+    // terminated in it, or longer than kDpkMaxNameBytes.
     bool ConvertNames(const uint8_t* entries, const uint8_t* names);
 };
 

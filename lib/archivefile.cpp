@@ -24,14 +24,7 @@ CArchiveFile::~CArchiveFile() {
 }
 
 HRESULT CArchiveFile::QueryInterface(REFIID iid, void** out) {
-    if (QueryOwn(iid, out)) return S_OK;
-    if (iid == IID_IArchive && m_pOwner) {
-        m_pOwner->AddRef();
-        *out = m_pOwner;
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryOwnOr(iid, out, IID_IArchive, m_pOwner);
 }
 
 uint64_t CArchiveFile::Seek(int64_t offset, int origin) {
@@ -100,14 +93,7 @@ CCompressedFileBase::CCompressedFileBase(IArchiveFile* file, uint64_t unpackedSi
 CCompressedFileBase::~CCompressedFileBase() { m_pFile->Release(); }
 
 HRESULT CCompressedFileBase::QueryInterface(REFIID iid, void** out) {
-    if (QueryOwn(iid, out)) return S_OK;
-    if (iid == IID_IArchiveFile) {
-        m_pFile->AddRef();
-        *out = m_pFile;
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryOwnOr(iid, out, IID_IArchiveFile, m_pFile);
 }
 
 // An empty member has no byte to seek to; reading it needs no seek.
@@ -208,14 +194,7 @@ CMappingFile::~CMappingFile() {
 }
 
 HRESULT CMappingFile::QueryInterface(REFIID iid, void** out) {
-    if (QueryOwn(iid, out)) return S_OK;
-    if (iid == IID_IArchiveFile) {
-        m_pFile->AddRef();
-        *out = m_pFile;
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryOwnOr(iid, out, IID_IArchiveFile, m_pFile);
 }
 
 const void* CMappingFile::Map(uint64_t offset, uint64_t size) {

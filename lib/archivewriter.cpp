@@ -10,7 +10,7 @@
 #include "lib/archive.h"
 #include "lib/lzss.h"
 #include "platform/file.h"
-#include "platform/folder.h"
+#include "platform/dirlist.h"
 #include "platform/text.h"
 
 namespace {
@@ -38,6 +38,10 @@ bool ToSjis(const std::string& utf8, std::string* sjis, std::string* error) {
         *error = "name '" + utf8 + "' has no Shift-JIS form";
         return false;
     }
+    if (sjis->size() > kDpkMaxNameBytes) {
+        *error = "name '" + utf8 + "' is longer than 255 bytes";
+        return false;
+    }
     return true;
 }
 
@@ -56,6 +60,24 @@ bool CheckName5(const Laid& e, std::string* error) {
         return false;
     }
     return true;
+}
+
+std::string FoldCase(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+
+// The engine finds names without regard to case, so two such names in one folder would hide
+// one of the members.
+bool CheckUnique(const DpkNode& folder, std::string* error) {
+    std::vector<std::string> names;
+    for (const DpkNode& child : folder.children) names.push_back(FoldCase(child.name));
+    std::sort(names.begin(), names.end());
+    auto twin = std::adjacent_find(names.begin(), names.end());
+    if (twin == names.end()) return true;
+    *error = "two names in folder '" + folder.name + "' differ only in case ('" + *twin + "')";
+    return false;
 }
 
 std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data) {
@@ -124,7 +146,7 @@ bool ReadDpkFolder(const std::string& folder, DpkNode* root, std::string* error)
                 return false;
             }
             size_t n = entry.name.size();
-            node.storeAsIs = n >= 4 && entry.name.compare(n - 4, 4, ".dpk") == 0;
+            node.storeAsIs = n >= 4 && FoldCase(entry.name.substr(n - 4)) == ".DPK";
         }
         root->children.push_back(std::move(node));
     }
@@ -149,6 +171,7 @@ bool WriteDpkArchive(const DpkNode& root, const DpkWriteOptions& options, std::v
         if (!node->directory) continue;
         laid[i].first = static_cast<uint32_t>(laid.size());
         laid[i].count = static_cast<uint32_t>(node->children.size());
+        if (!CheckUnique(*node, error)) return false;
         for (const DpkNode& child : node->children) {
             Laid e;
             e.node = &child;

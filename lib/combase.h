@@ -74,6 +74,20 @@ protected:
         return true;
     }
 
+    // QueryInterface of an object that also hands out one related object (a member's archive,
+    // an unpacker's file) for that object's identifier; null related answers nothing.
+    template <class R>
+    HRESULT QueryOwnOr(REFIID iid, void** out, REFIID relatedIid, R* related) {
+        if (QueryOwn(iid, out)) return S_OK;
+        if (related && iid == relatedIid) {
+            related->AddRef();
+            *out = related;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+
     std::atomic<uint32_t> m_nRefCount{1};
 };
 

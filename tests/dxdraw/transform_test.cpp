@@ -157,4 +157,29 @@ TEST(HoverTracker, EnterMoveLeave) {
     }
 }
 
+// A panel's buttons in its own coordinates: the screen's mouse is converted through the
+// view. A press over a button followed by a release outside it finds no button at release,
+// which is how the screens tell a click from a drag away.
+TEST(HoverTracker, ThroughAViewPressInsideReleaseOutside) {
+    DrawGroup root;
+    DrawGroup* panel = new DrawGroup;
+    panel->SetPosXY(200, 100);
+    root.AddChild(panel);
+    DrawView* buttons = new DrawView(0);
+    panel->AddChild(buttons);
+    const RECT rects[] = {{0, 0, 50, 20}, {0, 30, 50, 50}};
+    HoverTracker h;
+    h.Init();
+    const int pressed = h.Update(rects, 2, 210, 135, buttons);  // over button 1
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(h.changed, 1);
+    EXPECT_EQ(h.Update(rects, 2, 210, 115, buttons), 0);  // dragged onto button 0
+    EXPECT_EQ(h.previous, 1);
+    const int released = h.Update(rects, 2, 190, 115, buttons);  // left of the panel
+    EXPECT_EQ(released, -1);
+    EXPECT_EQ(h.changed, 1);
+    EXPECT_NE(pressed, released);
+    panel->Close();
+}
+
 }  // namespace

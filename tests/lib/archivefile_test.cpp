@@ -68,6 +68,18 @@ TEST(CArchiveFile, DuplicateIsIndependentAtTheSamePosition) {
     EXPECT_EQ(file->Read(a, 10), 10u);
     EXPECT_EQ(std::memcmp(a, b, 10), 0);
     EXPECT_FALSE(MemberOf(dir / "a.dpk", 0, 10)->Duplicate());  // no owner to reopen from
+
+    // A mapping's duplicate maps the member again, on a file of its own.
+    ComPtr<IMappingFile> mapping(archive->OpenMapping(u"M.BIN"));
+    ASSERT_TRUE(mapping);
+    ComPtr<IMappingFile> twin(mapping->Duplicate());
+    ASSERT_TRUE(twin);
+    const void* p = mapping->Map(0, 0);
+    const void* q = twin->Map(0, 0);
+    ASSERT_TRUE(p && q);
+    EXPECT_NE(p, q);
+    EXPECT_EQ(std::memcmp(p, Pattern(100, 2).data(), 100), 0);
+    EXPECT_EQ(std::memcmp(q, Pattern(100, 2).data(), 100), 0);
 }
 
 std::vector<uint8_t> Zlib(const std::vector<uint8_t>& data) {

@@ -1,5 +1,5 @@
 // Folder listing over opendir/readdir and canonical paths over realpath.
-#include "platform/folder.h"
+#include "platform/dirlist.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

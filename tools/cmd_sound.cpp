@@ -1,0 +1,126 @@
+// velm-tool sound: plays an Ogg Vorbis member through the engine's own path (stream reader,
+// Ogg stream control, sound manager, mixer) on the headless output and writes what was
+// mixed as a 16-bit stereo WAV file.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/text.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
+#include "tools/archive_arg.h"
+#include "tools/tool.h"
+
+namespace {
+
+const char kUsage[] =
+    "velm-tool sound play ARCHIVE-OR-FOLDER MEMBER OUT.wav [--loop SECONDS] [--rate HZ]\n"
+    "  plays MEMBER (an .ogg) on channel 0 at 0 dB until it ends (or for SECONDS, looping)\n"
+    "  at the stream's own rate (or HZ) and writes the mix to OUT.wav\n";
+
+struct PlayOptions {
+    std::string archive, member, out;
+    double loopSeconds = -1;  // below 0: play once
+    long rate = 0;            // 0: the stream's own
+};
+
+bool ParseNumber(const std::string& text, double* value) {
+    char* end = nullptr;
+    *value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == 0;
+}
+
+bool ParsePlay(const std::vector<std::string>& args, PlayOptions* o, std::string* error) {
+    std::vector<std::string> rest;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        double v;
+        if ((a == "--loop" || a == "--rate") && i + 1 < args.size()) {
+            if (!ParseNumber(args[++i], &v) || v < 0) {
+                *error = a + " needs a number, not '" + args[i] + "'";
+                return false;
+            }
+            if (a == "--loop") o->loopSeconds = v;
+            else o->rate = static_cast<long>(v);
+        } else {
+            rest.push_back(a);
+        }
+    }
+    if (rest.size() != 3) {
+        *error = "usage: " + std::string(kUsage, std::string(kUsage).find('\n'));
+        return false;
+    }
+    o->archive = rest[0];
+    o->member = rest[1];
+    o->out = rest[2];
+    if (o->rate != 0 && (o->rate < platform::kFrequencyMin || o->rate > platform::kFrequencyMax)) {
+        *error = "--rate must be within " + std::to_string(platform::kFrequencyMin) + ".." +
+                 std::to_string(platform::kFrequencyMax) + " Hz";
+        return false;
+    }
+    return true;
+}
+
+// The stream's own rate, from a control opened only to read its format; 0 when it does not open.
+uint32_t StreamRate(IArchive* archive, const std::u16string& member) {
+    IStreamControl* control = CreateOggStreamControl(CreateStreamArchiveReader(archive));
+    if (!control) return 0;
+    uint32_t rate = control->Open(member.c_str()) ? control->GetFormat().nSamplesPerSec : 0;
+    control->Release();
+    return rate;
+}
+
+// Renders until the stream ends, or for the given frames; appends the mix to the file.
+bool RenderStream(int key, double seconds, uint32_t rate, platform::WavFileWriter* wav) {
+    platform::HeadlessSoundDevice* device = GetSoundDevice()->AsHeadless();
+    uint64_t limit = seconds >= 0 ? static_cast<uint64_t>(seconds * rate + 0.5) : UINT64_MAX;
+    uint64_t done = 0;
+    std::vector<int16_t> mix;
+    bool ok = true;
+    while (done < limit && (seconds >= 0 || IsStreamPlaying(key))) {
+        uint64_t n = std::min<uint64_t>(rate / 100 ? rate / 100 : 1, limit - done);
+        mix.clear();
+        device->Render(static_cast<size_t>(n), &mix);
+        ok = wav->Append(mix.data(), static_cast<size_t>(n)) && ok;
+        done += n;
+    }
+    StopStream(key);
+    return ok;
+}
+
+int Play(const std::vector<std::string>& args) {
+    PlayOptions o;
+    std::string error;
+    if (!ParsePlay(args, &o, &error)) return tool::Fail(error);
+    ComPtr<IArchive> archive = tool::OpenArchiveArg(o.archive, &error);
+    if (!archive) return tool::Fail(error);
+    std::u16string member = platform::Utf8ToUtf16(o.member);
+    uint32_t rate = o.rate ? static_cast<uint32_t>(o.rate) : StreamRate(archive.Get(), member);
+    if (rate == 0) return tool::Fail("no Ogg Vorbis stream '" + o.member + "' in '" + o.archive + "'");
+
+    platform::UseHeadlessSound(true);
+    SoundConfig config = {1, static_cast<int32_t>(rate), 2, 16, 2, 0, 0};
+    if (SoundInit(nullptr, config) != 0 || !IsSoundEnabled()) return tool::Fail("the sound output does not start");
+    int key = PlayStream(archive.Get(), member.c_str(), 0, o.loopSeconds >= 0 ? 1 : 0, 4096, 0, 0);
+    if (key == -1) {
+        SoundShutdown();
+        return tool::Fail("cannot play '" + o.member + "' (not an Ogg Vorbis stream the engine plays)");
+    }
+    platform::WavFileWriter wav;
+    bool ok = wav.Open(o.out, rate, 2) && RenderStream(key, o.loopSeconds, rate, &wav);
+    SoundShutdown();
+    if (!wav.Close() || !ok) return tool::Fail("cannot write '" + o.out + "'");
+    return 0;
+}
+
+int Sound(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "play") return Play(args);
+    return tool::Fail("usage:\n" + std::string(kUsage));
+}
+
+}  // namespace
+
+VELM_TOOL_GROUP(sound, "sound", "play an Ogg Vorbis member through the engine's mixer into a WAV file", kUsage, Sound);
