@@ -134,7 +134,7 @@ intptr_t DxFrame::WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
             RECT whole{0, 0, m_pDisplay->m_nWidth, m_pDisplay->m_nHeight};
             RECT* rect = lParam ? reinterpret_cast<RECT*>(lParam) : &whole;
             m_pScreenView->OnMessage(VM_PAINT, reinterpret_cast<ViewParam>(rect),
-                                     reinterpret_cast<ViewParam>(m_hWnd));
+                                     reinterpret_cast<ViewParam>(static_cast<platform::IPresentTarget*>(m_hWnd)));
             return 0;
         }
         break;

@@ -119,6 +119,13 @@ public:
     // Hides the system cursor over the picture (the game draws its own), or shows it.
     virtual void ShowCursor(bool show) = 0;
 
+    // Where the picture lies in the window's output, in output pixels (below the menu bar
+    // in a window; scaled and centred in full screen).
+    virtual RECT PictureRect() const = 0;
+    // The window's output as the player sees it (menu bar included), rows top to bottom,
+    // pixels 0xAARRGGBB. False when it cannot be read.
+    virtual bool ReadWindowPixels(std::vector<uint32_t>* pixels, int* width, int* height) = 0;
+
     // The input of this window; the window owns it.
     virtual IInputSource* Input() = 0;
     // The displays and the modes of the one the window is on.

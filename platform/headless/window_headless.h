@@ -32,6 +32,13 @@ public:
     bool TakeLost() override;
     void EndFrame() override;
     void ShowCursor(bool show) override { m_bCursorShown = show; }
+    RECT PictureRect() const override { return RECT{0, 0, m_picture.GetWidth(), m_picture.GetHeight()}; }
+    bool ReadWindowPixels(std::vector<uint32_t>* pixels, int* width, int* height) override {
+        *pixels = m_picture.GetPicture();
+        *width = m_picture.GetWidth();
+        *height = m_picture.GetHeight();
+        return true;
+    }
     IInputSource* Input() override { return m_pInput.get(); }
     std::vector<DisplayInfo> Displays() override;
     std::vector<DisplayMode> Modes() override { return m_vModes; }

@@ -81,6 +81,10 @@ public:
     void EndFrame() override;
     void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
     IInputSource* Input() override { return &m_input; }
+    RECT PictureRect() const override {
+        return RECT{m_rcPicture.x, m_rcPicture.y, m_rcPicture.x + m_rcPicture.w, m_rcPicture.y + m_rcPicture.h};
+    }
+    bool ReadWindowPixels(std::vector<uint32_t>* pixels, int* width, int* height) override;
     std::vector<DisplayInfo> Displays() override;
     std::vector<DisplayMode> Modes() override;
     int RunDialog(IDialogModel& model, IDialogView* view) override;
@@ -99,7 +103,9 @@ private:
     };
     void Translate(const SDL_Event& e);
     void Layout();
-    void Render(const std::function<void()>& modal);
+    // Composes the output; with read, the composed pixels are read back before showing.
+    void Render(const std::function<void()>& modal, std::vector<uint32_t>* read = nullptr, int* readW = nullptr,
+                int* readH = nullptr);
     void DrawMenuBar(bool enabled);
     int MenuBarHeight() const { return static_cast<int>(kMenuFontSize + 2 * 3 + 1); }
 
@@ -383,7 +389,7 @@ void SdlWindow::DrawMenuBar(bool enabled) {
     ImGui::EndMainMenuBar();
 }
 
-void SdlWindow::Render(const std::function<void()>& modal) {
+void SdlWindow::Render(const std::function<void()>& modal, std::vector<uint32_t>* read, int* readW, int* readH) {
     if (m_rcDirty.left < m_rcDirty.right && m_rcDirty.top < m_rcDirty.bottom) {
         SDL_Rect r{m_rcDirty.left, m_rcDirty.top, m_rcDirty.right - m_rcDirty.left, m_rcDirty.bottom - m_rcDirty.top};
         SDL_UpdateTexture(m_pTexture, &r, &m_vPicture[static_cast<size_t>(r.y) * m_nWidth + r.x], m_nWidth * 4);
@@ -395,10 +401,22 @@ void SdlWindow::Render(const std::function<void()>& modal) {
     DrawMenuBar(!modal);
     if (modal) modal();
     ImGui::Render();
+    // A mode switch can leave the renderer's viewport at the old window size.
+    SDL_RenderSetViewport(m_pRenderer, nullptr);
     SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
     SDL_RenderClear(m_pRenderer);
     SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, &m_rcPicture);
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    if (read) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(m_pRenderer, &w, &h);
+        read->assign(static_cast<size_t>(w) * h, 0);
+        *readW = w;
+        *readH = h;
+        if (w <= 0 || h <= 0 ||
+            SDL_RenderReadPixels(m_pRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, read->data(), w * 4) != 0)
+            read->clear();
+    }
     SDL_RenderPresent(m_pRenderer);
     // Vsync paces the frames; without it (or when the present returns at once, as for a
     // hidden window) the frame still lasts 1/60 s.
@@ -408,6 +426,12 @@ void SdlWindow::Render(const std::function<void()>& modal) {
 }
 
 void SdlWindow::EndFrame() { Render(nullptr); }
+
+bool SdlWindow::ReadWindowPixels(std::vector<uint32_t>* pixels, int* width, int* height) {
+    m_rcDirty = RECT{0, 0, m_nWidth, m_nHeight};
+    Render(nullptr, pixels, width, height);
+    return !pixels->empty();
+}
 
 bool SdlWindow::ModalFrame(const std::function<void()>& fn) {
     SDL_Event e;
