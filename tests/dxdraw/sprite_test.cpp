@@ -25,9 +25,15 @@ Box Collect(ssView* view) {
 
 void Commit(ssView* view) { view->OnMessage(VM_COMMIT, 0, 0); }
 
-TEST(Sprite, TheFrameOriginLandsOnThePosition) {
+// A new 32-bit surface of w x h zero pixels (one reference, the caller's).
+DxSurface* Blank(int w, int h) {
     DxSurface* s = CreateSurface(32);
-    s->Create(64, 64);
+    s->Create(w, h);
+    return s;
+}
+
+TEST(Sprite, TheFrameOriginLandsOnThePosition) {
+    DxSurface* s = Blank(64, 64);
     const SpriteFrame frame = {50, 40, 10, 10, {4, 4, 54, 44}, 0};
     DxSprite sprite(s, &frame, 0);
     sprite.SetPosXY(100, 100);
@@ -35,8 +41,7 @@ TEST(Sprite, TheFrameOriginLandsOnThePosition) {
     EXPECT_EQ(BoxOf(sprite.GetNextRect()), (Box{90, 90, 140, 130}));
 
     // Drawing blits the frame's source at the rectangle's corner, clipped to the context.
-    DxSurface* target = CreateSurface(32);
-    target->Create(200, 200);
+    DxSurface* target = Blank(200, 200);
     RECT marked = {4, 4, 5, 5};
     s->Fill(&marked, 0xABCDEF, 255);
     DrawContext context;
@@ -50,8 +55,7 @@ TEST(Sprite, TheFrameOriginLandsOnThePosition) {
 }
 
 TEST(Sprite, WholeSurfaceFrameAndSetFrame) {
-    DxSurface* s = CreateSurface(32);
-    s->Create(30, 20);
+    DxSurface* s = Blank(30, 20);
     DxSprite sprite(s, nullptr, ModeSrcTransparent);
     SpriteFrame f;
     sprite.GetFrame(&f);
@@ -104,8 +108,7 @@ TEST(Sprite, ASpriteWithoutASurfaceReportsButDrawsNothing) {
     DxSprite sprite(nullptr, &frame, 0);
     sprite.SetPosXY(5, 5);
     EXPECT_EQ(Collect(&sprite), (Box{5, 5, 15, 15}));
-    DxSurface* target = CreateSurface(32);
-    target->Create(20, 20);
+    DxSurface* target = Blank(20, 20);
     DrawContext context;
     context.pTarget = target;
     context.rcClip = RECT{0, 0, 20, 20};
@@ -127,8 +130,7 @@ TEST(Sprite, HidingReportsOnlyTheLastRectangle) {
 }
 
 TEST(Sprite, AContentChangeReportsThePartInsideTheFrameAtBothPlaces) {
-    DxSurface* sheet = CreateSurface(32);
-    sheet->Create(100, 100);
+    DxSurface* sheet = Blank(100, 100);
     const SpriteFrame frame = {40, 40, 0, 0, {20, 20, 60, 60}, 0};
     DxSprite sprite(sheet, &frame, 0);
     sprite.SetPosXY(200, 100);
@@ -159,8 +161,7 @@ TEST(Sprite, AContentChangeReportsThePartInsideTheFrameAtBothPlaces) {
 
 TEST(Sprite, HitTestInsideTheDrawnRectangle) {
     const SpriteFrame frame = {10, 10, 0, 0, {0, 0, 10, 10}, 0};
-    DxSurface* s = CreateSurface(32);
-    s->Create(10, 10);
+    DxSurface* s = Blank(10, 10);
     DxSprite sprite(s, &frame, 0);
     sprite.SetPosXY(20, 20);
     Collect(&sprite);

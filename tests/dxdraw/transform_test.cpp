@@ -45,15 +45,23 @@ TEST(Matrix, TranslateScaleAndTheStack) {
     FreeMatrixStack();
 }
 
-TEST(DrawView, LocalToScreenThroughTheParents) {
+// A view at (vx, vy) inside a group at (gx, gy) below a root at (0, 0).
+struct NestedView {
+    NestedView(int gx, int gy, int vx, int vy) : group(new DrawGroup), view(new DrawView(7)) {
+        group->SetPosXY(gx, gy);
+        root.AddChild(group);
+        view->SetPosXY(vx, vy);
+        group->AddChild(view);
+    }
+    ~NestedView() { group->Close(); }
     DrawGroup root;
-    DrawGroup* group = new DrawGroup;
-    group->SetPosXY(10, 20);
-    root.AddChild(group);
-    DrawView* view = new DrawView(7);
-    view->SetPosXY(100, 50);
-    group->AddChild(view);
+    DrawGroup* group;
+    DrawView* view;
+};
 
+TEST(DrawView, LocalToScreenThroughTheParents) {
+    NestedView nested(10, 20, 100, 50);
+    DrawView* view = nested.view;
     POINT pt = {5, 5};
     view->LocalToScreen(&pt, 1);
     EXPECT_EQ(pt.x, 115);
@@ -65,7 +73,6 @@ TEST(DrawView, LocalToScreenThroughTheParents) {
     view->RectToScreen(&r);
     EXPECT_EQ(r.left, 110);
     EXPECT_EQ(r.bottom, 74);
-    group->Close();
 }
 
 TEST(DrawGroup, BoundsUseTheAccumulatedScale) {
@@ -161,12 +168,8 @@ TEST(HoverTracker, EnterMoveLeave) {
 // view. A press over a button followed by a release outside it finds no button at release,
 // which is how the screens tell a click from a drag away.
 TEST(HoverTracker, ThroughAViewPressInsideReleaseOutside) {
-    DrawGroup root;
-    DrawGroup* panel = new DrawGroup;
-    panel->SetPosXY(200, 100);
-    root.AddChild(panel);
-    DrawView* buttons = new DrawView(0);
-    panel->AddChild(buttons);
+    NestedView panel(200, 100, 0, 0);
+    DrawView* buttons = panel.view;
     const RECT rects[] = {{0, 0, 50, 20}, {0, 30, 50, 50}};
     HoverTracker h;
     h.Init();
@@ -179,7 +182,6 @@ TEST(HoverTracker, ThroughAViewPressInsideReleaseOutside) {
     EXPECT_EQ(released, -1);
     EXPECT_EQ(h.changed, 1);
     EXPECT_NE(pressed, released);
-    panel->Close();
 }
 
 }  // namespace
