@@ -2,6 +2,8 @@
 // single-instance lock and the choice of form.
 #include "platform/window.h"
 
+#include "platform/window_base.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -72,6 +74,25 @@ bool Menu::DeletePopup(size_t position) {
 intptr_t IWindow::SendMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     WindowProcFn proc = GetProc();
     return proc ? proc(this, msg, wParam, lParam) : 0;
+}
+
+void WindowBase::SetOwner(WindowProcFn proc, void* owner) {
+    if (m_pProc) {
+        m_pProc(this, WM_DESTROY, 0, 0);
+        m_pProc(this, WM_NCDESTROY, 0, 0);
+    }
+    m_pProc = proc;
+    m_pOwner = owner;
+    m_queue.clear();
+    if (m_pProc) m_pProc(this, WM_CREATE, 0, reinterpret_cast<intptr_t>(owner));
+}
+
+bool WindowBase::DispatchQueued() {
+    if (m_queue.empty()) return false;
+    Message m = m_queue.front();
+    m_queue.pop_front();
+    if (m_pProc) m_pProc(this, m.msg, m.wParam, m.lParam);
+    return true;
 }
 
 std::unique_ptr<IWindow> CreateGameWindow(const std::u16string& caption, const std::u16string& className,

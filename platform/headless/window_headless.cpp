@@ -28,22 +28,7 @@ HeadlessWindow::HeadlessWindow(int width, int height, std::unique_ptr<IInputSour
     UseVirtualClock(true);
 }
 
-HeadlessWindow::~HeadlessWindow() { SetOwner(nullptr, nullptr); }
-
-void HeadlessWindow::SetOwner(WindowProcFn proc, void* owner) {
-    if (m_pProc) {
-        m_pProc(this, WM_DESTROY, 0, 0);
-        m_pProc(this, WM_NCDESTROY, 0, 0);
-    }
-    m_pProc = proc;
-    m_pOwner = owner;
-    m_queue.clear();
-    if (m_pProc) m_pProc(this, WM_CREATE, 0, reinterpret_cast<intptr_t>(owner));
-}
-
-void HeadlessWindow::PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    m_queue.push_back({msg, wParam, lParam});
-}
+HeadlessWindow::~HeadlessWindow() { ReleaseOwner(); }
 
 void HeadlessWindow::TranslateKeys() {
     uint8_t keys[kKeyboardCodes];
@@ -62,12 +47,8 @@ void HeadlessWindow::TranslateKeys() {
 }
 
 bool HeadlessWindow::DispatchNext() {
-    if (m_queue.empty()) TranslateKeys();
-    if (m_queue.empty()) return false;
-    Message m = m_queue.front();
-    m_queue.pop_front();
-    if (m_pProc) m_pProc(this, m.msg, m.wParam, m.lParam);
-    return true;
+    if (QueueEmpty()) TranslateKeys();
+    return DispatchQueued();
 }
 
 void HeadlessWindow::WaitMessage(uint32_t) {
@@ -100,7 +81,7 @@ std::vector<DisplayInfo> HeadlessWindow::Displays() { return {{u"Headless displa
 int HeadlessWindow::RunDialog(IDialogModel& model, IDialogView*) {
     // The answers list decides: OK or Cancel, logged as a box with the dialog's caption.
     model.OnInit();
-    if (!model.Ended()) model.OnCommand(ShowMessageBox(m_pOwner, model.Caption(), u"", MB_OKCANCEL));
+    if (!model.Ended()) model.OnCommand(ShowMessageBox(GetOwner(), model.Caption(), u"", MB_OKCANCEL));
     if (!model.Ended()) model.OnCommand(IDCANCEL);
     return model.Result();
 }

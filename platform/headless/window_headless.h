@@ -5,28 +5,23 @@
 // the pump of frame n + 1, as the window sees a key only after the frame it went down.
 #pragma once
 
-#include <deque>
 #include <functional>
 
 #include "platform/headless/input_headless.h"
-#include "platform/window.h"
+#include "platform/window_base.h"
 
 namespace platform {
 
-class HeadlessWindow : public IWindow {
+class HeadlessWindow : public WindowBase {
 public:
     HeadlessWindow(int width, int height, std::unique_ptr<IInputSource> input);
     ~HeadlessWindow() override;
 
-    void SetOwner(WindowProcFn proc, void* owner) override;
-    void* GetOwner() const override { return m_pOwner; }
-    WindowProcFn GetProc() const override { return m_pProc; }
     void SetMenu(Menu* menu) override { m_pMenu = menu; }
     Menu* GetMenu() const override { return m_pMenu; }
     void SetAccelerators(const std::vector<Accelerator>& table) override { m_vAccelerators = table; }
     bool DispatchNext() override;
     void WaitMessage(uint32_t ms) override;
-    void PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     bool SetFullScreen(bool fullScreen) override;
     bool IsFullScreen() const override { return m_bFullScreen; }
     bool TakeLost() override;
@@ -63,18 +58,10 @@ public:
     HeadlessPresentTarget& Picture() { return m_picture; }
 
 private:
-    struct Message {
-        uint32_t msg;
-        uintptr_t wParam;
-        intptr_t lParam;
-    };
     void TranslateKeys();
 
-    WindowProcFn m_pProc = nullptr;
-    void* m_pOwner = nullptr;
     Menu* m_pMenu = nullptr;
     std::vector<Accelerator> m_vAccelerators;
-    std::deque<Message> m_queue;
     uint8_t m_lastKeys[kKeyboardCodes] = {};
     bool m_bFullScreen = false;
     bool m_bFailFullScreen = false;

@@ -21,7 +21,7 @@
 #include "platform/msgbox.h"
 #include "platform/sdl/input_sdl.h"
 #include "platform/text.h"
-#include "platform/window.h"
+#include "platform/window_base.h"
 
 namespace platform {
 
@@ -52,14 +52,11 @@ private:
     SdlWindow* m_pWindow;
 };
 
-class SdlWindow : public IWindow {
+class SdlWindow : public WindowBase {
 public:
     ~SdlWindow() override;
     bool Open(const std::u16string& caption, int width, int height, std::string* error);
 
-    void SetOwner(WindowProcFn proc, void* owner) override;
-    void* GetOwner() const override { return m_pOwner; }
-    WindowProcFn GetProc() const override { return m_pProc; }
     void SetMenu(Menu* menu) override {
         m_pMenu = menu;
         Layout();
@@ -68,9 +65,6 @@ public:
     void SetAccelerators(const std::vector<Accelerator>& table) override { m_vAccelerators = table; }
     bool DispatchNext() override;
     void WaitMessage(uint32_t ms) override;
-    void PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override {
-        m_queue.push_back({msg, wParam, lParam});
-    }
     bool SetFullScreen(bool fullScreen) override;
     bool IsFullScreen() const override { return m_bFullScreen; }
     bool TakeLost() override {
@@ -96,11 +90,6 @@ public:
     bool ModalFrame(const std::function<void()>& fn);
 
 private:
-    struct Message {
-        uint32_t msg;
-        uintptr_t wParam;
-        intptr_t lParam;
-    };
     void Translate(const SDL_Event& e);
     void Layout();
     // Composes the output; with read, the composed pixels are read back before showing.
@@ -122,20 +111,14 @@ private:
     bool m_bFullScreen = false;
     bool m_bLost = false;
     uint32_t m_nLastFrame = 0;
-    WindowProcFn m_pProc = nullptr;
-    void* m_pOwner = nullptr;
     Menu* m_pMenu = nullptr;
     std::vector<Accelerator> m_vAccelerators;
-    std::deque<Message> m_queue;
     SdlInputSource m_input;
     SdlWindowBoxHost m_boxHost{this};
 };
 
 SdlWindow::~SdlWindow() {
-    if (m_pProc) {
-        m_pProc(this, WM_DESTROY, 0, 0);
-        m_pProc(this, WM_NCDESTROY, 0, 0);
-    }
+    ReleaseOwner();
     UseSystemMessageBoxes();
     if (m_bImGui) {
         ImGui_ImplSDLRenderer_Shutdown();
@@ -201,17 +184,6 @@ bool SdlWindow::Open(const std::u16string& caption, int width, int height, std::
     SetMessageBoxHost(&m_boxHost);
     m_nLastFrame = SDL_GetTicks();
     return true;
-}
-
-void SdlWindow::SetOwner(WindowProcFn proc, void* owner) {
-    if (m_pProc) {
-        m_pProc(this, WM_DESTROY, 0, 0);
-        m_pProc(this, WM_NCDESTROY, 0, 0);
-    }
-    m_pProc = proc;
-    m_pOwner = owner;
-    m_queue.clear();
-    if (m_pProc) m_pProc(this, WM_CREATE, 0, reinterpret_cast<intptr_t>(owner));
 }
 
 void SdlWindow::Layout() {
@@ -334,19 +306,16 @@ void SdlWindow::Translate(const SDL_Event& e) {
 
 bool SdlWindow::DispatchNext() {
     SDL_Event e;
-    while (m_queue.empty()) {
+    while (QueueEmpty()) {
         if (!SDL_PollEvent(&e)) return false;
         Translate(e);
     }
-    Message m = m_queue.front();
-    m_queue.pop_front();
-    if (m_pProc) m_pProc(this, m.msg, m.wParam, m.lParam);
-    return true;
+    return DispatchQueued();
 }
 
 void SdlWindow::WaitMessage(uint32_t ms) {
     SDL_Event e;
-    if (m_queue.empty() && SDL_WaitEventTimeout(&e, static_cast<int>(ms))) Translate(e);
+    if (QueueEmpty() && SDL_WaitEventTimeout(&e, static_cast<int>(ms))) Translate(e);
 }
 
 bool SdlWindow::SetFullScreen(bool fullScreen) {
