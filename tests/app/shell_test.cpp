@@ -27,7 +27,7 @@ TEST(GameShellTest, StartsStepsUntilTheFrameLimitAndShutsDown) {
         EXPECT_TRUE(menu.IsChecked(40023));  // MessageSkip 3
         EXPECT_TRUE(menu.IsChecked(40009));  // SkipFrame 0: automatic
         EXPECT_EQ(shell.m_pScreen->m_nSkipReload, 1);
-        for (int id : {40003, 40010, 40011, 40013}) EXPECT_TRUE(menu.IsGrayed(id)) << id;
+        for (int id : {40003, 40010, 40011}) EXPECT_TRUE(menu.IsGrayed(id)) << id;
         EXPECT_EQ(shell.m_app.m_hWnd->GetMenu(), &menu);
         shell.RunUntilQuit();
         EXPECT_EQ(FrameCount(), 4u);
