@@ -10,14 +10,19 @@
 #include "dxdraw/dib.h"
 
 struct IArchive;
+namespace platform {
+class FontFace;
+}
 
 namespace DxDraw {
 
 class DxImage;
 
-// What drawing code holds between GetDC and ReleaseDC: the image whose pixels it may touch.
+// What drawing code holds between GetDC and ReleaseDC: the image whose pixels it may touch,
+// and the face the text engine has selected into it (null: none).
 struct ImageDC {
     DxImage* pImage;
+    platform::FontFace* pFont = nullptr;
 };
 
 // 16-bit pixels: RGB555 with bit 15 set for a transparent pixel. 32-bit pixels: bytes blue,

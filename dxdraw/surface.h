@@ -66,6 +66,11 @@ public:
     virtual void SetOpacity(const RECT* rect, uint32_t opacity) = 0;
     // Draws one glyph; 0 at this level.
     virtual int DrawChar(TextState* state, uint32_t code);
+    // Text (surface_text.cpp): one character at the state's pen with every pass its flags
+    // ask for, the pen moved on; 0 when the surface has no pixels.
+    int PutGlyph(TextState* state, uint32_t code, SIZE size);
+    // One pass: the glyph with its cell (size) at (x, y) in colour (0x00BBGGRR).
+    void DrawGlyphAt(TextState* state, int32_t x, int32_t y, uint32_t code, uint32_t colour, SIZE size);
 
     // Unites rect into the changed area, kept inside the clip rectangle; null: the whole surface.
     void AddChangedRect(const RECT* rect);
@@ -145,6 +150,9 @@ public:
     void StretchBlt(const RECT* dstRect, DxSurface* source, const RECT* srcRect) override;
     void Fill(const RECT* rect, uint32_t colour, uint32_t opacity) override;
     void SetOpacity(const RECT* rect, uint32_t opacity) override;
+    // Places the character in the state's box (wrapping at its right edge, scrolling the
+    // box up when the pen is below it) and draws it; 1, or 0 when there are no pixels.
+    int DrawChar(TextState* state, uint32_t code) override;
 };
 
 // The copy of a record that a blit hands to its kernels (null: a plain copy, flags 0).

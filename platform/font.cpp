@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 #include "platform/text.h"
 
@@ -132,13 +134,56 @@ std::vector<std::u16string> ListFixedPitchJapaneseFaces() {
     return std::vector<std::u16string>(names.begin(), names.end());
 }
 
+// A rendered glyph as drawing needs it: the bilevel rows and where they lie relative to
+// the cell's top-left corner. Kept per face, so that the many passes of one character (and
+// the characters a page repeats) are rendered once.
+struct CachedGlyph {
+    bool drawable = false;  // false: no bilevel picture (only the advance is known)
+    int advance = 0;
+    int left = 0, top = 0;
+    int width = 0, rows = 0, pitch = 0;
+    std::vector<uint8_t> bits;
+};
+
+// Enough for the kana, punctuation and kanji of many pages; past it the cache starts over.
+constexpr size_t kMaxCachedGlyphs = 1024;
+
 struct FontFace::Impl {
     FT_Face face = nullptr;
     int ascent = 0;  // pixels from the cell top to the baseline
+    std::unordered_map<uint32_t, CachedGlyph> glyphs;
     ~Impl() {
         if (face) FT_Done_Face(face);
     }
+    const CachedGlyph& Glyph(uint32_t codePoint);
 };
+
+const CachedGlyph& FontFace::Impl::Glyph(uint32_t codePoint) {
+    auto found = glyphs.find(codePoint);
+    if (found != glyphs.end()) return found->second;
+    if (glyphs.size() >= kMaxCachedGlyphs) glyphs.clear();
+    CachedGlyph g;
+    if (FT_Load_Char(face, codePoint, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO) == 0) {
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bm = slot->bitmap;
+        g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+        if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+            g.drawable = true;
+            g.left = slot->bitmap_left;
+            g.top = ascent - slot->bitmap_top;
+            g.width = static_cast<int>(bm.width);
+            g.rows = static_cast<int>(bm.rows);
+            g.pitch = (g.width + 7) / 8;
+            g.bits.resize(static_cast<size_t>(g.pitch) * g.rows);
+            for (int row = 0; row < g.rows; ++row)
+                std::memcpy(g.bits.data() + static_cast<size_t>(row) * g.pitch,
+                            bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch, static_cast<size_t>(g.pitch));
+        }
+    } else if (FT_Load_Char(face, codePoint, FT_LOAD_TARGET_MONO) == 0) {
+        g.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    }
+    return glyphs.emplace(codePoint, std::move(g)).first->second;
+}
 
 FontFace::~FontFace() = default;
 
@@ -169,32 +214,64 @@ std::unique_ptr<FontFace> FontFace::Open(const FontLocation& location, int cellH
     return font;
 }
 
-int FontFace::MeasureAdvance(uint32_t codePoint) {
-    FT_Face face = m_pImpl->face;
-    if (FT_Load_Char(face, codePoint, FT_LOAD_TARGET_MONO) != 0) return 0;
-    return static_cast<int>((face->glyph->advance.x + 32) >> 6);
+int FontFace::MeasureAdvance(uint32_t codePoint) { return m_pImpl->Glyph(codePoint).advance; }
+
+template <typename Pixel>
+bool FontFace::DrawGlyphPixels(uint32_t codePoint, uint8_t* pixels, int pitch, int width, int height, int x, int y,
+                               Pixel value) {
+    const CachedGlyph& g = m_pImpl->Glyph(codePoint);
+    if (!g.drawable) return false;
+    // The glyph's rows and columns that land inside the buffer; far-away origins stay far
+    // away instead of wrapping.
+    const int64_t left = static_cast<int64_t>(x) + g.left;
+    const int64_t top = static_cast<int64_t>(y) + g.top;
+    const int64_t rowBegin = std::max<int64_t>(0, -top), rowEnd = std::min<int64_t>(g.rows, height - top);
+    const int64_t colBegin = std::max<int64_t>(0, -left), colEnd = std::min<int64_t>(g.width, width - left);
+    for (int64_t row = rowBegin; row < rowEnd; ++row) {
+        const uint8_t* src = g.bits.data() + row * g.pitch;
+        uint8_t* dst = pixels + static_cast<ptrdiff_t>(top + row) * pitch + left * static_cast<int64_t>(sizeof(Pixel));
+        for (int64_t col = colBegin; col < colEnd;) {
+            const uint8_t bits = src[col >> 3];
+            if (bits == 0) {  // eight blank columns at once
+                col = (col | 7) + 1;
+                continue;
+            }
+            if constexpr (sizeof(Pixel) == 1) {
+                // A whole byte of the mask at once: its eight bits as eight byte masks.
+                if ((col & 7) == 0 && col + 8 <= colEnd) {
+                    uint64_t mask = 0;
+                    for (int b = 0; b < 8; ++b) mask |= static_cast<uint64_t>(((bits >> (7 - b)) & 1) * 0xFF) << (8 * b);
+                    uint64_t old;
+                    std::memcpy(&old, dst + col, 8);
+                    const uint64_t merged = (old & ~mask) | (value * 0x0101010101010101ull & mask);
+                    std::memcpy(dst + col, &merged, 8);
+                    col += 8;
+                    continue;
+                }
+            }
+            // Without a branch per pixel: glyph edges make the bits unpredictable.
+            const int64_t stop = std::min<int64_t>(colEnd, (col | 7) + 1);
+            for (; col < stop; ++col) {
+                const Pixel mask = static_cast<Pixel>(0) - static_cast<Pixel>((bits >> (7 - (col & 7))) & 1);
+                uint8_t* at = dst + col * static_cast<int64_t>(sizeof(Pixel));
+                Pixel old;
+                std::memcpy(&old, at, sizeof(Pixel));
+                const Pixel merged = static_cast<Pixel>((old & ~mask) | (value & mask));
+                std::memcpy(at, &merged, sizeof(Pixel));
+            }
+        }
+    }
+    return true;
 }
 
 bool FontFace::DrawGlyphMask(uint32_t codePoint, uint8_t* pixels, int pitch, int width, int height, int x, int y,
                              uint8_t value) {
-    FT_Face face = m_pImpl->face;
-    if (FT_Load_Char(face, codePoint, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO) != 0) return false;
-    const FT_Bitmap& bm = face->glyph->bitmap;
-    if (bm.pixel_mode != FT_PIXEL_MODE_MONO) return false;
-    int left = x + face->glyph->bitmap_left;
-    int top = y + m_pImpl->ascent - face->glyph->bitmap_top;
-    for (unsigned row = 0; row < bm.rows; ++row) {
-        int py = top + static_cast<int>(row);
-        if (py < 0 || py >= height) continue;
-        const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
-        uint8_t* dst = pixels + static_cast<ptrdiff_t>(py) * pitch;
-        for (unsigned col = 0; col < bm.width; ++col) {
-            int px = left + static_cast<int>(col);
-            if (px < 0 || px >= width) continue;
-            if (src[col >> 3] & (0x80 >> (col & 7))) dst[px] = value;
-        }
-    }
-    return true;
+    return DrawGlyphPixels<uint8_t>(codePoint, pixels, pitch, width, height, x, y, value);
+}
+
+bool FontFace::DrawGlyphMask32(uint32_t codePoint, uint8_t* pixels, int pitch, int width, int height, int x, int y,
+                               uint32_t value) {
+    return DrawGlyphPixels<uint32_t>(codePoint, pixels, pitch, width, height, x, y, value);
 }
 
 }  // namespace platform

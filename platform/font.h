@@ -1,7 +1,8 @@
 // Fonts: finding faces by name (fontconfig) and rendering glyphs (FreeType) the way the
 // text engine expects of a GDI font: a face opened at a cell height h has ascent plus
 // descent equal to h, with the glyph's cell top at the y given, and glyphs are drawn
-// bilevel (every covered pixel gets one value). Main thread only.
+// bilevel (every covered pixel gets one value). A face keeps the glyphs it rendered, so
+// repeated characters cost one render. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -46,9 +47,15 @@ public:
     // false when the glyph could not be rendered.
     bool DrawGlyphMask(uint32_t codePoint, uint8_t* pixels, int pitch, int width, int height, int x, int y,
                        uint8_t value);
+    // The same over a buffer of 32-bit pixels: value is written whole into each covered pixel.
+    bool DrawGlyphMask32(uint32_t codePoint, uint8_t* pixels, int pitch, int width, int height, int x, int y,
+                         uint32_t value);
 
 private:
     FontFace() = default;
+    template <typename Pixel>
+    bool DrawGlyphPixels(uint32_t codePoint, uint8_t* pixels, int pitch, int width, int height, int x, int y,
+                         Pixel value);
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
     int m_nCellHeight = 0;

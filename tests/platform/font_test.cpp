@@ -42,6 +42,17 @@ TEST(FontFaces, ListHoldsOnlyFixedPitchJapaneseFaces) {
     ASSERT_FALSE(faces.empty());
     EXPECT_NE(std::find(faces.begin(), faces.end(), u"IPA明朝"), faces.end());
     EXPECT_EQ(std::find(faces.begin(), faces.end(), u"IPA P明朝"), faces.end());
+    // Each listed family opens, has kana, and sets Latin letters at half the kana's width.
+    for (const std::u16string& name : faces) {
+        platform::FontLocation loc;
+        ASSERT_TRUE(platform::ResolveFontFace(name, &loc));
+        std::unique_ptr<platform::FontFace> face = platform::FontFace::Open(loc, 32);
+        ASSERT_TRUE(face);
+        const int kana = face->MeasureAdvance(U'あ');
+        EXPECT_GE(kana, 24);
+        EXPECT_NEAR(face->MeasureAdvance(U'i'), kana / 2.0, 1.0);
+        EXPECT_EQ(face->MeasureAdvance(U'i'), face->MeasureAdvance(U'W'));
+    }
 }
 
 TEST(FontFace, CellHeightPlacesTheGlyphInsideTheCell) {
@@ -74,6 +85,27 @@ TEST(FontFace, CellHeightPlacesTheGlyphInsideTheCell) {
     face->DrawGlyphMask(U' ', blank.data(), 40, 40, 30, 0, 0, 15);
     face->DrawGlyphMask(U'あ', blank.data(), 40, 40, 30, -100, 500, 15);
     EXPECT_EQ(std::count(blank.begin(), blank.end(), 0), 40 * 30);
+}
+
+TEST(FontFace, GlyphsDrawTheSameAfterManyOthers) {
+    // Rendered glyphs are kept; past the cache's size they are rendered again, alike.
+    std::unique_ptr<platform::FontFace> face = platform::FontFace::Open(kMincho, 20);
+    ASSERT_TRUE(face);
+    auto draw = [&](char32_t code) {
+        std::vector<uint8_t> buf(24 * 24, 0);
+        face->DrawGlyphMask(code, buf.data(), 24, 24, 24, 1, 1, 1);
+        return buf;
+    };
+    const std::vector<uint8_t> first = draw(U'猫');
+    EXPECT_GT(std::count(first.begin(), first.end(), 1), 40);
+    EXPECT_EQ(draw(U'猫'), first);
+    for (char32_t c = 0x4E00; c < 0x4E00 + 1500; ++c) face->MeasureAdvance(c);
+    EXPECT_EQ(draw(U'猫'), first);
+
+    // The 32-bit form writes the whole value into the same pixels.
+    std::vector<uint32_t> wide(24 * 24, 7);
+    face->DrawGlyphMask32(U'猫', reinterpret_cast<uint8_t*>(wide.data()), 24 * 4, 24, 24, 1, 1, 0xA1B2C3D4u);
+    for (size_t i = 0; i < wide.size(); ++i) ASSERT_EQ(wide[i], first[i] ? 0xA1B2C3D4u : 7u) << i;
 }
 
 TEST(FontFace, RefusesWhatIsNotAFont) {
