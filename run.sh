@@ -15,6 +15,7 @@ PACKAGES=(
   libsdl2-dev libimgui-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-mincho fonts-ipafont-gothic
   libpixman-1-dev
+  xvfb xauth
 )
 
 JOBS=$(nproc 2>/dev/null || echo 4)
@@ -117,7 +118,14 @@ case "${1:-}" in
   play)
     install_packages
     build build/release -DCMAKE_BUILD_TYPE=Release
-    exec build/release/tools/velm-tool help
+    shift
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      # No display: the game runs headless for ten seconds of frames, then quits.
+      echo "run.sh: no display, running velm headless" >&2
+      export VELM_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+      export VELM_MAX_FRAMES=${VELM_MAX_FRAMES:-600}
+    fi
+    exec build/release/game/velm "$@"
     ;;
   *)
     echo "usage: ./run.sh test | ./run.sh play" >&2

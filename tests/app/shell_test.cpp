@@ -1,0 +1,43 @@
+// The shell headless: window, display, input and screen come up, frames run until the
+// frame limit, and the screen mode is kept for the ini file.
+#include "app/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/frame.h"
+#include "app/settings.h"
+
+namespace {
+
+TEST(GameShellTest, StartsStepsUntilTheFrameLimitAndShutsDown) {
+    ResetSettings();
+    SkipFrame = 0;
+    EndedWindowed = 0;
+    QuitRequested = PendingMenuRequest = 0;
+    AppActive = 1;
+    setenv("VELM_MAX_FRAMES", "4", 1);
+    ResetFrameCount();
+    {
+        GameShell shell;
+        ASSERT_EQ(shell.Start(), 0);
+        platform::Menu& menu = shell.m_app.m_menu;
+        EXPECT_TRUE(menu.IsChecked(40018));  // MessageWait 2
+        EXPECT_TRUE(menu.IsChecked(40023));  // MessageSkip 3
+        EXPECT_TRUE(menu.IsChecked(40009));  // SkipFrame 0: automatic
+        EXPECT_EQ(shell.m_pScreen->m_nSkipReload, 1);
+        for (int id : {40003, 40010, 40011}) EXPECT_TRUE(menu.IsGrayed(id)) << id;
+        EXPECT_EQ(shell.m_app.m_hWnd->GetMenu(), &menu);
+        shell.RunUntilQuit();
+        EXPECT_EQ(FrameCount(), 4u);
+        shell.Shutdown();
+        EXPECT_EQ(EndedWindowed, 1);
+        EXPECT_EQ(FrameRootGroup, nullptr);
+    }
+    unsetenv("VELM_MAX_FRAMES");
+    ResetFrameCount();
+    SkipFrame = 1;
+}
+
+}  // namespace
