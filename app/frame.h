@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "lib/error.h"
+#include "script/script_exception.h"  // ScriptException and the SX_* codes
 
 namespace platform {
 class IWindow;
@@ -15,16 +16,6 @@ class IWindow;
 class ssView;
 struct DrawContext;
 
-// The control exception, thrown and caught by value.
-enum : int {
-    SX_TITLE = 0,   // end the run and go back to the title screen
-    SX_LOAD = 1,    // end the run and load the slot chosen in the load dialog
-    SX_GOBACK = 2,  // go back a little in the scenario
-    SX_ABORT = 3,   // abort the current text display (the text is laid out again)
-};
-struct ScriptException {
-    int code;
-};
 
 // The quit error: type 1, Source "main", Message "Quit"; Line 295 from the message pump
 // (the close was confirmed), 329 from the quit key.

@@ -12,5 +12,5 @@ enum : int {
     SX_TITLE = 0,   // end the run and go back to the title screen
     SX_LOAD = 1,    // end the run and load the slot chosen in the load dialog
     SX_GOBACK = 2,  // go back a little in the scenario
-    SX_ABORT = 3,   // abort the current text display
+    SX_ABORT = 3,   // abort the current text display (the text is laid out again)
 };

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
+#include "app/script_frame.h"
 #include "lib/act.h"
 #include "lib/error.h"
 #include "platform/clock.h"
@@ -90,31 +92,24 @@ bool ParseInt(const std::string& text, int* value) {
     return true;
 }
 
-// The frame step of a run without the game: the virtual clock moves by one frame
-// (VELM_FRAME_MS, 16 ms by default) and the task levels run; no input is held.
-class HeadlessFrameStep : public IScriptFrameHook {
+// The game's frame step without a window, screen or input source: each frame runs the
+// task levels, and VELM_MAX_FRAMES still ends the run as the quit key would.
+class HeadlessFrameStep {
 public:
     HeadlessFrameStep() {
-        const char* ms = std::getenv("VELM_FRAME_MS");
-        int value = 0;
-        if (ms && ParseInt(ms, &value) && value >= 0) m_nFrameMs = static_cast<uint32_t>(value);
         platform::UseVirtualClock(true);
         InitACT();
-        m_pPrevious = SetScriptFrameHook(this);
+        ResetFrameCount();
+        m_pPrevious = SetScriptFrameHook(&m_Hook);
     }
-    ~HeadlessFrameStep() override {
+    ~HeadlessFrameStep() {
         SetScriptFrameHook(m_pPrevious);
         ReleaseAllACT();
         platform::UseVirtualClock(false);
     }
-    int WaitFrame() override {
-        platform::AdvanceVirtualClock(m_nFrameMs);
-        return RunACTLevels(0, -1);
-    }
-    uint32_t HeldInput() override { return 0; }
 
 private:
-    uint32_t m_nFrameMs = 16;
+    AppScriptFrameHook m_Hook;
     IScriptFrameHook* m_pPrevious = nullptr;
 };
 

@@ -1,0 +1,14 @@
+// The game's frame step as the script engine reaches it: the interpreter drives a pending
+// task with WaitFrame and asks it to finish while Shift or Ctrl is held in InputState.
+#pragma once
+
+#include "script/frame_hook.h"
+
+class AppScriptFrameHook : public IScriptFrameHook {
+public:
+    int WaitFrame() override;
+    uint32_t HeldInput() override;
+};
+
+// Installs the game's frame step for every script run of the process.
+void InstallScriptFrameHook();
