@@ -125,29 +125,18 @@ struct ToneLighten16 {
     }
 };
 
-struct Blend16 {
+// Blend, add and subtract: one look-up of the spread pair in the level's slice of a table.
+template <const uint8_t* (*SliceOf)(int32_t)>
+struct TableOp16 {
     static constexpr Dispatch kDispatch = kDispatchModes;
     static constexpr bool kReadsMask = false;
     const uint8_t* slice;
-    explicit Blend16(const Params& p) : slice(MixSlice(p.level)) {}
+    explicit TableOp16(const Params& p) : slice(SliceOf(p.level)) {}
     uint16_t Pixel(uint16_t s, uint16_t d, uint16_t) const { return Lookup(slice, Spread(s, d)); }
 };
-
-struct Add16 {
-    static constexpr Dispatch kDispatch = kDispatchModes;
-    static constexpr bool kReadsMask = false;
-    const uint8_t* slice;
-    explicit Add16(const Params& p) : slice(AddToneSlice(p.level)) {}
-    uint16_t Pixel(uint16_t s, uint16_t d, uint16_t) const { return Lookup(slice, Spread(s, d)); }
-};
-
-struct Sub16 {
-    static constexpr Dispatch kDispatch = kDispatchModes;
-    static constexpr bool kReadsMask = false;
-    const uint8_t* slice;
-    explicit Sub16(const Params& p) : slice(SubSlice(p.level)) {}
-    uint16_t Pixel(uint16_t s, uint16_t d, uint16_t) const { return Lookup(slice, Spread(s, d)); }
-};
+using Blend16 = TableOp16<MixSlice>;
+using Add16 = TableOp16<AddToneSlice>;
+using Sub16 = TableOp16<SubSlice>;
 
 // The source's weight is the raised mask value + level - 32, kept within 0-32.
 struct SoftRule16 {
