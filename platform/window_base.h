@@ -1,8 +1,10 @@
-// What both forms of the window share: the owner binding and the queue of messages
-// posted for it. Internal to the platform layer.
+// What both forms of the window share: the owner binding, the queue of messages posted
+// for it, the menu, the accelerator table and the full-screen flag. Internal to the
+// platform layer.
 #pragma once
 
 #include <deque>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -17,6 +19,10 @@ public:
     void PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override {
         m_queue.push_back({msg, wParam, lParam});
     }
+    void SetMenu(Menu* menu) override { m_pMenu = menu; }
+    Menu* GetMenu() const override { return m_pMenu; }
+    void SetAccelerators(const std::vector<Accelerator>& table) override { m_vAccelerators = table; }
+    bool IsFullScreen() const override { return m_bFullScreen; }
 
 protected:
     // The derived destructor lets the owner go while the window still works.
@@ -24,6 +30,10 @@ protected:
     // Sends the first queued message to the owner; false when the queue is empty.
     bool DispatchQueued();
     bool QueueEmpty() const { return m_queue.empty(); }
+
+    Menu* m_pMenu = nullptr;
+    std::vector<Accelerator> m_vAccelerators;
+    bool m_bFullScreen = false;
 
 private:
     struct Message {

@@ -17,13 +17,9 @@ public:
     HeadlessWindow(int width, int height, std::unique_ptr<IInputSource> input);
     ~HeadlessWindow() override;
 
-    void SetMenu(Menu* menu) override { m_pMenu = menu; }
-    Menu* GetMenu() const override { return m_pMenu; }
-    void SetAccelerators(const std::vector<Accelerator>& table) override { m_vAccelerators = table; }
     bool DispatchNext() override;
     void WaitMessage(uint32_t ms) override;
     bool SetFullScreen(bool fullScreen) override;
-    bool IsFullScreen() const override { return m_bFullScreen; }
     bool TakeLost() override;
     void EndFrame() override;
     void ShowCursor(bool show) override { m_bCursorShown = show; }
@@ -60,10 +56,7 @@ public:
 private:
     void TranslateKeys();
 
-    Menu* m_pMenu = nullptr;
-    std::vector<Accelerator> m_vAccelerators;
     uint8_t m_lastKeys[kKeyboardCodes] = {};
-    bool m_bFullScreen = false;
     bool m_bFailFullScreen = false;
     bool m_bLost = false;
     bool m_bCursorShown = true;

@@ -61,12 +61,9 @@ public:
         m_pMenu = menu;
         Layout();
     }
-    Menu* GetMenu() const override { return m_pMenu; }
-    void SetAccelerators(const std::vector<Accelerator>& table) override { m_vAccelerators = table; }
     bool DispatchNext() override;
     void WaitMessage(uint32_t ms) override;
     bool SetFullScreen(bool fullScreen) override;
-    bool IsFullScreen() const override { return m_bFullScreen; }
     bool TakeLost() override {
         bool lost = m_bLost;
         m_bLost = false;
@@ -108,11 +105,8 @@ private:
     RECT m_rcDirty{0, 0, 0, 0};
     SDL_Rect m_rcPicture{0, 0, 800, 600};  // where the picture goes in the output
     double m_dScale = 1.0;
-    bool m_bFullScreen = false;
     bool m_bLost = false;
     uint32_t m_nLastFrame = 0;
-    Menu* m_pMenu = nullptr;
-    std::vector<Accelerator> m_vAccelerators;
     SdlInputSource m_input;
     SdlWindowBoxHost m_boxHost{this};
 };
