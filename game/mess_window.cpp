@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/settings.h"
+#include "app/speed.h"
 #include "game/game_state.h"
 #include "game/holders.h"
 #include "game/task_run.h"
@@ -31,6 +32,8 @@ DxMessWindow::DxMessWindow(int32_t width, int32_t height, int32_t marginLeft, in
     AddChild(view);
     m_pView = view;
 }
+
+int32_t DxMessWindow::GetCharWait() const { return m_nCharDelayBase * MessageSpeed / 100; }
 
 }  // namespace TextScript
 

@@ -38,6 +38,8 @@ public:
 
     DxDraw::DxSurfaceSprite32* GetFrameSprite() const { return m_pFrame; }
     DxMessView2* GetView() const { return m_pView; }
+    // The view's character wait for message text: the delay base times MessageSpeed / 100.
+    int32_t GetCharWait() const;
 
     DxDraw::DxSurfaceSprite32* m_pFrame = nullptr;  // the group's child
     DxMessView2* m_pView = nullptr;                  // the group's child
