@@ -44,7 +44,8 @@ public:
     virtual void SetOutlineColor(uint32_t colour) = 0;
     virtual void SetShadowColor(uint32_t colour) = 0;
     // Replaces the font: character spacing 0, the line spacing stored, a new font of the
-    // face (null: kDefaultMessFace) at height. A face that cannot be opened draws nothing.
+    // face (null: kDefaultMessFace) at height. A face that cannot be opened draws nothing;
+    // while a display is open (from the per-character callback) nothing changes.
     virtual void SetFont(int32_t height, int32_t lineSpacing, const char16_t* face) = 0;
     // The text state's second user word (0 after ShowElements).
     virtual uint32_t GetTextTag() = 0;

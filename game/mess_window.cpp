@@ -47,6 +47,10 @@ constexpr int32_t kButtonHeight = 24;
 constexpr int32_t kButtonPartsTop = 288;
 constexpr int32_t kButtonTop = 40;
 constexpr int32_t kWindowScreenY = 400;
+// The page cursor: its part of the parts picture and its place in the window.
+constexpr RECT kPageCursorPart = {752, 408, 776, 432};
+constexpr int32_t kPageCursorX = 752;
+constexpr int32_t kPageCursorY = 160;
 
 // The part of the parts picture the painted frame is made from.
 constexpr RECT kFramePart = {0, 40, 800, 240};
@@ -331,6 +335,18 @@ void MessageWindow::SetButtonLevel(int index, int16_t level) {
     if (button->m_Blend.level == level) return;
     button->m_Blend.level = level;
     button->SetDirty(DxDraw::DIRTY_WHOLE);
+}
+
+DxDraw::DxSprite* MessageWindow::AddPageCursor() {
+    DxDraw::SpriteFrame f;
+    f.width = static_cast<int16_t>(kPageCursorPart.right - kPageCursorPart.left);
+    f.height = static_cast<int16_t>(kPageCursorPart.bottom - kPageCursorPart.top);
+    f.source = kPageCursorPart;
+    auto* cursor = new DxDraw::DxSprite(m_pParts.Get(), &f, DxDraw::ModeSrcTransparent);
+    cursor->SetPosXY(kPageCursorX, kPageCursorY);
+    cursor->SetDirty(DxDraw::DIRTY_WHOLE);
+    AddChild(cursor);
+    return cursor;
 }
 
 ACT* StartOpenAnimation(DxMessWindow* window) { return MakeACT(OpenAnimationTaskProc, window); }

@@ -64,8 +64,13 @@ public:
     MessageWindow(int32_t width, int32_t height, int32_t marginLeft, int32_t marginRight, int32_t marginTop,
                   int32_t marginBottom, DxDraw::DxSurface* parts);
 
-    // A button's level (kButtonIdleLevel or kButtonLitLevel), set dirty when it changes.
+    // A button's level (kButtonIdleLevel or kButtonLitLevel), set dirty when it changes;
+    // an index outside the five is ignored.
     void SetButtonLevel(int index, int16_t level);
+    // The page cursor of a page end: the 24 x 24 part (752, 408) of parts with
+    // ModeSrcTransparent, added to the window at (752, 160) and set dirty. The caller
+    // closes it (a view holder) when the page end is over.
+    DxDraw::DxSprite* AddPageCursor();
     DxDraw::DxSurface* GetPartsPicture() const { return m_pParts.Get(); }
 
     DxDraw::DxSprite* m_pButtons[kButtonCount] = {};  // the group's children

@@ -30,6 +30,7 @@ namespace mess_fixture {
 constexpr uint32_t kFramePartLeft = 0xFFFFFF;   // (0, 40)-(400, 240)
 constexpr uint32_t kFramePartRight = 0x808080;  // (400, 40)-(800, 240)
 constexpr uint32_t kButtonColours[5] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF};
+constexpr uint32_t kPageCursorColour = 0xFF00FF;  // (752, 408)-(776, 432)
 // The cursor frames of style 0 and 1 (x 0..128, y 16..32), one colour each.
 inline uint32_t CursorColour(int style, int frame) { return 0x100000u * static_cast<uint32_t>(1 + style * 4 + frame) + 0x40; }
 
@@ -61,6 +62,8 @@ inline ComPtr<DxDraw::DxSurface> MakeParts() {
         RECT b{752, 288 + 24 * i, 800, 312 + 24 * i};
         parts->Fill(&b, kButtonColours[i], 255);
     }
+    RECT page{752, 408, 776, 432};
+    parts->Fill(&page, kPageCursorColour, 255);
     for (int style = 0; style < 2; ++style)
         for (int f = 0; f < 4; ++f) {
             RECT c{(style * 4 + f) * 16, 16, (style * 4 + f) * 16 + 16, 32};

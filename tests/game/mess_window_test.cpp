@@ -108,6 +108,22 @@ TEST_F(MessWindowTest, LayoutOfTheGamesWindow) {
     EXPECT_EQ(plain->GetView()->GetWidth(), 280);
 }
 
+TEST_F(MessWindowTest, ThePageCursorSitsBelowTheButtons) {
+    ViewPtr<DxDraw::DxSprite> cursor(window->AddPageCursor());
+    EXPECT_EQ(window->GetLastChild(), static_cast<ssView*>(cursor.get()));
+    EXPECT_EQ(cursor->m_Frame.source.left, 752);
+    EXPECT_EQ(cursor->m_Frame.source.top, 408);
+    EXPECT_EQ(cursor->m_Frame.width, 24);
+    EXPECT_EQ(cursor->m_Frame.height, 24);
+    WaitFrame();
+    EXPECT_EQ(Rgb(ScreenPixel(752, 560)), mess_fixture::kPageCursorColour);
+    EXPECT_EQ(Rgb(ScreenPixel(775, 583)), mess_fixture::kPageCursorColour);
+    EXPECT_EQ(Rgb(ScreenPixel(776, 584)), 0u);
+    cursor.reset();
+    WaitFrame();
+    EXPECT_EQ(Rgb(ScreenPixel(752, 560)), 0u);
+}
+
 TEST_F(MessWindowTest, ButtonsLightUpUnderTheMouse) {
     WaitFrame();
     // Idle: half strength over the half-transparent black frame (black over black).
