@@ -55,6 +55,15 @@ constexpr int32_t kPageCursorY = 160;
 // The part of the parts picture the painted frame is made from.
 constexpr RECT kFramePart = {0, 40, 800, 240};
 
+// A frame showing a part of the parts picture whole, its origin at the part's corner.
+DxDraw::SpriteFrame PartFrame(const RECT& part) {
+    DxDraw::SpriteFrame f;
+    f.width = static_cast<int16_t>(part.right - part.left);
+    f.height = static_cast<int16_t>(part.bottom - part.top);
+    f.source = part;
+    return f;
+}
+
 constexpr int kFadeStep = 2;
 constexpr int kWipeStep = 8;
 
@@ -313,11 +322,9 @@ MessageWindow::MessageWindow(int32_t width, int32_t height, int32_t marginLeft, 
     m_pParts.Reset(parts);
     m_pView->SetPartsPicture(parts);
     for (int i = 0; i < kButtonCount; ++i) {
-        DxDraw::SpriteFrame f;
-        f.width = kButtonWidth;
-        f.height = kButtonHeight;
         const int32_t partsTop = kButtonPartsTop + kButtonHeight * i;
-        f.source = RECT{kButtonX, partsTop, kButtonX + kButtonWidth, partsTop + kButtonHeight};
+        const DxDraw::SpriteFrame f =
+            PartFrame(RECT{kButtonX, partsTop, kButtonX + kButtonWidth, partsTop + kButtonHeight});
         auto* button = new DxDraw::DxSprite(parts, &f, DxDraw::OpBlend | DxDraw::ModeSrcTransparent);
         const int32_t y = kButtonTop + kButtonHeight * i;
         button->SetPosXY(kButtonX, y);
@@ -325,7 +332,8 @@ MessageWindow::MessageWindow(int32_t width, int32_t height, int32_t marginLeft, 
         button->SetDirty(DxDraw::DIRTY_WHOLE);
         AddChild(button);
         m_pButtons[i] = button;
-        m_rcButtons[i] = RECT{kButtonX, kWindowScreenY + y, kButtonX + kButtonWidth, kWindowScreenY + kButtonHeight + y};
+        m_rcButtons[i] =
+            RECT{kButtonX, kWindowScreenY + y, kButtonX + kButtonWidth, kWindowScreenY + kButtonHeight + y};
     }
 }
 
@@ -338,10 +346,7 @@ void MessageWindow::SetButtonLevel(int index, int16_t level) {
 }
 
 DxDraw::DxSprite* MessageWindow::AddPageCursor() {
-    DxDraw::SpriteFrame f;
-    f.width = static_cast<int16_t>(kPageCursorPart.right - kPageCursorPart.left);
-    f.height = static_cast<int16_t>(kPageCursorPart.bottom - kPageCursorPart.top);
-    f.source = kPageCursorPart;
+    const DxDraw::SpriteFrame f = PartFrame(kPageCursorPart);
     auto* cursor = new DxDraw::DxSprite(m_pParts.Get(), &f, DxDraw::ModeSrcTransparent);
     cursor->SetPosXY(kPageCursorX, kPageCursorY);
     cursor->SetDirty(DxDraw::DIRTY_WHOLE);

@@ -32,7 +32,9 @@ constexpr uint32_t kFramePartRight = 0x808080;  // (400, 40)-(800, 240)
 constexpr uint32_t kButtonColours[5] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF};
 constexpr uint32_t kPageCursorColour = 0xFF00FF;  // (752, 408)-(776, 432)
 // The cursor frames of style 0 and 1 (x 0..128, y 16..32), one colour each.
-inline uint32_t CursorColour(int style, int frame) { return 0x100000u * static_cast<uint32_t>(1 + style * 4 + frame) + 0x40; }
+inline uint32_t CursorColour(int style, int frame) {
+    return 0x100000u * static_cast<uint32_t>(1 + style * 4 + frame) + 0x40;
+}
 
 inline uint32_t PixelAt(const DxDraw::DxSurface* s, int x, int y) {
     uint32_t v;

@@ -21,7 +21,8 @@ Built Build(const char16_t* text, size_t limit) {
     std::vector<TextElement> elements(limit + 1, TextElement{TE_CHAR, u'?'});  // one guard
     TextElement* end = BuildTextElements(nullptr, elements.data(), limit, text);
     Built b{u"", static_cast<size_t>(end - elements.data())};
-    for (size_t i = 0; i < b.used && elements[i].kind == TE_CHAR; ++i) b.text += static_cast<char16_t>(elements[i].value);
+    for (size_t i = 0; i < b.used && elements[i].kind == TE_CHAR; ++i)
+        b.text += static_cast<char16_t>(elements[i].value);
     if (b.used > 0) {
         EXPECT_EQ(elements[b.used - 1].kind, TE_END);
     }
