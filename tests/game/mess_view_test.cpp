@@ -98,6 +98,17 @@ TEST_F(MessViewTest, GlyphsLandWhereTheTextStateSays) {
     }
 }
 
+TEST_F(MessViewTest, ALongTextDrawsItsFirst1023Units) {
+    ViewPtr<DxMessView2> wide(new DxMessView2(8400, 16));
+    wide->SetFont(16, 0, nullptr);
+    const std::u16string text(1100, u'A');
+    wide->ShowText(nullptr, 0xFFFFFF, 0, text.c_str(), nullptr, 0);
+    POINT p;
+    wide->GetTextCursor(&p);
+    EXPECT_EQ(p.x, 1023 * 8);
+    EXPECT_EQ(p.y, 0);
+}
+
 TEST_F(MessViewTest, TheScreenShowsTheTypedTextAtTheViewsPlace) {
     view->ShowText(nullptr, 0xFFFFFF, 0, u"あ", nullptr, 0);
     WaitFrame();
