@@ -19,3 +19,12 @@ int IsPageRead(int page) {
     if (!PageInSet(page)) return 0;
     return (g_game.PageReadSet[page / 8] & (0x80 >> (page % 8))) != 0 ? 1 : 0;
 }
+
+void SetHeroName(char16_t (&field)[kHeroNameUnits], const char16_t* name) {
+    size_t n = 0;
+    while (name && n < kHeroNameUnits - 1 && name[n]) ++n;
+    // A high surrogate whose low half was cut off would stand alone.
+    if (n == kHeroNameUnits - 1 && name[n] && name[n - 1] >= 0xD800 && name[n - 1] <= 0xDBFF) --n;
+    for (size_t i = 0; i < n; ++i) field[i] = name[i];
+    for (size_t i = n; i < kHeroNameUnits; ++i) field[i] = 0;
+}

@@ -4,10 +4,16 @@
 // The script engine keeps its own CurrentPage and SceneReplayActive (script/script_run.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
+
+class MessageWindow;
+
+// Units of a hero name field, its terminating NUL included.
+constexpr size_t kHeroNameUnits = 64;
 
 // PendingTransition flags.
 enum : int {
@@ -72,10 +78,14 @@ struct GameState {
     std::vector<std::u16string> SceneFlagNames;
     std::deque<BacklogEntry> BacklogList;
 
-    // The system data's own fields.
+    // The system data's own fields; the hero's names are what message text puts in
+    // for "#1" and "#2".
     int LastSaveSlot = -1;
-    std::u16string HeroFamilyName;
-    std::u16string HeroGivenName;
+    char16_t HeroFamilyName[kHeroNameUnits] = {};
+    char16_t HeroGivenName[kHeroNameUnits] = {};
+
+    // The message window of the run, null outside a run.
+    MessageWindow* GameMessageWindow = nullptr;
 };
 
 // The one record of the running game.
@@ -87,3 +97,7 @@ void ResetGameState();
 void SetPageRead(int page);
 // 1 when page n is marked read; 0 for an unread page and for pages outside 0-16383.
 int IsPageRead(int page);
+
+// Copies name into a hero name field (HeroFamilyName or HeroGivenName), cut to the
+// field's 63 units and never inside a surrogate pair; null stores the empty name.
+void SetHeroName(char16_t (&field)[kHeroNameUnits], const char16_t* name);
