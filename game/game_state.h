@@ -4,6 +4,8 @@
 #pragma once
 
 struct GameState {
+    // The save slot to load when the run ends with SX_LOAD (-1: none).
+    int PendingLoadSlot = -1;
 };
 
 // The one record of the running game.
