@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "lib/misc.h"
+#include "platform/bytes.h"
 #include "platform/dirlist.h"
 #include "platform/text.h"
 
@@ -29,11 +30,8 @@ IMappingFile* MappingOver(IArchiveFile* file) {
     return mapping;
 }
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
+using platform::GetLe16;
+using platform::GetLe32;
 
 constexpr uint32_t kDirectoryBit = 0x80000000u;
 
@@ -243,8 +241,8 @@ bool CArchive5::ReadDirectory(const char16_t* path, uint64_t base, uint64_t limi
     platform::File file;
     uint8_t header[kHeaderBytes];
     if (!OpenHost(path, base, &file, &limit, header, kHeaderBytes)) return false;
-    m_wFlags = Le16(header);
-    m_wCount = Le16(header + 2);
+    m_wFlags = GetLe16(header);
+    m_wCount = GetLe16(header + 2);
     uint64_t tableBytes = static_cast<uint64_t>(m_wCount) * kEntryBytes;
     if (m_wCount == 0 || tableBytes > limit - base - kHeaderBytes) return false;
     std::vector<uint8_t> raw(tableBytes);
@@ -266,9 +264,9 @@ bool CArchive5::ReadDirectory(const char16_t* path, uint64_t base, uint64_t limi
         if (space != std::u16string::npos) name.resize(space);
         m_names.append(name.c_str());
         m_names.push_back(u'\0');
-        e.first = Le32(p + 20);
-        e.size = Le32(p + 24);
-        e.count = Le32(p + 28);
+        e.first = GetLe32(p + 20);
+        e.size = GetLe32(p + 24);
+        e.count = GetLe32(p + 28);
     }
     m_packing = DpkPacking::Zlib;
     return CheckDirectory(base, limit);
@@ -286,7 +284,7 @@ bool CArchive6Base::ConvertNames(const uint8_t* entries, const uint8_t* names) {
     m_names.clear();
     for (size_t i = 0; i < m_wCount; ++i) {
         const uint8_t* p = entries + i * kEntryBytes;
-        uint32_t nameField = Le32(p);
+        uint32_t nameField = GetLe32(p);
         uint32_t offset = nameField & ~kDirectoryBit;
         if (offset >= m_dwNameBytes) return false;
         size_t room = m_dwNameBytes - offset;
@@ -297,9 +295,9 @@ bool CArchive6Base::ConvertNames(const uint8_t* entries, const uint8_t* names) {
         e.name = static_cast<uint32_t>(m_names.size());
         size_t bytes = static_cast<size_t>(static_cast<const uint8_t*>(end) - (names + offset));
         AppendName(&m_names, reinterpret_cast<const char*>(names + offset), bytes, bytes);
-        e.first = Le32(p + 4);
-        e.size = Le32(p + 8);
-        e.count = Le32(p + 12);
+        e.first = GetLe32(p + 4);
+        e.size = GetLe32(p + 8);
+        e.count = GetLe32(p + 12);
     }
     return true;
 }
@@ -310,9 +308,9 @@ bool CArchive6::ReadDirectory(const char16_t* path, uint64_t base, uint64_t limi
     platform::File file;
     uint8_t header[kHeaderBytes];
     if (!OpenHost(path, base, &file, &limit, header, kHeaderBytes)) return false;
-    m_wFlags = Le16(header);
-    m_wCount = Le16(header + 2);
-    m_dwNameBytes = Le32(header + 4);
+    m_wFlags = GetLe16(header);
+    m_wCount = GetLe16(header + 2);
+    m_dwNameBytes = GetLe32(header + 4);
     uint64_t tableBytes = static_cast<uint64_t>(m_wCount) * kEntryBytes;
     if (m_wCount == 0 || tableBytes + m_dwNameBytes > limit - base - kHeaderBytes) return false;
     std::vector<uint8_t> raw(tableBytes);
