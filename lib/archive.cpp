@@ -3,6 +3,7 @@
 // factory return null rather than let a lookup or a listing leave the tables.
 #include "lib/archive.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -119,10 +120,15 @@ bool CDpkArchive::CheckDirectory(uint64_t base, uint64_t limit) {
             if (reached[i]) return false;
             reached[i] = true;
             const DpkEntry& e = m_entries[i];
+            // A name holding a separator, or a second entry of the same name and kind in
+            // one folder, could never be opened by its listed path: the directory is damaged.
             const char16_t* name = EntryName(e);
-            m_index.emplace(IndexKey(static_cast<uint32_t>(dirIndex), e.directory, name,
-                                     std::char_traits<char16_t>::length(name)),
-                            static_cast<uint32_t>(i));
+            size_t length = std::char_traits<char16_t>::length(name);
+            if (std::find_if(name, name + length, IsSeparator) != name + length) return false;
+            if (!m_index.emplace(IndexKey(static_cast<uint32_t>(dirIndex), e.directory, name, length),
+                                 static_cast<uint32_t>(i))
+                     .second)
+                return false;
             if (e.directory) {
                 pending.push_back(i);
                 continue;
