@@ -149,6 +149,38 @@ TEST_F(FrameTest, MenuRequestsBecomeOneScriptException) {
     EXPECT_EQ(NextFrameException(), SX_LOAD);
 }
 
+// The frame step runs the task levels in a fixed order around the view tree's update and
+// draw: swapping two stages or dropping one changes what every task sees.
+TEST_F(FrameTest, TaskLevelsRunInOrderAroundUpdateAndDraw) {
+    static std::vector<std::string> steps;
+    steps.clear();
+    struct LogRoot : ssView {
+        int Update() override {
+            steps.push_back("update");
+            return 0;
+        }
+        void Draw(DrawContext*) override { steps.push_back("draw"); }
+    } root;
+    static const char* const kLevels[ACT_LEVEL_COUNT] = {"0", "1", "2", "3", "4", "5", "6", "7",
+                                                         "8", "9", "10", "11", "12", "13", "14", "15"};
+    for (int level = 0; level < ACT_LEVEL_COUNT; ++level) {
+        ACT* task = MakeACT(
+            [](ACT* node, unsigned message, ACT*, void*) {
+                if (message == ACTM_RUN_BEGIN) steps.push_back(std::string("level ") + static_cast<const char*>(node->m_pData));
+                return 0;
+            },
+            const_cast<char*>(kLevels[level]));
+        AttachACT(level, task);
+    }
+    FrameRootGroup = &root;
+    WaitFrame();
+    FrameRootGroup = nullptr;
+    const std::vector<std::string> expected = {
+        "level 0", "level 1", "update", "level 2", "draw",     "level 3",  "level 4",  "level 5",  "level 6",
+        "level 7", "level 8", "level 9", "level 10", "level 11", "level 12", "level 13", "level 14", "level 15"};
+    EXPECT_EQ(steps, expected);
+}
+
 // The menu reaches the game through the commands it installed; without any, every
 // dialog is cancelled and nothing is pending.
 TEST_F(FrameTest, MenuCommandsReachTheInstalledGame) {
