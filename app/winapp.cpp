@@ -59,6 +59,7 @@ bool WinApp::CreateMainWindow(bool debugMenu, std::string* error) {
     m_hMenu = &m_menu;
     m_pClass = std::make_unique<WindowClass>();
     m_pClass->InitForModule(u"VELM");
+    // Kept for the record (see WindowClass): the platform window acts on none of these.
     m_pClass->style |= CS_OWNDC;
     m_pClass->hbrBackground = BLACK_BRUSH;
     m_pClass->hIcon = m_pClass->hIconSm = 103;
