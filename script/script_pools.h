@@ -5,7 +5,7 @@
 
 #include "lib/blockpool.h"
 
-// Block sizes fit the records with 64-bit pointers.
+// Block sizes fit the records with 64-bit pointers; each size is a pool of its own.
 constexpr int kBlocksPerChunk = 4096;
 constexpr int kArgLinkBlockSize = 16;   // ScriptArgLink: next link, value
 constexpr int kVariableBlockSize = 24;  // ScriptVariable: kind, hash, name, value
