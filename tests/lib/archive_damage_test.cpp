@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/archive.h"
+#include "platform/bytes.h"
 #include "tests/lib/archive_fixture.h"
 
 using namespace archive_test;
@@ -131,9 +132,6 @@ TEST(DamagedArchive, SeededBitFlips) {
 
 TEST(DamagedArchive, HandMadeDirectoriesAreRefused) {
     ScratchFolder dir;
-    auto put32 = [](std::vector<uint8_t>* b, size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
     // A version-6 archive: root, folder "d", member "m"; then one field spoiled per case.
     std::vector<uint8_t> good = BuildArchive(
         [] {
@@ -160,7 +158,7 @@ TEST(DamagedArchive, HandMadeDirectoriesAreRefused) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
-        put32(&bytes, c.at, c.value);
+        platform::PutLe32(bytes.data() + c.at, c.value);
         WriteFile(dir / "h.dpk", bytes);
         IArchive* archive = OpenArchiveFile(U16(dir / "h.dpk").c_str());
         EXPECT_EQ(archive, nullptr) << c.label;
