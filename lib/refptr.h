@@ -3,6 +3,8 @@
 // reference however the scope is left, a ScriptException from a wait included.
 #pragma once
 
+#include <cstddef>
+
 // T has AddRef and Release. The holder takes over the reference it is given (as a factory
 // returns it, with a count of 1), adds one when copied and releases its own on destruction.
 template <class T>
@@ -26,6 +28,8 @@ public:
     T* operator->() const { return m_p; }
     T& operator*() const { return *m_p; }
     explicit operator bool() const { return m_p != nullptr; }
+    friend bool operator==(const RefPtr& p, std::nullptr_t) { return p.m_p == nullptr; }
+    friend bool operator!=(const RefPtr& p, std::nullptr_t) { return p.m_p != nullptr; }
     // Gives up the reference without releasing it.
     T* Detach() {
         T* p = m_p;
