@@ -18,9 +18,14 @@ GameShell::~GameShell() { Shutdown(); }
 
 int GameShell::Start() {
     using Stage = bool (GameShell::*)(StartFailure*);
-    static constexpr Stage kStages[] = {&GameShell::OpenWindow,         &GameShell::StartDisplay,
-                                        &GameShell::StartInput,         &GameShell::ApplySpeedSettings,
-                                        &GameShell::StartScreenView,    &GameShell::GrayRunCommands};
+    static constexpr Stage kStages[] = {
+        &GameShell::OpenWindow,          // the window the devices attach to
+        &GameShell::StartDisplay,        // the task tree and the display
+        &GameShell::StartInput,          // the input over the window
+        &GameShell::ApplySpeedSettings,  // the settings' radio items
+        &GameShell::StartScreenView,     // the view tree on the display
+        &GameShell::GrayRunCommands,     // nothing runs yet
+    };
     for (Stage stage : kStages) {
         StartFailure failure;
         if ((this->*stage)(&failure)) continue;
