@@ -1,14 +1,12 @@
 // The frame step and the waits built on it (see frame.h).
 #include "app/frame.h"
 
-#include <cstdlib>
-
 #include "app/input.h"
 #include "app/settings.h"
 #include "dxdraw/view.h"
 #include "lib/act.h"
 #include "platform/clock.h"
-#include "platform/msgbox.h"
+#include "platform/frames.h"
 #include "platform/window.h"
 
 int QuitRequested = 0;
@@ -36,12 +34,7 @@ int g_currentThread = 0;
 
 void ReadMaxFrames() {
     g_maxFramesRead = true;
-    g_maxFrames = 0;
-    if (const char* text = std::getenv("VELM_MAX_FRAMES")) {
-        char* end = nullptr;
-        unsigned long long n = std::strtoull(text, &end, 10);
-        if (end != text && *end == 0) g_maxFrames = n;
-    }
+    g_maxFrames = platform::ReadFrameLimit();
 }
 
 // On every way out of a wait, the pressed word becomes every flag pressed during it.
@@ -99,7 +92,7 @@ int WaitFrame() {
 
 int StepFrame() {
     if (!g_maxFramesRead) ReadMaxFrames();
-    platform::HeadlessMessageBoxHost::SetFrame(g_frames);
+    platform::BeginFrame(g_frames);
     PumpMessages();
     if (PendingMenuRequest >= 1 && PendingMenuRequest <= 3) {
         int request = PendingMenuRequest;

@@ -22,10 +22,7 @@ constexpr uint8_t kDefaultColor[4] = {64, 64, 240, 160};
 
 // Cuts text to at most units, never between the two halves of a surrogate pair.
 std::u16string CutAtCharacter(const std::u16string& text, size_t units) {
-    if (text.size() <= units) return text;
-    size_t n = units;
-    if (n > 0 && text[n - 1] >= 0xD800 && text[n - 1] < 0xDC00) --n;
-    return text.substr(0, n);
+    return text.substr(0, platform::CutAtCharacter(text.data(), text.size(), units));
 }
 
 // The value of key as the game sees it: the default when missing or empty, cut at a NUL

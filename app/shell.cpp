@@ -17,78 +17,112 @@ GameShell::GameShell() = default;
 GameShell::~GameShell() { Shutdown(); }
 
 int GameShell::Start() {
-    InitACT();
-    std::string error;
-    if (!m_app.CreateMainWindow(OptionDebug != 0, &error)) {
-        platform::ShowMessageBox(nullptr, u"エラー", platform::Utf8ToUtf16(error), platform::MB_OK | platform::MB_ICONERROR);
+    using Stage = bool (GameShell::*)(StartFailure*);
+    static constexpr Stage kStages[] = {
+        &GameShell::OpenWindow,          // the window the devices attach to
+        &GameShell::StartDisplay,        // the task tree and the display
+        &GameShell::StartInput,          // the input over the window
+        &GameShell::ApplySpeedSettings,  // the settings' radio items
+        &GameShell::StartScreenView,     // the view tree on the display
+        &GameShell::GrayRunCommands,     // nothing runs yet
+    };
+    for (Stage stage : kStages) {
+        StartFailure failure;
+        if ((this->*stage)(&failure)) continue;
+        if (!failure.text.empty()) {
+            void* owner = m_app.m_hWnd ? &m_app : nullptr;  // no window yet: a box of its own
+            platform::ShowMessageBox(owner, u"エラー", failure.text, failure.boxStyle);
+        }
         return 1;
     }
-    platform::IWindow* window = m_app.m_hWnd;
+    return 0;
+}
+
+bool GameShell::OpenWindow(StartFailure* failure) {
+    std::string error;
+    if (m_app.CreateMainWindow(OptionDebug != 0, &error)) return true;
+    *failure = {platform::Utf8ToUtf16(error), platform::MB_OK | platform::MB_ICONERROR};
+    return false;
+}
+
+bool GameShell::StartDisplay(StartFailure* failure) {
+    InitACT();
     int version = GetDirectXVersion();
     platform::DebugOutput(platform::FormatString(u"DirectX=%X\n", version).c_str());
     if (version < 0x700) {
-        platform::ShowMessageBox(&m_app, u"エラー",
-                                 u"このゲームをプレイするには DirectX7か、それ以上のバーションをインストールする必要があります。",
-                                 platform::MB_OK);
-        return 1;
+        *failure = {u"このゲームをプレイするには DirectX7か、それ以上のバーションをインストールする必要があります。",
+                    platform::MB_OK};
+        return false;
     }
     m_pDisplay = std::make_unique<Display>();
     // The driver choice (dialog 102) comes with the start-up's dialogs; until then the
     // first display is used.
     DisplayDeviceChooser firstDevice = [](DisplayDeviceList*) { return -1; };
     DisplayDeviceChooser chooser = OptionChooseDriver ? firstDevice : nullptr;
-    if (m_pDisplay->Init(window, 800, 600, 24, GameSettings.m_bFullScreen, chooser, RefreshRate) != 0) {
+    if (m_pDisplay->Init(m_app.m_hWnd, 800, 600, 24, GameSettings.m_bFullScreen, chooser, RefreshRate) != 0) {
         m_pDisplay.reset();
-        platform::ShowMessageBox(&m_app, u"エラー", u"ディスプレイの初期化に失敗しました。", platform::MB_OK);
-        return 1;
+        *failure = {u"ディスプレイの初期化に失敗しました。", platform::MB_OK};
+        return false;
     }
-    if (!m_pDisplay->m_bWindowed) window->SetMenu(nullptr);
+    if (!m_pDisplay->m_bWindowed) m_app.m_hWnd->SetMenu(nullptr);
     m_pDisplay->ClearBackBuffer(0);
+    return true;
+}
 
+bool GameShell::StartInput(StartFailure*) {
     InputConfig config;
     config.Init();
-    config.m_pWindow = window;
-    config.m_pSource = window->Input();
-    if (!InputInit(&config)) return 1;
-    m_bInputUp = true;
+    config.m_pWindow = m_app.m_hWnd;
+    config.m_pSource = m_app.m_hWnd->Input();
+    m_bInputUp = InputInit(&config);
+    return m_bInputUp;
+}
 
+bool GameShell::ApplySpeedSettings(StartFailure*) {
     platform::Menu& menu = m_app.m_menu;
-    menu.CheckRadio(40017, 40020, 40020 - MessageWait);
+    menu.CheckRadio(ID_MSG_SLOW, ID_MSG_FASTEST, ID_MSG_FASTEST - MessageWait);
     SetMessageSpeed(MessageWait);
-    menu.CheckRadio(40021, 40025, MessageSkip == 0 ? 40021 : 40026 - MessageSkip);
+    menu.CheckRadio(ID_AUTO_FIRST, ID_AUTO_FASTEST, MessageSkip == 0 ? ID_AUTO_FIRST : ID_AUTO_FASTEST + 1 - MessageSkip);
     SetAutoWait(MessageSkip);
+    return true;
+}
 
-    m_pRoot = new DrawGroup();
-    m_pScreen = new DxDraw::DxScreenSurface32();
+bool GameShell::StartScreenView(StartFailure* failure) {
+    m_pRoot.Reset(new DrawGroup());
+    m_pScreen.Reset(new DxDraw::DxScreenSurface32());
     if (m_pScreen->CreateBackSurface(800, 600) != 0) {
-        platform::ShowMessageBox(&m_app, u"エラー", u"ディスプレイの初期化に失敗しました。", platform::MB_OK);
-        return 1;
+        *failure = {u"ディスプレイの初期化に失敗しました。", platform::MB_OK};
+        return false;
     }
-    int skipItem = 40004;
-    switch (SkipFrame) {
-    case 2: skipItem = 40005; break;
-    case 4: skipItem = 40006; break;
-    case 8: skipItem = 40007; break;
-    case 16: skipItem = 40008; break;
-    case 0: skipItem = 40009; break;
-    default: break;
-    }
-    menu.CheckRadio(40004, 40009, skipItem);
+    m_app.m_menu.CheckRadio(ID_SKIP_1, ID_SKIP_AUTO, DrawSpeedItemFor(SkipFrame));
     m_pScreen->m_nSkipReload = m_pScreen->m_nSkipCounter = SkipFrame == 0 ? 1 : SkipFrame - 1;
-    m_pRoot->AddChild(m_pScreen);
+    m_pRoot->AddChild(m_pScreen.Get());
     m_app.m_pDisplay = m_pDisplay.get();
-    m_app.m_pScreenView = m_pScreen;
+    m_app.m_pScreenView = m_pScreen.Get();
 
     m_context.pDisplay = m_pDisplay.get();
-    m_context.pWindow = window;
+    m_context.pWindow = m_app.m_hWnd;
     m_context.nGdiPresent = m_pDisplay->m_bGdiPresent;
     FrameDrawContext = &m_context;
-    FrameRootGroup = m_pRoot;
+    FrameRootGroup = m_pRoot.Get();
     ScreenSkipReload = &m_pScreen->m_nSkipReload;
     ScreenSkipCounter = &m_pScreen->m_nSkipCounter;
-    // Nothing runs yet: the commands of a run stay gray.
-    for (int id : {40003, 40010, 40011, 40013, 40012}) menu.Gray(id, true);
-    return 0;
+    return true;
+}
+
+bool GameShell::GrayRunCommands(StartFailure*) {
+    for (int id : {ID_TITLE, ID_SAVE, ID_LOAD, ID_DEBUG_VARIABLES, ID_GOBACK}) m_app.m_menu.Gray(id, true);
+    return true;
+}
+
+void ReportExceptionToDebugOutput(const ExceptionHandle& e) {
+    if (IsQuietError(e)) return;
+    platform::DebugOutput(u"Exception Error:\n");
+    platform::DebugOutput(platform::FormatString(u"    Type: %d\n", e.Type).c_str());
+    platform::DebugOutput(platform::FormatString(u"  Source: %s\n", e.Source).c_str());
+    platform::DebugOutput(platform::FormatString(u"    Line: %d\n", e.Line).c_str());
+    platform::DebugOutput(platform::FormatString(u"     Ptr: %p\n", e.Ptr).c_str());
+    platform::DebugOutput(platform::FormatString(u" Message: %s\n", e.Message).c_str());
 }
 
 void GameShell::RunUntilQuit() {
@@ -99,14 +133,7 @@ void GameShell::RunUntilQuit() {
         } catch (const ScriptException&) {
             continue;  // no run to end yet
         } catch (const ExceptionHandle& e) {
-            if (!IsQuietError(e)) {
-                platform::DebugOutput(u"Exception Error:\n");
-                platform::DebugOutput(platform::FormatString(u"    Type: %d\n", e.Type).c_str());
-                platform::DebugOutput(platform::FormatString(u"  Source: %s\n", e.Source).c_str());
-                platform::DebugOutput(platform::FormatString(u"    Line: %d\n", e.Line).c_str());
-                platform::DebugOutput(platform::FormatString(u"     Ptr: %p\n", e.Ptr).c_str());
-                platform::DebugOutput(platform::FormatString(u" Message: %s\n", e.Message).c_str());
-            }
+            ReportExceptionToDebugOutput(e);
             return;
         }
     }
@@ -117,15 +144,9 @@ void GameShell::Shutdown() {
     FrameDrawContext = nullptr;
     ScreenSkipReload = ScreenSkipCounter = nullptr;
     m_app.m_pScreenView = nullptr;
-    if (m_pScreen) {
-        m_pScreen->Close();
-        m_pScreen = nullptr;
-    }
+    m_pScreen.Reset();
     ReleaseAllACT();
-    if (m_pRoot) {
-        m_pRoot->Close();
-        m_pRoot = nullptr;
-    }
+    m_pRoot.Reset();
     if (m_pDisplay) {
         EndedWindowed = m_pDisplay->m_bWindowed;
         m_pDisplay->RestoreDisplayMode();
@@ -137,18 +158,4 @@ void GameShell::Shutdown() {
         InputShutdown();
         m_bInputUp = false;
     }
-}
-
-int RunVelm(int argc, const char* const* argv) {
-    platform::UseSystemMessageBoxes();
-    ReadSettingsAndOptions(BuildCommandLine(argc, argv));
-    if (!platform::AcquireInstanceLock(u"VELM", platform::Utf16ToUtf8(SettingsFolder))) return 0;
-    InitWindowLibrary(nullptr);
-    {
-        GameShell shell;
-        if (shell.Start() == 0) shell.RunUntilQuit();
-        shell.Shutdown();
-    }
-    WriteSettingsBack();
-    return 0;
 }

@@ -1,6 +1,7 @@
 // The game's shell: the window, the display, the input and the screen view brought up
-// the way the start-up does, frames stepped until the player quits, then everything
-// torn down and the screen mode remembered for the ini file.
+// in the order of the start-up, frames stepped until the player quits, then everything
+// torn down and the screen mode remembered for the ini file. The program's flow (settings,
+// the one-instance lock, the run) belongs to the game, which drives the shell.
 #pragma once
 
 #include <memory>
@@ -10,17 +11,42 @@
 #include "dxdraw/display.h"
 #include "dxdraw/drawview.h"
 #include "dxdraw/screen.h"
+#include "dxdraw/view.h"
+#include "lib/error.h"
+
+// Why a start-up stage failed: the box to show (captioned "エラー"), or none when the
+// stage showed its own.
+struct StartFailure {
+    std::u16string text;
+    uint32_t boxStyle = 0;
+};
 
 class GameShell {
 public:
     GameShell();
     ~GameShell();
 
-    // Opens the window (class "VELM", menu 110 without the Debug popup unless debug),
-    // the display (800 x 600, 24 bits asked, full screen from the settings), the input
-    // and the screen view under the root group, and checks the menu's radio items from
-    // the settings. 0 on success; 1 after a box when a device failed.
+    // Every stage below in order; the first that fails shows its box and ends the
+    // start-up. 0 on success; 1 after a device failed (Shutdown then tidies up).
     int Start();
+
+    // The stages of the start-up, in their order. Each returns false with *failure.
+    // The window: class "VELM", menu 110 without the Debug popup unless debug.
+    bool OpenWindow(StartFailure* failure);
+    // The task tree, the DirectX check and the display (800 x 600, 24 bits asked, full
+    // screen from the settings); the menu bar taken off in full screen, the back buffer
+    // cleared.
+    bool StartDisplay(StartFailure* failure);
+    // The input over the window (InputInit shows its own box).
+    bool StartInput(StartFailure* failure);
+    // The message-speed and auto-speed items checked and applied from the settings.
+    bool ApplySpeedSettings(StartFailure* failure);
+    // The root group and the 800 x 600 screen view under it, the drawing-speed item
+    // checked from SkipFrame, the window and the frame step given both.
+    bool StartScreenView(StartFailure* failure);
+    // The commands of a run grayed: nothing runs yet.
+    bool GrayRunCommands(StartFailure* failure);
+
     // Steps frames until the quit error; menu requests without a run to end are let go.
     // Any other error goes to the debug output and ends the loop as well.
     void RunUntilQuit();
@@ -30,14 +56,14 @@ public:
 
     WinApp m_app;
     std::unique_ptr<Display> m_pDisplay;
-    DrawGroup* m_pRoot = nullptr;
-    DxDraw::DxScreenSurface32* m_pScreen = nullptr;
+    ViewHolder<DrawGroup> m_pRoot;
+    ViewHolder<DxDraw::DxScreenSurface32> m_pScreen;
     DrawContext m_context;
 
 private:
     bool m_bInputUp = false;
 };
 
-// The program: one instance only, the settings and options read from the command line
-// and the ini file, the shell run, the settings written back. Returns the exit code.
-int RunVelm(int argc, const char* const* argv);
+// The debug output's report of an error that ended the game ("Exception Error:" and the
+// record's fields), unless it is the quiet quit.
+void ReportExceptionToDebugOutput(const ExceptionHandle& e);

@@ -1,8 +1,8 @@
 // The application window and its menu commands (see winapp.h).
 #include "app/winapp.h"
 
-#include "app/commands.h"
 #include "app/frame.h"
+#include "app/game_commands.h"
 #include "app/input.h"
 #include "app/settings.h"
 #include "app/speed.h"
@@ -23,15 +23,21 @@ platform::Menu MakeGameMenu() {
     };
     platform::Menu menu;
     menu.popups.push_back(popup(u"システム", {
-        popup(u"描画速度", {item(u"通常", 40004), item(u"２倍速", 40005), item(u"４倍速", 40006),
-                            item(u"８倍速", 40007), item(u"１６倍速", 40008), item(u"自動", 40009)}),
-        popup(u"メッセージ", {popup(u"表示", speeds(40017)), popup(u"オート速度", speeds(40022))}),
-        item(u"サウンド設定", 40027), item(u"システム設定", 40028), item(u"名前変更", 40029),
-        item(u"マニュアル", 40030), MenuItem{}, item(u"終了(&X)", 40000)}));
-    menu.popups.push_back(popup(u"シナリオ", {item(u"タイトルに戻る(&X)", 40003), MenuItem{},
-                                             item(u"セーブする(&S)", 40010), item(u"ロードする(&L)", 40011)}));
-    menu.popups.push_back(popup(u"デバッグ", {item(u"変数表示", 40013)}));
+        popup(u"描画速度", {item(u"通常", ID_SKIP_1), item(u"２倍速", ID_SKIP_2), item(u"４倍速", ID_SKIP_4),
+                            item(u"８倍速", ID_SKIP_8), item(u"１６倍速", ID_SKIP_16), item(u"自動", ID_SKIP_AUTO)}),
+        popup(u"メッセージ", {popup(u"表示", speeds(ID_MSG_SLOW)), popup(u"オート速度", speeds(ID_AUTO_SLOW))}),
+        item(u"サウンド設定", ID_SOUND_SETTINGS), item(u"システム設定", ID_SYSTEM_SETTINGS), item(u"名前変更", ID_NAME),
+        item(u"マニュアル", ID_MANUAL), MenuItem{}, item(u"終了(&X)", ID_EXIT)}));
+    menu.popups.push_back(popup(u"シナリオ", {item(u"タイトルに戻る(&X)", ID_TITLE), MenuItem{},
+                                             item(u"セーブする(&S)", ID_SAVE), item(u"ロードする(&L)", ID_LOAD)}));
+    menu.popups.push_back(popup(u"デバッグ", {item(u"変数表示", ID_DEBUG_VARIABLES)}));
     return menu;
+}
+
+int DrawSpeedItemFor(int skipFrame) {
+    for (const DrawSpeedItem& item : kDrawSpeedItems)
+        if (item.skipFrame == skipFrame) return item.id;
+    return ID_SKIP_1;
 }
 
 std::vector<platform::Accelerator> MakeGameAccelerators() {
@@ -53,6 +59,7 @@ bool WinApp::CreateMainWindow(bool debugMenu, std::string* error) {
     m_hMenu = &m_menu;
     m_pClass = std::make_unique<WindowClass>();
     m_pClass->InitForModule(u"VELM");
+    // Kept for the record (see WindowClass): the platform window acts on none of these.
     m_pClass->style |= CS_OWNDC;
     m_pClass->hbrBackground = BLACK_BRUSH;
     m_pClass->hIcon = m_pClass->hIconSm = 103;
@@ -85,7 +92,7 @@ intptr_t WinApp::WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         return 0;
     case WM_COMMAND: {
         int id = static_cast<int>(wParam & 0xFFFF);
-        if (id < 40000 || id > 40030) break;
+        if (id < ID_EXIT || id > ID_MANUAL) break;
         switch (id) {
         case ID_EXIT:
             if (m_hWnd) m_hWnd->SendMessage(WM_CLOSE, 0, 0);
@@ -97,22 +104,21 @@ intptr_t WinApp::WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
             PendingMenuRequest = 1;
             return 0;
         case ID_SKIP_1: case ID_SKIP_2: case ID_SKIP_4: case ID_SKIP_8: case ID_SKIP_16: case ID_SKIP_AUTO: {
-            static const int kWords[] = {0, 1, 3, 7, 15, 0}, kSetting[] = {1, 2, 4, 8, 16, 0};
-            int n = id - ID_SKIP_1;
+            const DrawSpeedItem& item = kDrawSpeedItems[id - ID_SKIP_1];
             m_menu.CheckRadio(ID_SKIP_1, ID_SKIP_AUTO, id);
             if (ScreenSkipReload && ScreenSkipCounter) {
-                *ScreenSkipReload = *ScreenSkipCounter = kWords[n];
-                SkipFrame = kSetting[n];
+                *ScreenSkipReload = *ScreenSkipCounter = item.skipWord;
+                SkipFrame = item.skipFrame;
             }
             return 0;
         }
         case ID_SAVE:
-            if (ShowSaveLoadDialog(0) != -1) ShowNotice(u"セーブしました", 2000);
+            if (GameCommands().ShowSaveLoadDialog(0) != -1) GameCommands().ShowNotice(u"セーブしました", 2000);
             return 0;
         case ID_LOAD: {
-            int slot = ShowSaveLoadDialog(1);
+            int slot = GameCommands().ShowSaveLoadDialog(1);
             if (slot != -1) {
-                SetPendingLoadSlot(slot);
+                GameCommands().SetPendingLoadSlot(slot);
                 PendingMenuRequest = 2;
             }
             return 0;
@@ -121,8 +127,8 @@ intptr_t WinApp::WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
             if (ShowMessageBox(this, u"確認", u"シナリオを少し戻ります。よろしいですか？", MB_YESNO) == IDYES)
                 PendingMenuRequest = 3;
             return 0;
-        case ID_DEBUG_VARIABLES: ShowDebugWindow(); return 0;
-        case ID_FLAGS: ShowFlagDialog(); return 0;
+        case ID_DEBUG_VARIABLES: GameCommands().ShowDebugWindow(); return 0;
+        case ID_FLAGS: GameCommands().ShowFlagDialog(); return 0;
         case ID_MSG_SLOW: case ID_MSG_NORMAL: case ID_MSG_FAST: case ID_MSG_FASTEST:
             m_menu.CheckRadio(ID_MSG_SLOW, ID_MSG_FASTEST, id);
             SetMessageSpeed(3 - (id - ID_MSG_SLOW));
@@ -133,10 +139,10 @@ intptr_t WinApp::WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
             SetAutoWait(kIndex[id - ID_AUTO_FIRST]);
             return 0;
         }
-        case ID_SOUND_SETTINGS: ShowSoundSettings(); return 0;
-        case ID_SYSTEM_SETTINGS: ShowSystemSettings(); return 0;
-        case ID_NAME: ShowNameDialog(); return 0;
-        case ID_MANUAL: ShowManual(); return 0;
+        case ID_SOUND_SETTINGS: GameCommands().ShowSoundSettings(); return 0;
+        case ID_SYSTEM_SETTINGS: GameCommands().ShowSystemSettings(); return 0;
+        case ID_NAME: GameCommands().ShowNameDialog(); return 0;
+        case ID_MANUAL: GameCommands().ShowManual(); return 0;
         default:
             break;  // 40002, 40015, 40016, 40026: no effect
         }

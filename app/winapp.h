@@ -33,6 +33,20 @@ enum : int {
     ID_MANUAL = 40030,
 };
 
+// The drawing-speed items: the SkipFrame setting each stands for and the frame-skip
+// words (reload and counter) it gives the screen view.
+struct DrawSpeedItem {
+    int id;
+    int skipFrame;
+    int skipWord;
+};
+inline constexpr DrawSpeedItem kDrawSpeedItems[] = {
+    {ID_SKIP_1, 1, 0}, {ID_SKIP_2, 2, 1},   {ID_SKIP_4, 4, 3},
+    {ID_SKIP_8, 8, 7}, {ID_SKIP_16, 16, 15}, {ID_SKIP_AUTO, 0, 0},  // automatic: measured
+};
+// The item of a SkipFrame setting; ID_SKIP_1 for a value no item stands for.
+int DrawSpeedItemFor(int skipFrame);
+
 // Menu 110, whole (the Debug popup is third).
 platform::Menu MakeGameMenu();
 // Accelerator table 128: F10, Alt+Enter, Ctrl+Z.

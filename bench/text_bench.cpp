@@ -14,6 +14,7 @@
 #include "dxdraw/surface.h"
 #include "dxdraw/textstate.h"
 #include "lib/misc.h"
+#include "lib/refptr.h"
 #include "platform/font.h"
 
 namespace {
@@ -39,33 +40,26 @@ std::vector<uint32_t> Message() {
     return codes;
 }
 
-struct FontRelease {
-    void operator()(Font* f) const { f->Release(); }
-};
-struct SurfaceRelease {
-    void operator()(DxSurface* s) const { s->Release(); }
-};
-
 void TypeMessage(benchmark::State& state, uint32_t flags) {
-    std::unique_ptr<Font, FontRelease> font(new Font);
+    RefPtr<Font> font(new Font);
     LOGFONTW lf = font->GetLogFont();
     lf.lfHeight = kHeight;
     if (!font->CreateObjects(lf, kMincho)) {
         state.SkipWithError("the pinned font file is missing");
         return;
     }
-    std::unique_ptr<DxSurface, SurfaceRelease> view(CreateSurface(32));
+    RefPtr<DxSurface> view(CreateSurface(32));
     view->Create(768, 140);
     view->Fill(nullptr, 0, 0);
     TextState ts;
     ts.Init();
-    ts.m_pFont = font.get();
+    ts.m_pFont = font.Get();
     ts.m_rcBox = RECT{0, 0, 768, 140};
     ts.m_dwFlags = flags;
     const std::vector<uint32_t> message = Message();
     size_t next = 0;
     // One selection for the whole page, as the message view holds it.
-    ts.Begin(view.get());
+    ts.Begin(view.Get());
     for (auto _ : state) {
         view->DrawChar(&ts, message[next]);
         if (++next == message.size()) {

@@ -5,19 +5,13 @@
 
 #include "dxdraw/dximage.h"
 #include "lib/misc.h"
+#include "platform/bytes.h"
 
 namespace DxDraw {
 namespace {
 
-void PutU16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutU32(uint8_t* p, uint32_t v) {
-    PutU16(p, v & 0xFFFF);
-    PutU16(p + 2, v >> 16);
-}
+using platform::PutLe16;
+using platform::PutLe32;
 
 // The 14-byte file header and the 40-byte info header in front of the rows.
 void WriteHeaders(uint8_t* out, int32_t width, int32_t height, int32_t fileBits, uint32_t rowBytes) {
@@ -27,13 +21,13 @@ void WriteHeaders(uint8_t* out, int32_t width, int32_t height, int32_t fileBits,
     std::memset(out, 0, 54);
     out[0] = 'B';
     out[1] = 'M';
-    PutU32(out + 2, rows * rowBytes + 54);
-    PutU32(out + 10, 54);
-    PutU32(out + 14, kBitmapInfoHeaderSize);
-    PutU32(out + 18, static_cast<uint32_t>(width));
-    PutU32(out + 22, static_cast<uint32_t>(height));
-    PutU16(out + 26, 1);
-    PutU16(out + 28, static_cast<uint32_t>(fileBits));
+    PutLe32(out + 2, rows * rowBytes + 54);
+    PutLe32(out + 10, 54);
+    PutLe32(out + 14, kBitmapInfoHeaderSize);
+    PutLe32(out + 18, static_cast<uint32_t>(width));
+    PutLe32(out + 22, static_cast<uint32_t>(height));
+    PutLe16(out + 26, 1);
+    PutLe16(out + 28, static_cast<uint32_t>(fileBits));
 }
 
 void ConvertRow(const uint8_t* src, int32_t width, int32_t imageBits, int32_t fileBits, uint8_t* out) {

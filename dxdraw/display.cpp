@@ -6,6 +6,7 @@
 
 #include "platform/format.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -16,9 +17,7 @@ void ShowNote(platform::IWindow* window, const char16_t* text) {
 }
 
 void CopyCut(char16_t* out, const std::u16string& text) {
-    size_t n = text.size() < 127 ? text.size() : 127;
-    // Never end inside a surrogate pair.
-    if (n > 0 && n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] < 0xDC00) --n;
+    size_t n = platform::CutAtCharacter(text.data(), text.size(), 127);
     std::memcpy(out, text.data(), n * sizeof(char16_t));
     out[n] = 0;
 }

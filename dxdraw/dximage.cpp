@@ -12,6 +12,7 @@
 #include "dxdraw/loaders.h"
 #include "lib/archive.h"
 #include "lib/misc.h"
+#include "platform/bytes.h"
 
 namespace DxDraw {
 namespace {
@@ -33,8 +34,6 @@ void FullColorTable(const DibLayout& dib, RGBQUAD* table) {
     std::memset(table, 0, 256 * sizeof(RGBQUAD));
     if (dib.colors) std::memcpy(table, dib.colors, (dib.colorCount < 256 ? dib.colorCount : 256) * sizeof(RGBQUAD));
 }
-
-uint32_t ReadU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
 // One zlib stream that must inflate to exactly `expected` bytes: a stream that ends early,
 // runs over, or is cut off is refused.
@@ -270,9 +269,9 @@ int DxImage::LoadFromMemory(const uint8_t* data, size_t size) {
 int DxImage::LoadHbm(const uint8_t* data, size_t size) {
     constexpr uint32_t kCompressed = 0x10, kBottomUp = 0x20;
     if (m_nBpp != 16 || !data || size < 16 || std::memcmp(data, "HBM", 3) != 0) return 0;
-    int32_t width = static_cast<int32_t>(ReadU32(data + 4));
-    int32_t height = static_cast<int32_t>(ReadU32(data + 8));
-    uint32_t flags = ReadU32(data + 12);
+    int32_t width = static_cast<int32_t>(platform::GetLe32(data + 4));
+    int32_t height = static_cast<int32_t>(platform::GetLe32(data + 8));
+    uint32_t flags = platform::GetLe32(data + 12);
     if (height <= 0 || !IsSanePictureSize(width, height)) return 0;
     const size_t rowBytes = (2 * static_cast<size_t>(width) + 3) & ~size_t(3);
     const size_t total = rowBytes * static_cast<size_t>(height);
@@ -280,7 +279,7 @@ int DxImage::LoadHbm(const uint8_t* data, size_t size) {
     std::vector<uint8_t> inflated;
     if (flags & kCompressed) {
         if (size < 20) return 0;
-        uint32_t packed = ReadU32(data + 16);
+        uint32_t packed = platform::GetLe32(data + 16);
         if (packed > size - 20) return 0;
         if (!InflateExactly(data + 20, packed, total, &inflated)) return 0;
         rows = inflated.data();

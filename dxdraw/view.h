@@ -134,3 +134,41 @@ void ssGroup::ForEachChild(Fn fn) {
 
 // Closes the held view, if any, and clears the holder (for unwinding out of a screen).
 void ReleaseViewHolder(ssView** holder);
+
+// Owns one view and closes it (ssView::Close: detached and deleted, or the reference of a
+// counted sprite released) when the holder goes, however the scope is left: screens leave
+// by ScriptException from inside their waits.
+template <class V>
+class ViewHolder {
+public:
+    ViewHolder() = default;
+    explicit ViewHolder(V* view) : m_p(view) {}
+    ~ViewHolder() { Reset(); }
+    ViewHolder(const ViewHolder&) = delete;
+    ViewHolder& operator=(const ViewHolder&) = delete;
+    ViewHolder(ViewHolder&& other) noexcept : m_p(other.Forget()) {}
+    ViewHolder& operator=(ViewHolder&& other) noexcept {
+        Reset(other.Forget());
+        return *this;
+    }
+
+    V* Get() const { return m_p; }
+    V* operator->() const { return m_p; }
+    V& operator*() const { return *m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    // Gives up the view without closing it (it now belongs to whoever takes it).
+    V* Forget() {
+        V* view = m_p;
+        m_p = nullptr;
+        return view;
+    }
+    // Closes the held view and takes view.
+    void Reset(V* view = nullptr) {
+        V* old = m_p;
+        m_p = view;
+        if (old) old->Close();
+    }
+
+private:
+    V* m_p = nullptr;
+};

@@ -15,7 +15,10 @@
 class Display;
 class ssView;
 
-// The window-class record: what the class gives every window made with it.
+// The window-class record: what the class gives every window made with it. The platform
+// window reads only the procedure and the name; cbSize, style, hInstance, the icons, the
+// cursor switch and the brush are kept for the record (the start-up fills them as the
+// game's class asks, and tests read them back), not acted on.
 struct WindowClass {
     uint32_t cbSize = 48;
     uint32_t style = 0;

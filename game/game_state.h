@@ -66,7 +66,7 @@ struct GameState {
     int SkipMode = SKIP_OFF;
     int AutoMode = 0;
     int MessageOnScreen = 0;
-    int PendingLoadSlot = -1;
+    int PendingLoadSlot = -1;  // the slot to load when the run ends with SX_LOAD
     int RedrawFlags = 0;
 
     // Page n is bit 0x80 >> (n % 8) of byte n / 8; page 16383 marks the prologue seen.

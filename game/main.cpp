@@ -1,4 +1,4 @@
 // velm: the game.
-#include "app/shell.h"
+#include "game/game_main.h"
 
 int main(int argc, char** argv) { return RunVelm(argc, argv); }

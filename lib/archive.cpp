@@ -3,10 +3,12 @@
 // factory return null rather than let a lookup or a listing leave the tables.
 #include "lib/archive.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "lib/misc.h"
+#include "platform/bytes.h"
 #include "platform/dirlist.h"
 #include "platform/text.h"
 
@@ -29,11 +31,8 @@ IMappingFile* MappingOver(IArchiveFile* file) {
     return mapping;
 }
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
+using platform::GetLe16;
+using platform::GetLe32;
 
 constexpr uint32_t kDirectoryBit = 0x80000000u;
 
@@ -121,10 +120,15 @@ bool CDpkArchive::CheckDirectory(uint64_t base, uint64_t limit) {
             if (reached[i]) return false;
             reached[i] = true;
             const DpkEntry& e = m_entries[i];
+            // A name holding a separator, or a second entry of the same name and kind in
+            // one folder, could never be opened by its listed path: the directory is damaged.
             const char16_t* name = EntryName(e);
-            m_index.emplace(IndexKey(static_cast<uint32_t>(dirIndex), e.directory, name,
-                                     std::char_traits<char16_t>::length(name)),
-                            static_cast<uint32_t>(i));
+            size_t length = std::char_traits<char16_t>::length(name);
+            if (std::find_if(name, name + length, IsSeparator) != name + length) return false;
+            if (!m_index.emplace(IndexKey(static_cast<uint32_t>(dirIndex), e.directory, name, length),
+                                 static_cast<uint32_t>(i))
+                     .second)
+                return false;
             if (e.directory) {
                 pending.push_back(i);
                 continue;
@@ -243,8 +247,8 @@ bool CArchive5::ReadDirectory(const char16_t* path, uint64_t base, uint64_t limi
     platform::File file;
     uint8_t header[kHeaderBytes];
     if (!OpenHost(path, base, &file, &limit, header, kHeaderBytes)) return false;
-    m_wFlags = Le16(header);
-    m_wCount = Le16(header + 2);
+    m_wFlags = GetLe16(header);
+    m_wCount = GetLe16(header + 2);
     uint64_t tableBytes = static_cast<uint64_t>(m_wCount) * kEntryBytes;
     if (m_wCount == 0 || tableBytes > limit - base - kHeaderBytes) return false;
     std::vector<uint8_t> raw(tableBytes);
@@ -266,9 +270,9 @@ bool CArchive5::ReadDirectory(const char16_t* path, uint64_t base, uint64_t limi
         if (space != std::u16string::npos) name.resize(space);
         m_names.append(name.c_str());
         m_names.push_back(u'\0');
-        e.first = Le32(p + 20);
-        e.size = Le32(p + 24);
-        e.count = Le32(p + 28);
+        e.first = GetLe32(p + 20);
+        e.size = GetLe32(p + 24);
+        e.count = GetLe32(p + 28);
     }
     m_packing = DpkPacking::Zlib;
     return CheckDirectory(base, limit);
@@ -286,7 +290,7 @@ bool CArchive6Base::ConvertNames(const uint8_t* entries, const uint8_t* names) {
     m_names.clear();
     for (size_t i = 0; i < m_wCount; ++i) {
         const uint8_t* p = entries + i * kEntryBytes;
-        uint32_t nameField = Le32(p);
+        uint32_t nameField = GetLe32(p);
         uint32_t offset = nameField & ~kDirectoryBit;
         if (offset >= m_dwNameBytes) return false;
         size_t room = m_dwNameBytes - offset;
@@ -297,9 +301,9 @@ bool CArchive6Base::ConvertNames(const uint8_t* entries, const uint8_t* names) {
         e.name = static_cast<uint32_t>(m_names.size());
         size_t bytes = static_cast<size_t>(static_cast<const uint8_t*>(end) - (names + offset));
         AppendName(&m_names, reinterpret_cast<const char*>(names + offset), bytes, bytes);
-        e.first = Le32(p + 4);
-        e.size = Le32(p + 8);
-        e.count = Le32(p + 12);
+        e.first = GetLe32(p + 4);
+        e.size = GetLe32(p + 8);
+        e.count = GetLe32(p + 12);
     }
     return true;
 }
@@ -310,9 +314,9 @@ bool CArchive6::ReadDirectory(const char16_t* path, uint64_t base, uint64_t limi
     platform::File file;
     uint8_t header[kHeaderBytes];
     if (!OpenHost(path, base, &file, &limit, header, kHeaderBytes)) return false;
-    m_wFlags = Le16(header);
-    m_wCount = Le16(header + 2);
-    m_dwNameBytes = Le32(header + 4);
+    m_wFlags = GetLe16(header);
+    m_wCount = GetLe16(header + 2);
+    m_dwNameBytes = GetLe32(header + 4);
     uint64_t tableBytes = static_cast<uint64_t>(m_wCount) * kEntryBytes;
     if (m_wCount == 0 || tableBytes + m_dwNameBytes > limit - base - kHeaderBytes) return false;
     std::vector<uint8_t> raw(tableBytes);

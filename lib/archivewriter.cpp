@@ -9,20 +9,16 @@
 
 #include "lib/archive.h"
 #include "lib/lzss.h"
+#include "platform/bytes.h"
 #include "platform/file.h"
 #include "platform/dirlist.h"
 #include "platform/text.h"
 
 namespace {
 
-void Put16(std::vector<uint8_t>* out, size_t at, uint32_t v) {
-    (*out)[at] = static_cast<uint8_t>(v);
-    (*out)[at + 1] = static_cast<uint8_t>(v >> 8);
-}
+void Put16(std::vector<uint8_t>* out, size_t at, uint32_t v) { platform::PutLe16(out->data() + at, v); }
 
-void Put32(std::vector<uint8_t>* out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
+void Put32(std::vector<uint8_t>* out, size_t at, uint32_t v) { platform::PutLe32(out->data() + at, v); }
 
 struct Laid {
     const DpkNode* node;

@@ -110,22 +110,3 @@ bool BlockPool::OwnsLocked(const void* address) const {
         if (p >= chunk && p < chunk + bytes) return true;
     return false;
 }
-
-// The pools outlive every static object that may still hold blocks at exit, so they
-// are never destroyed.
-BlockPool& ArgLinkPool() {
-    static BlockPool* pool = new BlockPool(kArgLinkBlockSize, kBlocksPerChunk);
-    return *pool;
-}
-BlockPool& VariablePool() {
-    static BlockPool* pool = new BlockPool(kVariableBlockSize, kBlocksPerChunk);
-    return *pool;
-}
-BlockPool& ValuePool() {
-    static BlockPool* pool = new BlockPool(kValueBlockSize, kBlocksPerChunk);
-    return *pool;
-}
-BlockPool& NodePool() {
-    static BlockPool* pool = new BlockPool(kNodeBlockSize, kBlocksPerChunk);
-    return *pool;
-}

@@ -1,6 +1,7 @@
-// A locked allocator of equal-sized blocks in chunks, and the four process-wide pools
-// that hold the script engine's small records. Larger requests and blocks the pool did
-// not make go to the heap, so Free takes any pointer Alloc returned.
+// A locked allocator of equal-sized blocks in chunks, for the many small records of one
+// size a subsystem makes and drops (the script engine's pools: script/script_pools.h).
+// Larger requests and blocks the pool did not make go to the heap, so Free takes any
+// pointer Alloc returned.
 #pragma once
 
 #include <cstddef>
@@ -56,15 +57,3 @@ private:
     uint32_t m_nInUse = 0;
     platform::CriticalSection m_lock;
 };
-
-// The process-wide pools, made on first use and kept for the whole run. Their block
-// sizes fit the records they hold with 64-bit pointers.
-constexpr int kBlocksPerChunk = 4096;
-constexpr int kArgLinkBlockSize = 16;   // ScriptArgLink: next link, value
-constexpr int kVariableBlockSize = 24;  // ScriptVariable: kind, hash, name, value
-constexpr int kValueBlockSize = 32;     // ScriptValue: kind, text
-constexpr int kNodeBlockSize = 64;      // ScriptStateNode_App
-BlockPool& ArgLinkPool();
-BlockPool& VariablePool();
-BlockPool& ValuePool();
-BlockPool& NodePool();

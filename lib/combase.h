@@ -1,5 +1,5 @@
 // The COM-like base of archives, members and streams: interface identifiers, IUnknown,
-// the reference-counting template CComImpl and a small owning pointer, ComPtr.
+// the reference-counting template CComImpl and ComPtr, the counted holder (lib/refptr.h).
 // Nothing is registered with the system; identifiers only serve QueryInterface.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "lib/misc.h"
+#include "lib/refptr.h"
 
 struct GUID {
     uint32_t Data1;
@@ -91,39 +92,6 @@ protected:
     std::atomic<uint32_t> m_nRefCount{1};
 };
 
-// Holds one reference: takes over the reference it is given (as a factory returns it with a
-// count of 1) and releases it on destruction.
+// The holder of a reference to an interface: the one counted holder of the engine.
 template <class T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    explicit ComPtr(T* p) : m_p(p) {}
-    ~ComPtr() { Reset(); }
-    ComPtr(const ComPtr& other) : m_p(other.m_p) {
-        if (m_p) m_p->AddRef();
-    }
-    ComPtr(ComPtr&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
-    ComPtr& operator=(ComPtr other) noexcept {
-        T* old = m_p;
-        m_p = other.m_p;
-        other.m_p = old;
-        return *this;
-    }
-
-    T* Get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-    // Gives up the reference without releasing it.
-    T* Detach() {
-        T* p = m_p;
-        m_p = nullptr;
-        return p;
-    }
-    void Reset(T* p = nullptr) {
-        if (m_p) m_p->Release();
-        m_p = p;
-    }
-
-private:
-    T* m_p = nullptr;
-};
+using ComPtr = RefPtr<T>;

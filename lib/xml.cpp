@@ -7,8 +7,6 @@
 
 namespace {
 
-bool IsSjisLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 bool IsBlank(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; }
 
 // Hyphens and full stops end a name here, unlike in full XML.
@@ -41,7 +39,7 @@ CMemoryReaderSJIS::CMemoryReaderSJIS(const void* data, uint32_t size)
 char16_t CMemoryReaderSJIS::GetChar() {
     if (m_nLeft == 0) return 0;
     uint8_t b = *m_pCursor;
-    if (IsSjisLead(b)) {
+    if (platform::IsSjisLeadByte(b)) {
         if (m_nLeft < 2) {  // a lead byte cut off at the end ends the input
             m_nLeft = 0;
             return 0;

@@ -40,7 +40,7 @@ public:
         if (m_str) return m_str->size();
         if (m_capacity == 0) return 0;
         // Never leave half of a surrogate pair at the cut.
-        if (m_full && m_len > 0 && m_out[m_len - 1] >= 0xD800 && m_out[m_len - 1] <= 0xDBFF) --m_len;
+        if (m_full) m_len = CutAtCharacter(m_out, m_len + 1, m_len);
         m_out[m_len] = 0;
         return m_len;
     }

@@ -34,8 +34,6 @@ IconvPair& Converters() {
     return pair;
 }
 
-bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Converts one Shift-JIS character (1 or 2 bytes); returns false when it has no form.
 bool ConvertSjisChar(iconv_t cd, const char* src, size_t len, std::u16string& out) {
     char16_t units[4];
@@ -97,11 +95,11 @@ struct SjisTables {
         for (int c = 0; c < 256; ++c) {
             single[c] = 0;
             if (c < 0x80) single[c] = static_cast<char16_t>(c);
-            else if (!IsSjisLead(static_cast<unsigned char>(c)) && cd != IconvPair::Invalid())
+            else if (!IsSjisLeadByte(static_cast<unsigned char>(c)) && cd != IconvPair::Invalid())
                 single[c] = ConvertOne(cd, {static_cast<char>(c)});
         }
         for (int lead = 0x81; cd != IconvPair::Invalid() && lead <= 0xFC; ++lead) {
-            if (!IsSjisLead(static_cast<unsigned char>(lead))) continue;
+            if (!IsSjisLeadByte(static_cast<unsigned char>(lead))) continue;
             for (int trail = 0x40; trail <= 0xFC; ++trail)
                 pair[(lead << 8) | trail] = ConvertOne(cd, {static_cast<char>(lead), static_cast<char>(trail)});
         }
@@ -134,7 +132,7 @@ std::u16string SjisToUtf16(const char* data, size_t size) {
             ++i;
             continue;
         }
-        if (IsSjisLead(c)) {
+        if (IsSjisLeadByte(c)) {
             if (i + 1 >= size) {  // lead byte cut off at the end
                 out.push_back(kSjisReplacement);
                 break;

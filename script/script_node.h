@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "lib/blockpool.h"
 #include "lib/list.h"
+#include "script/script_pools.h"
 
 // What a node does. The names are the keywords of the command lines that make them.
 enum ScriptNodeType : uint8_t {

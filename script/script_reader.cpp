@@ -51,7 +51,7 @@ std::u16string ReadTextLines(ScriptReader& r) {
         int c;
         while ((c = r.ReadChar()) != '\n' && c != 0) bytes.push_back(static_cast<char>(c));
         int next = r.ReadChar();
-        if (IsSjisLeadByte(next)) {
+        if (platform::IsSjisLeadByte(next)) {
             r.PushBack(next);
             bytes.push_back('\n');
             continue;
@@ -191,7 +191,7 @@ int ReadScriptToken(std::u16string* value, TextScript::ScriptStateGroup* group) 
             }
             r.PushBack(d);
         }
-        if (IsSjisLeadByte(c)) {
+        if (platform::IsSjisLeadByte(c)) {
             r.PushBack(c);
             *value = ReadTextLines(r);
             return TEXT;

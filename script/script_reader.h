@@ -67,8 +67,6 @@ enum : int {
 };
 }  // namespace ScriptToken
 
-// True for a Shift-JIS lead byte (0x81-0x9F, 0xE0-0xFC).
-inline bool IsSjisLeadByte(int c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // The node type of a keyword (compared ignoring case), or -1 when it is none.
 int FindScriptKeyword(const char* name);

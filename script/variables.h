@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "lib/blockpool.h"
+#include "script/script_pools.h"
 
 // One variable. Lives in VariablePool(); its table owns it.
 struct ScriptVariable {

@@ -1,5 +1,7 @@
-// Running velm-tool from a test: the binary of the same build (build/<type>/tools/velm-tool
-// beside build/<type>/tests/<folder>/), its exit status and what it printed.
+// Running velm-tool from a test: the binary of the same build (VELM_TOOL_PATH, which the
+// test folder's CMakeLists gives, else build/<type>/tools/velm-tool beside
+// build/<type>/tests/<folder>/), its exit status and what it printed. The tool is always
+// built, so a test that needs it fails when it is missing.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,14 +15,21 @@
 #include <string>
 
 inline std::string ToolPath() {
+#ifdef VELM_TOOL_PATH
+    return VELM_TOOL_PATH;
+#else
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
     if (n <= 0) return "";
     std::string path(self, static_cast<size_t>(n));
     return path.substr(0, path.rfind('/')) + "/../../tools/velm-tool";
+#endif
 }
 
 inline bool ToolBuilt() { return access(ToolPath().c_str(), X_OK) == 0; }
+
+// Fails the test at once when the tool is missing.
+#define ASSERT_TOOL_BUILT() ASSERT_TRUE(ToolBuilt()) << "velm-tool missing at " << ToolPath()
 
 // Runs "velm-tool ARGS"; the exit status (-1 when it did not exit). stdout goes to out,
 // stderr to err, or into out as well when err is null.

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "dxdraw/surface.h"
 #include "dxdraw/textstate.h"
 #include "lib/misc.h"
+#include "lib/refptr.h"
 #include "platform/text.h"
 #include "tools/tool.h"
 
@@ -75,13 +75,6 @@ void Type(DxSurface* surface, Font* font, const RenderOptions& o, const std::u16
     ts->End();
 }
 
-struct SurfaceRelease {
-    void operator()(DxSurface* s) const { s->Release(); }
-};
-struct FontRelease {
-    void operator()(Font* f) const { f->Release(); }
-};
-
 int Render(const std::vector<std::string>& args) {
     RenderOptions o;
     std::vector<std::string> rest;
@@ -113,27 +106,27 @@ int Render(const std::vector<std::string>& args) {
     const std::u16string text = platform::Utf8ToUtf16(rest[0]);
     const std::string& out = rest[1];
 
-    std::unique_ptr<Font, FontRelease> font(new Font);
+    RefPtr<Font> font(new Font);
     if (!font->Create(o.face.c_str(), o.height)) return tool::Fail("no font face for '" + platform::Utf16ToUtf8(o.face) + "'");
 
     // A first pass into a one-row surface with a bottomless box finds how many lines the
     // text takes; the picture is then made that tall (within the picture limit, past which
     // the box scrolls as the game's does).
     TextState ts;
-    std::unique_ptr<DxSurface, SurfaceRelease> probe(CreateSurface(32));
+    RefPtr<DxSurface> probe(CreateSurface(32));
     probe->Create(o.width, 1);
-    Type(probe.get(), font.get(), o, text, RECT{0, 0, o.width, INT32_MAX}, &ts);
+    Type(probe.Get(), font.Get(), o, text, RECT{0, 0, o.width, INT32_MAX}, &ts);
     const int64_t effects = 3;  // shadow and outline reach below the cell
     const int64_t wanted = static_cast<int64_t>(ts.m_nPenY) + o.height + effects;
     int32_t height = static_cast<int32_t>(std::min<int64_t>(wanted, kMaxPictureSide));
     if (static_cast<size_t>(o.width) * height > kMaxPicturePixels)
         height = static_cast<int32_t>(kMaxPicturePixels / o.width);
 
-    std::unique_ptr<DxSurface, SurfaceRelease> surface(CreateSurface(32));
+    RefPtr<DxSurface> surface(CreateSurface(32));
     surface->Create(o.width, height);
     if (!surface->GetBits()) return tool::Fail("cannot make a picture of that size");
     surface->Fill(nullptr, 0, 255);
-    Type(surface.get(), font.get(), o, text, RECT{0, 0, o.width, height}, &ts);
+    Type(surface.Get(), font.Get(), o, text, RECT{0, 0, o.width, height}, &ts);
 
     const std::u16string outPath = platform::Utf8ToUtf16(out);
     if (!surface->SaveBmp32(outPath.c_str())) {

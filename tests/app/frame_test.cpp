@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
-#include "app/commands.h"
+#include "app/game_commands.h"
 #include "app/input.h"
 #include "app/settings.h"
 #include "app/speed.h"
@@ -145,6 +147,83 @@ TEST_F(FrameTest, MenuRequestsBecomeOneScriptException) {
     // A request left by a command is consumed by the next step, not the current one.
     PendingMenuRequest = 2;
     EXPECT_EQ(NextFrameException(), SX_LOAD);
+}
+
+// The frame step runs the task levels in a fixed order around the view tree's update and
+// draw: swapping two stages or dropping one changes what every task sees.
+TEST_F(FrameTest, TaskLevelsRunInOrderAroundUpdateAndDraw) {
+    static std::vector<std::string> steps;
+    steps.clear();
+    struct LogRoot : ssView {
+        int Update() override {
+            steps.push_back("update");
+            return 0;
+        }
+        void Draw(DrawContext*) override { steps.push_back("draw"); }
+    } root;
+    static const char* const kLevels[ACT_LEVEL_COUNT] = {"0", "1", "2", "3", "4", "5", "6", "7",
+                                                         "8", "9", "10", "11", "12", "13", "14", "15"};
+    for (int level = 0; level < ACT_LEVEL_COUNT; ++level) {
+        ACT* task = MakeACT(
+            [](ACT* node, unsigned message, ACT*, void*) {
+                if (message == ACTM_RUN_BEGIN) steps.push_back(std::string("level ") + static_cast<const char*>(node->m_pData));
+                return 0;
+            },
+            const_cast<char*>(kLevels[level]));
+        AttachACT(level, task);
+    }
+    FrameRootGroup = &root;
+    WaitFrame();
+    FrameRootGroup = nullptr;
+    const std::vector<std::string> expected = {
+        "level 0", "level 1", "update", "level 2", "draw",     "level 3",  "level 4",  "level 5",  "level 6",
+        "level 7", "level 8", "level 9", "level 10", "level 11", "level 12", "level 13", "level 14", "level 15"};
+    EXPECT_EQ(steps, expected);
+}
+
+// The menu reaches the game through the commands it installed; without any, every
+// dialog is cancelled and nothing is pending.
+TEST_F(FrameTest, MenuCommandsReachTheInstalledGame) {
+    struct Recorder final : IGameCommands {
+        int answer = -1;
+        int pending = -1;
+        std::vector<std::string> calls;
+        int ShowSaveLoadDialog(int mode) override {
+            calls.push_back(mode == 0 ? "save" : "load");
+            return answer;
+        }
+        void ShowNotice(const char16_t*, uint32_t ms) override { calls.push_back("notice " + std::to_string(ms)); }
+        void SetPendingLoadSlot(int slot) override { pending = slot; }
+        int GetPendingLoadSlot() override { return pending; }
+        void ShowDebugWindow() override { calls.push_back("debug"); }
+        void ShowFlagDialog() override { calls.push_back("flags"); }
+        void ShowSoundSettings() override { calls.push_back("sound"); }
+        void ShowSystemSettings() override { calls.push_back("system"); }
+        void ShowNameDialog() override { calls.push_back("name"); }
+        void ShowManual() override { calls.push_back("manual"); }
+    };
+    EXPECT_EQ(GameCommands().ShowSaveLoadDialog(1), -1);
+    EXPECT_EQ(GameCommands().GetPendingLoadSlot(), -1);
+
+    Recorder game;
+    ASSERT_EQ(InstallGameCommands(&game), nullptr);
+    auto command = [&](int id) {
+        window->PostMessage(platform::WM_COMMAND, static_cast<uintptr_t>(id), 0);
+        return NextFrameException();
+    };
+    EXPECT_EQ(command(ID_SAVE), -1) << "cancelled: no notice";
+    EXPECT_EQ(command(ID_LOAD), -1) << "cancelled: nothing pending";
+    EXPECT_EQ(game.pending, -1);
+    game.answer = 7;
+    EXPECT_EQ(command(ID_SAVE), -1);
+    EXPECT_EQ(command(ID_LOAD), SX_LOAD);
+    EXPECT_EQ(game.pending, 7);
+    for (int id : {ID_DEBUG_VARIABLES, ID_FLAGS, ID_SOUND_SETTINGS, ID_SYSTEM_SETTINGS, ID_NAME, ID_MANUAL})
+        EXPECT_EQ(command(id), -1) << id;
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"save", "load", "save", "notice 2000", "load", "debug", "flags",
+                                                    "sound", "system", "name", "manual"}));
+    EXPECT_EQ(InstallGameCommands(nullptr), &game);
+    EXPECT_EQ(GameCommands().GetPendingLoadSlot(), -1);
 }
 
 TEST_F(FrameTest, Accelerators) {

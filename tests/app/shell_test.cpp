@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "app/frame.h"
 #include "app/settings.h"
+#include "platform/msgbox.h"
 
 namespace {
 
@@ -38,6 +42,33 @@ TEST(GameShellTest, StartsStepsUntilTheFrameLimitAndShutsDown) {
     unsetenv("VELM_MAX_FRAMES");
     ResetFrameCount();
     SkipFrame = 1;
+}
+
+// A stage that fails ends the start-up at once with one box (the window's own error),
+// and the tear-down after it is safe.
+TEST(GameShellTest, AFailedStageShowsOneBoxAndStopsTheStartUp) {
+    ResetSettings();
+    std::string bad = ::testing::TempDir() + "shell_bad_input.txt";
+    {
+        std::ofstream out(bad);
+        out << "not an input line\n";
+    }
+    setenv("VELM_INPUT", bad.c_str(), 1);
+    platform::HeadlessMessageBoxHost& host = platform::GetHeadlessMessageBoxHost();
+    size_t before = host.Shown().size();
+    {
+        GameShell shell;
+        EXPECT_EQ(shell.Start(), 1);
+        EXPECT_EQ(shell.m_pDisplay, nullptr) << "no later stage ran";
+        EXPECT_FALSE(shell.m_pScreen);
+        shell.Shutdown();
+        EXPECT_EQ(FrameRootGroup, nullptr);
+    }
+    unsetenv("VELM_INPUT");
+    ASSERT_EQ(host.Shown().size(), before + 1);
+    EXPECT_EQ(host.Shown().back().caption, u"エラー");
+    EXPECT_FALSE(host.Shown().back().text.empty());
+    std::remove(bad.c_str());
 }
 
 }  // namespace

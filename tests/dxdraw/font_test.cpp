@@ -43,7 +43,7 @@ TEST(Font, DescriptionAndObjects) {
     EXPECT_EQ(font->Create(u"ＭＳ 明朝", 0), 0);
     EXPECT_EQ(font->GetScratch(), nullptr);
     SurfacePtr s = Surface32(32, 32, 0xFF000000);
-    TextState ts = MakeState(font.get(), RECT{0, 0, 32, 32}, TS_ANTIALIAS);
+    TextState ts = MakeState(font.Get(), RECT{0, 0, 32, 32}, TS_ANTIALIAS);
     EXPECT_EQ(s->DrawChar(&ts, u'あ'), 1);
     EXPECT_EQ(PixelAt(*s, 4, 4), 0xFF000000u);
 
@@ -55,8 +55,8 @@ TEST(Font, SelectionsNestAndGiveTheContextsBack) {
     FontPtr font = PinnedFont(16);
     SurfacePtr s = Surface32(16, 16, 0);
     FontSelection plain{}, aa{};
-    font->SelectInto(&plain, s.get(), 0);
-    font->SelectInto(&plain, s.get(), 0);
+    font->SelectInto(&plain, s.Get(), 0);
+    font->SelectInto(&plain, s.Get(), 0);
     EXPECT_EQ(s->GetDCCount(), 1);
     ASSERT_NE(plain.m_hDC, nullptr);
     EXPECT_NE(plain.m_hDC->pFont, nullptr);
@@ -68,7 +68,7 @@ TEST(Font, SelectionsNestAndGiveTheContextsBack) {
 
     // The font keeps the scratch's context; a selection counts it once more.
     EXPECT_EQ(font->GetScratch()->GetDCCount(), 1);
-    font->SelectInto(&aa, s.get(), 1);
+    font->SelectInto(&aa, s.Get(), 1);
     EXPECT_EQ(font->GetScratch()->GetDCCount(), 2);
     EXPECT_EQ(s->GetDCCount(), 0);
     font->Deselect(&aa);
@@ -89,7 +89,7 @@ std::vector<int> CoverageOf(Font* font, uint32_t code, int32_t x, int32_t w, int
 
 TEST(Font, AntialiasedCoverageStaysInItsRange) {
     FontPtr font = PinnedFont(24);
-    std::vector<int> cover = CoverageOf(font.get(), u'■', 0, 24, 24, 24);
+    std::vector<int> cover = CoverageOf(font.Get(), u'■', 0, 24, 24, 24);
     EXPECT_EQ(*std::max_element(cover.begin(), cover.end()), 240);
     EXPECT_EQ(*std::min_element(cover.begin(), cover.end()), 0);
     // Partly covered edge pixels exist, and the square's inside is fully covered.
@@ -98,7 +98,7 @@ TEST(Font, AntialiasedCoverageStaysInItsRange) {
 
     // The antialiased glyph lies where the plain one does.
     SurfacePtr plain = Surface32(24, 24, 0xFF000000);
-    TextState ts = MakeState(font.get(), RECT{0, 0, 24, 24}, 0);
+    TextState ts = MakeState(font.Get(), RECT{0, 0, 24, 24}, 0);
     plain->DrawGlyphAt(&ts, 0, 0, u'■', 0xFFFFFF, SIZE{24, 24});
     int plainCount = 0, fullCount = 0, outside = 0;
     for (int i = 0; i < 24 * 24; ++i) {
@@ -117,7 +117,7 @@ TEST(Font, BlankGlyphChangesNothing) {
     for (uint32_t flags : {0u, static_cast<uint32_t>(TS_ANTIALIAS)}) {
         SurfacePtr s = Surface32(48, 30, 0x40336699);
         SurfacePtr before = Surface32(48, 30, 0x40336699);
-        TextState ts = MakeState(font.get(), RECT{0, 0, 48, 30}, flags | TS_SHADOW | TS_OUTLINE);
+        TextState ts = MakeState(font.Get(), RECT{0, 0, 48, 30}, flags | TS_SHADOW | TS_OUTLINE);
         EXPECT_EQ(s->DrawChar(&ts, u' '), 1);
         EXPECT_EQ(s->DrawChar(&ts, u'　'), 1);
         EXPECT_TRUE(SamePixels(*s, *before)) << flags;
@@ -155,7 +155,7 @@ TEST(BlendGlyphAlpha, MixesByCoverage) {
 TEST(Font, PlainGlyphTakesTheColourOpaque) {
     FontPtr font = PinnedFont(24);
     SurfacePtr s = Surface32(24, 24, 0xFF000000);
-    TextState ts = MakeState(font.get(), RECT{0, 0, 24, 24}, 0);
+    TextState ts = MakeState(font.Get(), RECT{0, 0, 24, 24}, 0);
     s->DrawGlyphAt(&ts, 0, 0, u'■', 0x00336699, SIZE{24, 24});
     EXPECT_EQ(PixelAt(*s, 12, 12), 0x00996633u);
     for (int y = 0; y < 24; ++y)
@@ -170,8 +170,8 @@ TEST(Font, GlyphsCutAtTheLeftEdgeKeepTheirPlace) {
     for (uint32_t flags : {0u, static_cast<uint32_t>(TS_ANTIALIAS)}) {
         SurfacePtr cut = Surface32(20, 16, 0xFF000000);
         SurfacePtr whole = Surface32(23, 16, 0xFF000000);
-        TextState a = MakeState(font.get(), RECT{0, 0, 20, 16}, flags);
-        TextState b = MakeState(font.get(), RECT{0, 0, 23, 16}, flags);
+        TextState a = MakeState(font.Get(), RECT{0, 0, 20, 16}, flags);
+        TextState b = MakeState(font.Get(), RECT{0, 0, 23, 16}, flags);
         cut->DrawGlyphAt(&a, -3, 0, u'あ', 0xFFFFFF, SIZE{16, 16});
         whole->DrawGlyphAt(&b, 0, 0, u'あ', 0xFFFFFF, SIZE{16, 16});
         EXPECT_EQ(RectText(cut->GetChangedRect()), "{0,0,13,16}");
@@ -190,8 +190,8 @@ TEST(Font, CellWiderThanTheScratchIsWalkedOnlyAsFarAsTheScratch) {
     // be wider. The walk stops at the scratch's edge, and nothing beyond it changes.
     FontPtr font = PinnedFont(16);
     SurfacePtr s = Surface32(64, 16, 0xFF000000);
-    TextState ts = MakeState(font.get(), RECT{0, 0, 64, 16}, TS_ANTIALIAS | TS_PROPORTIONAL);
-    ts.Begin(s.get());
+    TextState ts = MakeState(font.Get(), RECT{0, 0, 64, 16}, TS_ANTIALIAS | TS_PROPORTIONAL);
+    ts.Begin(s.Get());
     RECT drawn;
     font->DrawGlyph(&ts.m_Selection, 2, 0, u'■', 0xFFFFFF, SIZE{48, 16}, &drawn);
     ts.End();

@@ -12,6 +12,7 @@
 
 #include "dxdraw/dximage.h"
 #include "lib/archive.h"
+#include "platform/bytes.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -291,8 +292,8 @@ namespace {
 
 // Renames the first directory entry with the tag to an unknown private tag.
 bool HideTiffTag(std::vector<uint8_t>& file, uint16_t tag) {
-    auto u16 = [&file](size_t at) { return static_cast<uint16_t>(file[at] | file[at + 1] << 8); };
-    size_t ifd = file[4] | file[5] << 8 | file[6] << 16 | static_cast<size_t>(file[7]) << 24;
+    auto u16 = [&file](size_t at) { return platform::GetLe16(file.data() + at); };
+    size_t ifd = platform::GetLe32(file.data() + 4);
     for (size_t i = 0, n = u16(ifd); i < n; ++i) {
         size_t entry = ifd + 2 + 12 * i;
         if (u16(entry) == tag) {

@@ -4,23 +4,18 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <vector>
 
 #include "dxdraw/pixelop16.h"
 #include "dxdraw/scale32.h"
 #include "dxdraw/surface.h"
+#include "lib/refptr.h"
 
 namespace DxDraw {
 namespace {
 
-struct Releaser {
-    void operator()(DxSurface* s) const {
-        if (s) s->Release();
-    }
-};
-using SurfacePtr = std::unique_ptr<DxSurface, Releaser>;
+using SurfacePtr = RefPtr<DxSurface>;
 
 SurfacePtr Make(int bpp, int w, int h) {
     SurfacePtr s(CreateSurface(bpp));
@@ -65,7 +60,7 @@ TEST_P(PolygonTest, QuadFillsItsSquareWithSteppedTexels) {
     Set(*dst, 11, 5, 0x1111);
     const POINTS corners[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     const POINTS texels[4] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}};
-    ASSERT_EQ(dst->DrawQuad(corners, src.get(), texels, nullptr, nullptr), 1);
+    ASSERT_EQ(dst->DrawQuad(corners, src.Get(), texels, nullptr, nullptr), 1);
     for (int y = 0; y <= 10; ++y)
         for (int x = 0; x <= 10; ++x) ASSERT_EQ(Get(*dst, x, y), Texel(2 * x, 2 * y)) << x << "," << y;
     EXPECT_EQ(Get(*dst, 11, 5), 0x1111u);
@@ -77,7 +72,7 @@ TEST_P(PolygonTest, TriangleSkipsItsBottomRowAndFlatOnesOnlyMarkTheirBox) {
     const int bpp = GetParam();
     SurfacePtr dst = Make(bpp, 16, 16), src = TexelSurface(bpp, 16, 16);
     const POINTS tri[3] = {{0, 8}, {0, 0}, {8, 8}};
-    ASSERT_EQ(dst->DrawTriangle(tri, src.get(), tri, nullptr, nullptr), 1);
+    ASSERT_EQ(dst->DrawTriangle(tri, src.Get(), tri, nullptr, nullptr), 1);
     EXPECT_EQ(Get(*dst, 0, 7), Texel(0, 7));
     EXPECT_EQ(Get(*dst, 7, 7), Texel(7, 7));
     EXPECT_EQ(Get(*dst, 0, 8), 0u);
@@ -86,7 +81,7 @@ TEST_P(PolygonTest, TriangleSkipsItsBottomRowAndFlatOnesOnlyMarkTheirBox) {
     SurfacePtr flat = Make(bpp, 16, 16);
     const POINTS line[3] = {{2, 5}, {9, 5}, {20, 5}};
     const RECT clip{0, 0, 12, 16};
-    ASSERT_EQ(flat->DrawTriangle(line, src.get(), tri, &clip, nullptr), 1);
+    ASSERT_EQ(flat->DrawTriangle(line, src.Get(), tri, &clip, nullptr), 1);
     for (int x = 0; x < 16; ++x) EXPECT_EQ(Get(*flat, x, 5), 0u);
     ExpectRect(flat->GetChangedRect(), 2, 5, 12, 6);
 }
@@ -100,7 +95,7 @@ TEST_P(PolygonTest, DrawsThroughTheKernelOfTheByte) {
     record.flags = MakeBlendOp(OpXor, 1);
     record.level = 256;  // 32-bit: the source unscaled; 16-bit: not read
     Set(*dst, 2, 2, 0x00FF);
-    ASSERT_EQ(dst->DrawQuad(square, src.get(), square, nullptr, &record), 1);
+    ASSERT_EQ(dst->DrawQuad(square, src.Get(), square, nullptr, &record), 1);
     const uint32_t colour = bpp == 16 ? 0x7FFF : 0xFFFFFF;
     EXPECT_EQ(Get(*dst, 2, 2) & colour, (Texel(2, 2) ^ 0xFF) & colour);
     EXPECT_EQ(Get(*dst, 1, 3) & colour, Texel(1, 3) & colour);
@@ -113,13 +108,13 @@ TEST_P(PolygonTest, EmptyKernelsAndUnusableSourcesDrawNothing) {
     const POINTS tri[3] = {{0, 0}, {7, 0}, {0, 7}};
     BlendRecord record;
     record.flags = MakeBlendOp(14, 0);
-    EXPECT_EQ(dst->DrawTriangle(tri, src.get(), tri, nullptr, &record), 0);
+    EXPECT_EQ(dst->DrawTriangle(tri, src.Get(), tri, nullptr, &record), 0);
     record.flags = MakeBlendOp(bpp == 16 ? 15u : uint32_t{OpHardRule}, 2);
-    EXPECT_EQ(dst->DrawQuad(nullptr, src.get(), nullptr, nullptr, &record), 0);
+    EXPECT_EQ(dst->DrawQuad(nullptr, src.Get(), nullptr, nullptr, &record), 0);
     EXPECT_EQ(dst->DrawTriangle(tri, nullptr, tri, nullptr, nullptr), 0);
-    EXPECT_EQ(dst->DrawTriangle(tri, other.get(), tri, nullptr, nullptr), 0);
+    EXPECT_EQ(dst->DrawTriangle(tri, other.Get(), tri, nullptr, nullptr), 0);
     record.flags = MakeBlendOp(OpSoftRule, 0);  // no mask surface
-    EXPECT_EQ(dst->DrawTriangle(tri, src.get(), tri, nullptr, &record), 0);
+    EXPECT_EQ(dst->DrawTriangle(tri, src.Get(), tri, nullptr, &record), 0);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) EXPECT_EQ(Get(*dst, x, y), 0u);
 }
@@ -130,7 +125,7 @@ TEST_P(PolygonTest, TexelsOutsideTheSourceAreNotDrawn) {
     SurfacePtr dst = Make(bpp, 12, 12), src = TexelSurface(bpp, 4, 4);
     const POINTS square[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     const POINTS texels[4] = {{-5, 0}, {5, 0}, {5, 10}, {-5, 10}};
-    ASSERT_EQ(dst->DrawQuad(square, src.get(), texels, nullptr, nullptr), 1);
+    ASSERT_EQ(dst->DrawQuad(square, src.Get(), texels, nullptr, nullptr), 1);
     EXPECT_EQ(Get(*dst, 4, 0), 0u);              // texel (-1, 0)
     EXPECT_EQ(Get(*dst, 6, 1), Texel(1, 1));
     EXPECT_EQ(Get(*dst, 8, 3), Texel(3, 3));
@@ -150,9 +145,9 @@ TEST(PolygonTest16, HardRuleReadsTheMaskAtTheTexel) {
     BlendRecord record;
     record.flags = MakeBlendOp(OpHardRule, 1);
     record.level = 10;  // texels whose mask value is below 10: columns 0-2
-    record.maskSurface = mask.get();
+    record.maskSurface = mask.Get();
     const POINTS square[4] = {{0, 0}, {7, 0}, {7, 7}, {0, 7}};
-    ASSERT_EQ(dst->DrawQuad(square, src.get(), square, nullptr, &record), 1);
+    ASSERT_EQ(dst->DrawQuad(square, src.Get(), square, nullptr, &record), 1);
     EXPECT_EQ(Get(*dst, 2, 4), Texel(2, 4));
     EXPECT_EQ(Get(*dst, 3, 4), 0x0421u);
 }
@@ -209,7 +204,7 @@ SurfacePtr Random32(int w, int h, uint32_t seed) {
 
 TEST(StretchBlt, ScreenToThumbnailMatchesTheDefinition) {
     SurfacePtr screen = Random32(800, 600, 1), thumb = Make(32, 140, 105);
-    thumb->StretchBlt(nullptr, screen.get(), nullptr);
+    thumb->StretchBlt(nullptr, screen.Get(), nullptr);
     const std::vector<uint32_t> want = Reference(*screen, 0, 0, 800, 600, 140, 105);
     for (int y = 0; y < 105; ++y)
         for (int x = 0; x < 140; ++x)
@@ -230,7 +225,7 @@ TEST(StretchBlt, RectanglesEveryWay) {
     };
     for (const auto& c : cases) {
         SurfacePtr dst = Make(32, 16, 16);
-        dst->StretchBlt(&c.to, src.get(), &c.from);
+        dst->StretchBlt(&c.to, src.Get(), &c.from);
         const int dw = c.to.right - c.to.left, dh = c.to.bottom - c.to.top;
         const std::vector<uint32_t> want = Reference(*src, c.from.left, c.from.top, c.from.right - c.from.left,
                                                      c.from.bottom - c.from.top, dw, dh);
@@ -245,41 +240,41 @@ TEST(StretchBlt, RectanglesEveryWay) {
 TEST(StretchBlt, ClippedAtTheEdgeAndRefusedForBadInput) {
     SurfacePtr src = Random32(4, 4, 3), dst = Make(32, 6, 6);
     const RECT out{-2, -2, 6, 6};  // 2x enlargement, partly off the surface
-    dst->StretchBlt(&out, src.get(), nullptr);
+    dst->StretchBlt(&out, src.Get(), nullptr);
     EXPECT_EQ(Get(*dst, 0, 0), Get(*src, 1, 1));
     EXPECT_EQ(Get(*dst, 5, 5), Get(*src, 3, 3));
 
     SurfacePtr fresh = Make(32, 6, 6);
     const RECT outside{2, 2, 9, 3}, empty{1, 1, 1, 4};
-    fresh->StretchBlt(&out, src.get(), &outside);
-    fresh->StretchBlt(&empty, src.get(), nullptr);
+    fresh->StretchBlt(&out, src.Get(), &outside);
+    fresh->StretchBlt(&empty, src.Get(), nullptr);
     fresh->StretchBlt(&out, nullptr, nullptr);
     SurfacePtr src16 = Make(16, 4, 4);
-    fresh->StretchBlt(&out, src16.get(), nullptr);
+    fresh->StretchBlt(&out, src16.Get(), nullptr);
     ExpectRect(fresh->GetChangedRect(), 0, 0, 0, 0);
 
     // The 16-bit surface has no stretch.
     SurfacePtr dst16 = Make(16, 6, 6);
-    dst16->StretchBlt(nullptr, src16.get(), nullptr);
+    dst16->StretchBlt(nullptr, src16.Get(), nullptr);
     ExpectRect(dst16->GetChangedRect(), 0, 0, 0, 0);
 }
 
 TEST(ScaleSurface, PassesMakeSurfacesOfTheNewSize) {
     SurfacePtr src = Random32(5, 3, 4);
     const RECT r{1, 0, 5, 3};
-    SurfacePtr wide(ScaleSurfaceX(9, src.get(), &r));
+    SurfacePtr wide(ScaleSurfaceX(9, src.Get(), &r));
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(wide->GetWidth(), 9);
     EXPECT_EQ(wide->GetHeight(), 3);
     EXPECT_EQ(wide->GetRefCount(), 1);
     EXPECT_EQ(Get(*wide, 8, 2), Get(*src, 4, 2));
-    SurfacePtr tall(ScaleSurfaceY(nullptr, 1, wide.get()));
+    SurfacePtr tall(ScaleSurfaceY(nullptr, 1, wide.Get()));
     ASSERT_NE(tall, nullptr);
     EXPECT_EQ(tall->GetWidth(), 9);
     EXPECT_EQ(tall->GetHeight(), 1);
-    EXPECT_EQ(ScaleSurfaceX(0, src.get(), nullptr), nullptr);
+    EXPECT_EQ(ScaleSurfaceX(0, src.Get(), nullptr), nullptr);
     const RECT beyond{0, 0, 6, 3};
-    EXPECT_EQ(ScaleSurfaceY(&beyond, 2, src.get()), nullptr);
+    EXPECT_EQ(ScaleSurfaceY(&beyond, 2, src.Get()), nullptr);
 }
 
 }  // namespace

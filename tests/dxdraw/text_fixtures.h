@@ -7,12 +7,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "dxdraw/font.h"
 #include "dxdraw/surface.h"
 #include "dxdraw/textstate.h"
+#include "lib/refptr.h"
 #include "platform/font.h"
 
 namespace text_fixtures {
@@ -21,15 +21,8 @@ inline const platform::FontLocation kMincho = {"/usr/share/fonts/opentype/ipafon
 // Its proportional sister from the same package, where widths differ per letter.
 inline const platform::FontLocation kMinchoP = {"/usr/share/fonts/opentype/ipafont-mincho/ipamp.ttf", 0};
 
-struct FontRelease {
-    void operator()(DxDraw::Font* f) const { f->Release(); }
-};
-using FontPtr = std::unique_ptr<DxDraw::Font, FontRelease>;
-
-struct SurfaceRelease {
-    void operator()(DxDraw::DxSurface* s) const { s->Release(); }
-};
-using SurfacePtr = std::unique_ptr<DxDraw::DxSurface, SurfaceRelease>;
+using FontPtr = RefPtr<DxDraw::Font>;
+using SurfacePtr = RefPtr<DxDraw::DxSurface>;
 
 // A font of a pinned face at a cell height.
 inline FontPtr PinnedFont(int32_t height, const platform::FontLocation& face = kMincho) {

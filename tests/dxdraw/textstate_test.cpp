@@ -41,8 +41,8 @@ TEST(TextState, WidthRule) {
         {0xFF61, 8}, {0xFF9F, 8}, {0xFFA0, 16}, {10, 8}, {0x1F600, 16},
     };
     for (uint32_t flags : {0u, static_cast<uint32_t>(TS_ANTIALIAS)}) {
-        TextState ts = MakeState(font.get(), RECT{0, 0, 8, 8}, flags);
-        ts.Begin(s.get());
+        TextState ts = MakeState(font.Get(), RECT{0, 0, 8, 8}, flags);
+        ts.Begin(s.Get());
         for (const Case& c : cases) {
             SIZE size;
             ts.GetCharSize(&size, nullptr, c.code);
@@ -58,8 +58,8 @@ TEST(TextState, WidthRule) {
     std::unique_ptr<platform::FontFace> normal = platform::FontFace::Open(kMinchoP, 16);
     std::unique_ptr<platform::FontFace> large = platform::FontFace::Open(kMinchoP, 64);
     auto widthOf = [&](uint32_t flags, uint32_t code) {
-        TextState ts = MakeState(prop.get(), RECT{}, flags);
-        ts.Begin(s.get());
+        TextState ts = MakeState(prop.Get(), RECT{}, flags);
+        ts.Begin(s.Get());
         SIZE size;
         ts.GetCharSize(&size, nullptr, code);
         ts.End();
@@ -77,7 +77,7 @@ TEST(TextState, WidthRule) {
 TEST(TextState, MeasureStringAddsTheSpacingPerCodePoint) {
     FontPtr font = PinnedFont(16);
     SurfacePtr s = Surface32(8, 8, 0);
-    TextState ts = MakeState(font.get(), RECT{}, 0);
+    TextState ts = MakeState(font.Get(), RECT{}, 0);
     ts.m_nCharSpacing = 2;
     const std::u16string text = u"Aあ\nｱ\U0001F600";  // the last is one code point of two units
     ImageDC* dc = s->GetDC();
@@ -140,7 +140,7 @@ TEST(TextState, PlacementWrapsNewlinesAndScrolls) {
     };
     for (const Case& c : cases) {
         SurfacePtr s = Surface32(120, 80, 0xFF000000);
-        TextState ts = MakeState(font.get(), RECT{10, 8, 110, 8 + c.boxHeight}, c.flags);
+        TextState ts = MakeState(font.Get(), RECT{10, 8, 110, 8 + c.boxHeight}, c.flags);
         ts.m_nPenX = c.pen.x;
         ts.m_nPenY = c.pen.y;
         ts.m_nCharSpacing = c.charSpacing;
@@ -167,7 +167,7 @@ TEST(TextState, ScrollMovesTheBoxRowsAndClearsTheBottomStrip) {
         SurfacePtr s = Surface32(40, 35, 0);
         for (int y = 0; y < 35; ++y)
             for (int x = 0; x < 40; ++x) *reinterpret_cast<uint32_t*>(s->PixelAddress(x, y)) = 0x00010000u * y + x;
-        TextState ts = MakeState(font.get(), RECT{4, 0, 36, 34}, 0);
+        TextState ts = MakeState(font.Get(), RECT{4, 0, 36, 34}, 0);
         ts.m_nPenY = 34;
         ts.m_nLineSpacing = 2;
         Recorder rec;
@@ -229,7 +229,7 @@ TEST(TextState, EffectPassesAndTheirChangedArea) {
         for (uint32_t aa : {0u, static_cast<uint32_t>(TS_ANTIALIAS)}) {
             SurfacePtr s = Surface32(40, 40, 0xFF000000);
             SurfacePtr want = Surface32(40, 40, 0xFF000000);
-            TextState ts = MakeState(font.get(), RECT{8, 6, 40, 40}, c.flags | aa);
+            TextState ts = MakeState(font.Get(), RECT{8, 6, 40, 40}, c.flags | aa);
             ts.m_nPenX = 2;
             ts.m_nPenY = 4;
             ts.m_crText = 0x0000FF;
@@ -251,7 +251,7 @@ TEST(TextState, EffectPassesAndTheirChangedArea) {
 
 TEST(TextState, SurfacesWithoutGlyphsDrawNothing) {
     FontPtr font = PinnedFont(16);
-    TextState ts = MakeState(font.get(), RECT{0, 0, 32, 32}, TS_ANTIALIAS);
+    TextState ts = MakeState(font.Get(), RECT{0, 0, 32, 32}, TS_ANTIALIAS);
     SurfacePtr s16(CreateSurface(16));
     s16->Create(32, 32);
     EXPECT_EQ(s16->DrawChar(&ts, u'あ'), 0);
@@ -262,7 +262,7 @@ TEST(TextState, SurfacesWithoutGlyphsDrawNothing) {
 
     // A surface without pixels: no context, result 0, the pen stays.
     SurfacePtr empty(CreateSurface(32));
-    TextState e = MakeState(font.get(), RECT{0, 0, 32, 32}, 0);
+    TextState e = MakeState(font.Get(), RECT{0, 0, 32, 32}, 0);
     EXPECT_EQ(empty->DrawChar(&e, u'A'), 0);
     EXPECT_EQ(e.m_nPenX, 0);
     EXPECT_EQ(e.m_BeginCount, 0);
@@ -291,7 +291,7 @@ TEST_F(TextAssertions, ReportedWithTheirExpressionsAndSources) {
     FontPtr font = PinnedFont(16);
     SurfacePtr s = Surface32(32, 32, 0xFF000000);
 
-    TextState ts = MakeState(font.get(), RECT{0, 0, 32, 32}, 0);
+    TextState ts = MakeState(font.Get(), RECT{0, 0, 32, 32}, 0);
     ts.End();
     EXPECT_EQ(ts.m_BeginCount, 0);
     SIZE size;
@@ -315,9 +315,9 @@ TEST_F(TextAssertions, ReportedWithTheirExpressionsAndSources) {
 TEST_F(TextAssertions, FontReleasedWhileSelectedLivesUntilTheSelectionEnds) {
     m_host.SetAnswers("ignore");
     SurfacePtr s = Surface32(32, 32, 0xFF000000);
-    Font* font = PinnedFont(16).release();
+    Font* font = PinnedFont(16).Detach();
     TextState ts = MakeState(font, RECT{0, 0, 32, 32}, TS_ANTIALIAS);
-    ts.Begin(s.get());
+    ts.Begin(s.Get());
     EXPECT_EQ(font->Release(), 0);
     EXPECT_EQ(Shown(), std::vector<std::string>{"m_nBeginCount==0@dxdraw/dxdraw"});
     EXPECT_EQ(font->Release(), 0);  // a count of 0 does nothing

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "dxdraw/sprite.h"
+#include "dxdraw/surface.h"
+#include "lib/refptr.h"
+
 namespace {
 
 std::vector<std::string> g_log;
@@ -183,6 +187,40 @@ TEST(ViewTree, ReleaseViewHolder) {
     EXPECT_EQ(held, nullptr);
     ReleaseViewHolder(&held);
     EXPECT_EQ(g_log, (std::vector<std::string>{"detach held", "delete held"}));
+}
+
+// A screen that leaves by an exception from inside a wait (the game's ScriptException)
+// lets go of its view, its counted sprite and its surface on the way out, without a
+// catch of its own.
+struct LeaveScreen {};
+
+TEST(ViewTree, HoldersReleaseEverythingWhenAScreenLeavesByException) {
+    g_log.clear();
+    ssGroup g;
+    DxDraw::DxSurface* kept = DxDraw::CreateSurface(32);
+    auto* sprite = new DxDraw::DxSurfaceSprite32(4, 4);
+    sprite->AddRef();  // the screen's own reference besides the tree's
+    g.AddChild(sprite);
+    try {
+        ViewHolder<LogView> view(new LogView("panel"));
+        g.AddChild(view.Get());
+        ViewHolder<DxDraw::DxSurfaceSprite32> heldSprite(sprite);
+        RefPtr<DxDraw::DxSurface> picture(kept);
+        picture->AddRef();
+        throw LeaveScreen{};
+    } catch (const LeaveScreen&) {
+    }
+    EXPECT_EQ(g_log, (std::vector<std::string>{"detach panel", "delete panel"}));
+    EXPECT_EQ(g.GetFirstChild(), nullptr) << "the sprite's other reference is kept, off the screen";
+    EXPECT_EQ(kept->Release(), 0) << "one reference left, now the last";
+
+    ViewHolder<LogView> moved(new LogView("moved"));
+    ViewHolder<LogView> taker(std::move(moved));
+    EXPECT_FALSE(moved);
+    LogView* forgotten = taker.Forget();
+    EXPECT_EQ(g_log.size(), 2u) << "moving and forgetting close nothing";
+    forgotten->Close();
+    sprite->Close();
 }
 
 }  // namespace

@@ -375,7 +375,7 @@ TEST(XmlReader, TruncatedAndMutatedConfigFiles) {
 // --- velm-tool xml dump ---
 
 TEST(XmlTool, DumpPrintsTheTree) {
-    if (!ToolBuilt()) GTEST_SKIP() << "velm-tool not built";
+    ASSERT_TOOL_BUILT();
     struct Case {
         std::string doc;
         int status;

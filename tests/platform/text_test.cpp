@@ -39,3 +39,25 @@ TEST(Utf8Text, RoundTripsAndReplacesBadSequences) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextHelpers, LeadBytesAndCutsThatKeepCharactersWhole) {
+    for (int c : {0x81, 0x9F, 0xE0, 0xFC}) EXPECT_TRUE(platform::IsSjisLeadByte(c)) << c;
+    for (int c : {0x00, 0x41, 0x80, 0xA0, 0xDF, 0xFD, 0xFF}) EXPECT_FALSE(platform::IsSjisLeadByte(c)) << c;
+
+    const char16_t text[] = u"ab\U0001F600c";  // a, b, high, low, c
+    struct Case {
+        size_t size, units, kept;
+    } cases[] = {
+        {5, 9, 5}, {5, 5, 5},  // nothing cut
+        {5, 4, 4},             // after the pair
+        {5, 3, 2},             // inside the pair: the high half goes too
+        {5, 2, 2}, {5, 0, 0},
+        {3, 3, 3},             // a high unit at the very end is not a cut
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::CutAtCharacter(text, c.size, c.units), c.kept) << c.size << " " << c.units;
+}
+
+}  // namespace

@@ -60,19 +60,27 @@ std::string Mutate(const std::string& text, uint32_t& seed) {
 }
 
 TEST_F(ScriptTest, EveryTruncationAndMutationIsSafe) {
+    int refused = 0;
     for (const std::string& text : {RealisticScript(), RealisticIv()}) {
         for (size_t n = 0; n <= text.size(); ++n) {
             // Exactly n bytes on the heap, no terminator: reading past them is caught.
             std::vector<char> cut(text.begin(), text.begin() + static_cast<long>(n));
-            ExerciseScriptText(cut.data(), cut.size());
+            ScriptTextOutcome outcome = ExerciseScriptText(cut.data(), cut.size());
+            EXPECT_EQ(outcome.unclear, 0) << "cut at " << n;
+            refused += outcome.refused;
         }
         uint32_t seed = 12345;
         for (int i = 0; i < 3000; ++i) {
             std::string mutated = Mutate(text, seed);
             std::vector<char> bytes(mutated.begin(), mutated.end());
-            ExerciseScriptText(bytes.data(), bytes.size());
+            ScriptTextOutcome outcome = ExerciseScriptText(bytes.data(), bytes.size());
+            EXPECT_EQ(outcome.unclear, 0) << "mutation " << i;
+            refused += outcome.refused;
         }
     }
+    // Each text is also read as the other kind, and many damaged ones must be refused:
+    // a reader that accepted everything would pass the checks above.
+    EXPECT_GT(refused, 1000) << refused;
 }
 
 TEST_F(ScriptTest, RealisticTextsCompile) {

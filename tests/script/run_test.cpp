@@ -409,7 +409,7 @@ TEST_F(PendingTask, ARunStartsWithoutALeftoverTask) {
 // --- velm-tool script run ---
 
 TEST(ScriptRunTool, PrintsTraceResultPageAndVariables) {
-    if (!ToolBuilt()) GTEST_SKIP() << "velm-tool not built";
+    ASSERT_TOOL_BUILT();
     std::string dir = ::testing::TempDir() + "script_run_" + std::to_string(getpid());
     std::string script = dir + "_s.txt", iv = dir + "_iv.txt";
     std::ofstream(script, std::ios::binary)

@@ -11,7 +11,19 @@
 #include "script/script_group.h"
 #include "script/variables.h"
 
-inline void ExerciseScriptText(const char* text, size_t size) {
+// What reading one text gave: how many of the tables and the script were refused, and how
+// many of those refusals came without a clear error (no source or no message).
+struct ScriptTextOutcome {
+    int refused = 0;
+    int unclear = 0;
+};
+
+inline ScriptTextOutcome ExerciseScriptText(const char* text, size_t size) {
+    ScriptTextOutcome outcome;
+    auto refuse = [&outcome](const ExceptionHandle& e) {
+        ++outcome.refused;
+        if (e.Source[0] == 0 || e.Message[0] == 0) ++outcome.unclear;
+    };
     {
         // Jumps may loop for ever: a run stops after a few hundred nodes, by the
         // error record that any run ends on quietly.
@@ -21,11 +33,13 @@ inline void ExerciseScriptText(const char* text, size_t size) {
         });
         try {
             group.LoadIvTables(text, size, u"iv.txt");
-        } catch (const ExceptionHandle&) {
+        } catch (const ExceptionHandle& e) {
+            refuse(e);
         }
         try {
             group.CompileScript(text, size, u"s.txt");
-        } catch (const ExceptionHandle&) {
+        } catch (const ExceptionHandle& e) {
+            refuse(e);
         }
         DumpScriptNodes(group);
         DumpIvTables(group);
@@ -46,4 +60,5 @@ inline void ExerciseScriptText(const char* text, size_t size) {
         }
     }
     LiveVariables().Clear();
+    return outcome;
 }

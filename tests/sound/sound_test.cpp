@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "platform/debug.h"
 #include "tests/sound/sound_fixture.h"
 
@@ -140,7 +141,9 @@ TEST_F(SoundTest, ShutdownWithAStreamPlayingJoinsTheThreadAndFreesEverything) {
 std::vector<uint8_t> Wave(uint32_t fmtBytes, const std::vector<uint8_t>& samples, bool oddChunkFirst = false) {
     std::vector<uint8_t> w = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
     auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        uint8_t bytes[4];
+        platform::PutLe32(bytes, v);
+        w.insert(w.end(), bytes, bytes + 4);
     };
     if (oddChunkFirst) {
         w.insert(w.end(), {'L', 'I', 'S', 'T'});
