@@ -34,11 +34,22 @@ struct CommandTable {
 
 ScriptStateNode* PassOn(ScriptStateNode* node) { return node->GetNext(); }
 
+CommandTable& Table() {
+    static CommandTable table;
+    return table;
+}
+
+bool IsNodeType(int type) { return type >= 0 && type < static_cast<int>(std::size(Table().byType)); }
+
 }  // namespace
 
-StoryCommand FindStoryCommand(int type) {
-    static const CommandTable table;
-    return type >= 0 && type < static_cast<int>(std::size(table.byType)) ? table.byType[type] : nullptr;
+StoryCommand FindStoryCommand(int type) { return IsNodeType(type) ? Table().byType[type] : nullptr; }
+
+StoryCommand SetStoryCommand(int type, StoryCommand command) {
+    if (!IsNodeType(type)) return nullptr;
+    StoryCommand old = Table().byType[type];
+    Table().byType[type] = command;
+    return old;
 }
 
 // --- Entry points not built yet ---

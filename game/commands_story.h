@@ -12,6 +12,9 @@ using StoryCommand = TextScript::ScriptStateNode* (*)(TextScript::ScriptStateNod
 
 // The game's command for a node type, or null when the engine runs that type.
 StoryCommand FindStoryCommand(int type);
+// Puts command in place of a type's entry (null gives the type to the engine) and returns
+// the entry it replaces; tests put stand-ins here.
+StoryCommand SetStoryCommand(int type, StoryCommand command);
 
 // Text, voice and page commands.
 TextScript::ScriptStateNode* ExecuteMessage(TextScript::ScriptStateNode* node);
