@@ -111,11 +111,14 @@ void TearDownScene() {
     ClearPictureCache();
 }
 
-// One frame shows the emptied screen; a menu request at that moment has no run to end.
+// One frame shows the emptied screen. A menu request at that moment has no run to end;
+// a quit request is raised again by the next frame, so the run's result stands.
 void ShowEmptiedScreen() {
     try {
         WaitFrame();
     } catch (const ScriptException&) {
+    } catch (const ExceptionHandle& e) {
+        if (!IsQuietError(e)) throw;
     }
 }
 
