@@ -237,6 +237,42 @@ TEST_F(ScriptRunTest, ResultsOfARunAndTheSceneGoneAfterEach) {
     }
 }
 
+// What an interrupted fade-in and the two fades leave behind.
+struct FadeSeen {
+    int transition = -1, layer0Children = -1;
+    uint64_t frames = 0;
+    uint8_t background[4] = {};
+    bool interrupted = false;
+};
+FadeSeen g_fade;
+
+void SeeFade(uint64_t start) {
+    g_fade.transition = Game().PendingTransition;
+    g_fade.layer0Children = CountChildren(Game().SceneLayers[0]);
+    g_fade.frames = FrameCount() - start;
+    std::memcpy(g_fade.background, Game().BackgroundSprite->GetSurface()->PixelAddress(10, 10), 4);
+}
+
+ScriptStateNode* InterruptedMessage(ScriptStateNode* node) {
+    uint64_t start = FrameCount();
+    try {
+        ApplyPendingTransition();
+    } catch (const ScriptException&) {
+        g_fade.interrupted = true;
+        SeeFade(start);
+        throw;
+    }
+    return node->GetNext();
+}
+
+ScriptStateNode* FadingGrp(ScriptStateNode* node) {
+    uint64_t start = FrameCount();
+    if (node->GetArgument(0)[0] == u'W') FadeToWhite();
+    else FadeToBlack();
+    SeeFade(start);
+    return node->GetNext();
+}
+
 ScriptStateNode* FailingGrp(ScriptStateNode*) { ThrowScriptError(0, u"%s", u"broken"); }
 
 // A script error leaves the run as an error record, reported with the failing node's line,
@@ -265,6 +301,37 @@ TEST_F(ScriptRunTest, AScriptErrorTearsTheSceneDownAndReachesTheDebugOutput) {
     }
     SetStoryCommand(SN_GRP, oldGrp);
     platform::SetDebugCapture(nullptr);
+}
+
+TEST_F(ScriptRunTest, AnInterruptedFadeInShowsThePictureAndTheFadesTakeTheirFrames) {
+    StoryCommand oldGrp = SetStoryCommand(SN_GRP, FadingGrp);
+    SetStoryCommand(SN_MESSAGE, InterruptedMessage);
+    SetSceneBlock(&Game().SceneGrp, 2, u"BGA0000");
+    PendingMenuRequest = 1;  // the fade's first frame throws SX_TITLE
+    g_fade = FadeSeen();
+    EXPECT_EQ(RunScriptText(kTwoPages), 1);
+    EXPECT_TRUE(g_fade.interrupted);
+    EXPECT_EQ(g_fade.transition, 3);
+    EXPECT_EQ(g_fade.layer0Children, 1);
+    EXPECT_EQ(g_fade.frames, 0u);  // the step that throws does not count
+    EXPECT_EQ(g_fade.background[2], 200);
+    ExpectSceneGone();
+
+    struct Case {
+        const char* script;
+        uint8_t colour;
+    } cases[] = {{"\n.GRP WHITE\n", 255}, {"\n.GRP BLACK\n", 0}};
+    for (const Case& c : cases) {
+        SetSceneBlock(&Game().SceneGrp, 1, u"");
+        g_fade = FadeSeen();
+        EXPECT_EQ(RunScriptText(c.script), 0);
+        EXPECT_EQ(g_fade.frames, 130u) << c.script;
+        EXPECT_EQ(g_fade.transition & PT_FROM_SOLID, PT_FROM_SOLID);
+        EXPECT_EQ(g_fade.layer0Children, 1);
+        EXPECT_EQ(g_fade.background[0], c.colour);
+        EXPECT_EQ(g_fade.background[2], c.colour);
+    }
+    SetStoryCommand(SN_GRP, oldGrp);
 }
 
 TEST_F(ScriptRunTest, EventsAndScriptFiles) {
