@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/frame.h"
+#include "app/input.h"
 #include "dxdraw/surface.h"
+#include "dxdraw/view.h"
+#include "platform/headless/input_headless.h"
 #include "game/picture.h"
 #include "platform/msgbox.h"
 #include "tests/game/game_fixture.h"
@@ -192,6 +196,32 @@ TEST_F(ComposeTest, LoadScriptImageDepthsAndMissingPictures) {
     EXPECT_EQ(again.Get(), layer.Get());
     ClearPictureCache();
     EXPECT_EQ(layer->GetRefCount(), 2);
+}
+
+// The CG view shows the picture over everything until a click: left gives 1 (also with
+// the right button in the same frame), right gives 0; afterwards nothing is left on screen.
+TEST_F(ComposeTest, TheCgViewEndsOnAClick) {
+    UseArchive({{"CGA0000.png", game_test::SolidPng(4, 4, 1, 2, 3)}});
+    struct Case {
+        const char* input;
+        int result;
+    } cases[] = {{"3: buttons=L,R\n", 1}, {"2: buttons=R\n", 0}, {"1: buttons=L\n", 1}};
+    for (const Case& c : cases) {
+        platform::HeadlessInputSource source;
+        std::string error;
+        ASSERT_TRUE(source.LoadScript(c.input, &error)) << error;
+        InputConfig config;
+        config.Init();
+        config.m_pSource = &source;
+        ASSERT_EQ(InputInit(&config), 1);
+        ssGroup screen;
+        Game().ScreenView = &screen;
+        EXPECT_EQ(ComposeCgModeImage(u"CGA0000"), c.result) << c.input;
+        EXPECT_EQ(screen.GetFirstChild(), nullptr);
+        InputShutdown();
+        Game().ScreenView = nullptr;
+    }
+    EXPECT_TRUE(NewBoxTexts().empty());
 }
 
 }  // namespace
