@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,8 @@ namespace game_test {
 
 using Members = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
 
-// A DPK archive (version 6) of the members, written to the test's temp folder and opened.
+// A DPK archive (version 6) of the members, written to the test's temp folder under a name
+// of this process's own (tests run in parallel processes) and opened.
 inline ComPtr<IArchive> MakeArchive(const std::string& fileName, const Members& members,
                                     DpkCompression compression = DpkCompression::None) {
     DpkNode root;
@@ -29,7 +31,7 @@ inline ComPtr<IArchive> MakeArchive(const std::string& fileName, const Members& 
     std::vector<uint8_t> dpk;
     std::string error;
     EXPECT_TRUE(WriteDpkArchive(root, DpkWriteOptions{6, compression, false}, &dpk, &error)) << error;
-    std::string path = ::testing::TempDir() + fileName;
+    std::string path = ::testing::TempDir() + "game_" + std::to_string(getpid()) + "_" + fileName;
     EXPECT_TRUE(ogg_fixture::WriteFile(path, dpk));
     return ComPtr<IArchive>(OpenArchiveFile(platform::Utf8ToUtf16(path).c_str()));
 }

@@ -4,6 +4,7 @@
 #include "game/game_sound.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/input.h"
 #include "app/settings.h"
@@ -146,7 +147,7 @@ TEST_F(GameSoundTest, SwitchesSetTheLevelWithoutARestart) {
 TEST_F(GameSoundTest, APackedOggMemberPlaysWhole) {
     std::vector<uint8_t> ogg =
         ogg_fixture::Encode(ogg_fixture::Tone(2, 22050, 6000), 2, 22050, std::string(60000, 'x'));
-    std::string path = ::testing::TempDir() + "packed.ogg";
+    std::string path = ::testing::TempDir() + "game_" + std::to_string(getpid()) + "_packed.ogg";
     ASSERT_TRUE(ogg_fixture::WriteFile(path, ogg));
     std::vector<int16_t> expected = ogg_fixture::Decode(path);
     for (DpkCompression packing : {DpkCompression::Zlib, DpkCompression::Lzss}) {
