@@ -3,9 +3,10 @@
 
 #include <cstdlib>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 
 #include "dxdraw/dib.h"
 #include "dxdraw/loaders.h"
@@ -96,12 +97,15 @@ DxSurface* LoadPicture(IArchive* archive, const char16_t* baseName, int quiet, i
     ThrowNotFound(base);
 }
 
+// A layer of an archive by its base name.
+using LayerKey = std::pair<IArchive*, std::u16string>;
+
 // Recently decoded layers, newest first, each holding one reference; bounded in bytes.
 class LayerCache {
 public:
     ~LayerCache() { Clear(); }
 
-    DxSurface* Find(const std::u16string& key) {
+    DxSurface* Find(const LayerKey& key) {
         auto it = m_index.find(key);
         if (it == m_index.end()) return nullptr;
         m_entries.splice(m_entries.begin(), m_entries, it->second);
@@ -109,7 +113,7 @@ public:
         return it->second->surface;
     }
 
-    void Add(const std::u16string& key, DxSurface* surface) {
+    void Add(const LayerKey& key, DxSurface* surface) {
         size_t bytes = surface->GetBitsSize();
         if (bytes > m_nLimit || m_index.count(key)) return;
         surface->AddRef();
@@ -130,7 +134,7 @@ public:
 
 private:
     struct Entry {
-        std::u16string key;
+        LayerKey key;
         DxSurface* surface;
         size_t bytes;
     };
@@ -144,7 +148,7 @@ private:
     }
 
     std::list<Entry> m_entries;
-    std::unordered_map<std::u16string, std::list<Entry>::iterator> m_index;
+    std::map<LayerKey, std::list<Entry>::iterator> m_index;
     size_t m_nBytes = 0;
     size_t m_nLimit = kPictureCacheBytes;
 };
@@ -155,15 +159,7 @@ LayerCache& Cache() {
 }
 
 // Names match without regard to case in every archive, so the key folds it too.
-std::u16string CacheKey(IArchive* archive, const char16_t* baseName) {
-    char16_t address[2 * sizeof(void*) + 2];
-    uintptr_t value = reinterpret_cast<uintptr_t>(archive);
-    size_t n = 0;
-    for (size_t i = 0; i < 2 * sizeof(void*); ++i) address[n++] = static_cast<char16_t>(u'a' + ((value >> (4 * i)) & 15));
-    address[n++] = u':';
-    address[n] = 0;
-    return std::u16string(address) + UpperCase(baseName ? baseName : u"");
-}
+LayerKey KeyOf(IArchive* archive, const char16_t* baseName) { return {archive, UpperCase(baseName ? baseName : u"")}; }
 
 }  // namespace
 
@@ -176,7 +172,7 @@ DxSurface* DecodePictureToSurface16(const void* data, size_t size) {
 }
 
 DxSurface* LoadScriptLayer(IArchive* archive, const char16_t* baseName) {
-    std::u16string key = CacheKey(archive, baseName);
+    LayerKey key = KeyOf(archive, baseName);
     if (DxSurface* cached = Cache().Find(key)) return cached;
     DxSurface* layer = LoadPicture(archive, baseName, 1, 32);
     if (layer) Cache().Add(key, layer);
