@@ -362,6 +362,45 @@ TEST_F(ScriptRunTest, EventsAndScriptFiles) {
     Game().GameMessageWindow = nullptr;
 }
 
+// The window's frame: black, then the parts picture's band with its colours ANDed with the
+// settings' colour, drawn translucent at the settings' opacity.
+TEST_F(ScriptRunTest, TheTextBackgroundTakesTheSettingsColour) {
+    class FramedWindow : public StandInWindow {
+    public:
+        FramedWindow() : surface(DxDraw::CreateSurface(32)) {
+            surface->Create(800, 200);
+            frame = new DxDraw::DxSprite(surface.Get(), nullptr, 0);
+            AddChild(frame);
+        }
+        DxDraw::DxSprite* FrameSprite() override { return frame; }
+        ComPtr<DxDraw::DxSurface> surface;
+        DxDraw::DxSprite* frame;
+    };
+    ComPtr<DxDraw::DxSurface> parts(DxDraw::CreateSurface(32));
+    parts->Create(800, 600);
+    parts->Fill(nullptr, 0x0F0F0F, 255);
+    RECT band = {0, 40, 800, 240};
+    parts->Fill(&band, 0xFFFFFF, 255);
+    Game().PartsPicture = parts.Get();
+    auto* window = new FramedWindow();
+    Game().GameMessageWindow = window;
+    GameSettingsRecord settings = GameSettings;
+    settings.m_byTextRed = 0x80;
+    settings.m_byTextGreen = 0x40;
+    settings.m_byTextBlue = 0x20;
+    settings.m_byTextAlpha = 0xC0;
+    ApplyTextBackground(settings);
+    const uint8_t* p = window->surface->PixelAddress(10, 10);
+    EXPECT_EQ(p[0], 0x20);
+    EXPECT_EQ(p[1], 0x40);
+    EXPECT_EQ(p[2], 0x80);
+    EXPECT_EQ(window->frame->m_Blend.level, 0xC0);
+    EXPECT_EQ(window->frame->m_Blend.flags & DxDraw::ModeSrcTransparent, DxDraw::ModeSrcTransparent);
+    window->Close();
+    Game().GameMessageWindow = nullptr;
+    Game().PartsPicture = nullptr;
+}
+
 // The game's nodes live in the node pool and go back to it with their group.
 TEST_F(ScriptRunTest, NodesComeFromTheNodePool) {
     uint32_t before = NodePool().GetInUseCount();
