@@ -1,5 +1,5 @@
-// The stream readers over a POSIX file, an archive member and a block in memory. Offsets pass as 32 bits, as the decoder's
-// callbacks hand them on; sound files stay far below 2 GiB.
+// The stream readers over a POSIX file, an archive member and a block in memory. Offsets
+// pass as 32 bits, as the decoder's callbacks hand them on; sound files stay far below 2 GiB.
 #include "sound/streamreader.h"
 
 #include <algorithm>
