@@ -173,6 +173,34 @@ TEST_F(ComposeTest, ADamagedJpegBesideAGoodPngRaisesTheJpegError) {
     EXPECT_EQ(PixelAt(Game().ScenePicture, 1, 1), (std::vector<int>{0, 200, 0, 0}));
 }
 
+// The formats are tried in order and the first member that exists decides, damaged or not.
+TEST_F(ComposeTest, TheFirstFormatPresentDecidesAndItsDamageIsReported) {
+    std::vector<uint8_t> junk(64, 0x33);
+    UseArchive({{"t.tif", junk}, {"t.png", game_test::SolidPng(2, 2, 1, 1, 1)},
+                {"p.png", junk}, {"p.bmp", velm_test::MakeBmp(1, 1, 24, {}, {{1, 2, 3}})},
+                {"b.bmp", junk}, {"g.bmp", velm_test::MakeBmp(2, 1, 24, {}, {{10, 20, 30, 40, 50, 60}})}});
+    struct Case {
+        const char16_t* name;
+        const char16_t* error;
+    } cases[] = {
+        {u"t", u"Script Error: file not found 't.tif'."},
+        {u"p", u"LoadSurfaceArchive_Dx: file not found 'p.png'.\n"},
+        {u"b", u"Script Error: file not found 'b.bmp'."},
+    };
+    for (const Case& c : cases) {
+        try {
+            ComPtr<DxSurface> s(LoadScriptImage(archive.Get(), c.name, 1));
+            ADD_FAILURE() << "no error";
+        } catch (const ExceptionHandle& e) {
+            EXPECT_EQ(std::u16string(e.Message), c.error);
+        }
+    }
+    ComPtr<DxSurface> bmp(LoadScriptImage(archive.Get(), u"g", 0));
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(bmp->GetBpp(), 32);
+    EXPECT_EQ(PixelAt(bmp.Get(), 1, 0), (std::vector<int>{40, 50, 60, 0}));
+}
+
 TEST_F(ComposeTest, LoadScriptImageDepthsAndMissingPictures) {
     UseArchive({{"pic.jpg", game_test::SolidJpeg(4, 4, 9, 9, 9)}, {"sys/parts.png", game_test::SolidPng(3, 3, 1, 1, 1)}});
     ComPtr<DxSurface> jpeg(LoadScriptImage(archive.Get(), u"pic", 0));
