@@ -10,7 +10,14 @@
 #include <string>
 #include <vector>
 
-class MessageWindow;
+struct IArchive;
+class ssGroup;
+class ISceneWindow;
+namespace DxDraw {
+class DxDrawGroup;
+class DxSprite;
+class DxSurface;
+}  // namespace DxDraw
 
 // Units of a hero name field, its terminating NUL included.
 constexpr size_t kHeroNameUnits = 64;
@@ -42,6 +49,13 @@ struct SceneStateBlock {
 };
 static_assert(sizeof(SceneStateBlock) == 32, "a scene block is 32 bytes in the slot file");
 
+// --- Scene block names: Shift-JIS in the block, UTF-16 in the program. ---
+// Stores kind and name; a name over 30 Shift-JIS bytes is cut before the character that
+// would not fit, so the block always ends in its zero.
+void SetSceneBlock(SceneStateBlock* block, uint8_t kind, const char16_t* name);
+// The block's name in UTF-16 (at most its 30 bytes, even when a damaged block lacks the zero).
+std::u16string SceneBlockName(const SceneStateBlock& block);
+
 // One shown message: the text as shown (hero names put in) and the voice line attached
 // to it in upper case, empty when there is none.
 struct BacklogEntry {
@@ -52,6 +66,8 @@ struct BacklogEntry {
 constexpr int kBacklogMax = 60;       // BacklogList keeps the newest 60 messages
 constexpr int kPageReadBytes = 2048;  // one bit per page, pages 0 to 16383
 constexpr int kPrologueSeenPage = 16383;
+constexpr int kSceneLayerCount = 24;     // layer 0 the picture, 23 the message window
+constexpr int kChannelTrackUnits = 20;   // a track name and its terminating zero
 
 struct GameState {
     // The five scene blocks, in the order of the slot file.
@@ -84,8 +100,23 @@ struct GameState {
     char16_t HeroFamilyName[kHeroNameUnits] = {};
     char16_t HeroGivenName[kHeroNameUnits] = {};
 
-    // The message window of the run, null outside a run.
-    MessageWindow* GameMessageWindow = nullptr;
+    // --- The script runtime: what a run plays on, its scene and the channel tracks. ---
+    // The archives and the screen view, set by the start-up (not owned).
+    IArchive* ScriptArchive = nullptr;
+    IArchive* SoundArchive = nullptr;
+    ssGroup* ScreenView = nullptr;
+    // The parts picture "SYSTEM" of the system archive (set by the start-up, not owned).
+    DxDraw::DxSurface* PartsPicture = nullptr;
+    // The scene, which exists only while a run plays (null outside one). The layers are
+    // children of SceneRoot in index order; ScenePicture is the staging picture (one
+    // reference, the scene's); BackgroundSprite owns no reference to its surface.
+    DxDraw::DxDrawGroup* SceneRoot = nullptr;
+    DxDraw::DxDrawGroup* SceneLayers[kSceneLayerCount] = {};
+    DxDraw::DxSprite* BackgroundSprite = nullptr;
+    DxDraw::DxSurface* ScenePicture = nullptr;
+    ISceneWindow* GameMessageWindow = nullptr;
+    // Per sound channel the name of the last music or voice started on it (cut to fit).
+    char16_t ChannelTrack[4][kChannelTrackUnits] = {};
 };
 
 // The one record of the running game.
