@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "game/config.h"
+
 // PendingTransition flags.
 enum : int {
     PT_FROM_SOLID = 1,   // the screen was made solid black or white
@@ -76,6 +78,17 @@ struct GameState {
     int LastSaveSlot = -1;
     std::u16string HeroFamilyName;
     std::u16string HeroGivenName;
+
+    // From "config.xml" (system part), read once at start-up; see game/config.h.
+    int TitleMenuPos[2] = {0, 0};  // top-left of the title menu
+    int EndingPictureCount = 0;
+    std::u16string TitleBgmName;   // title, extras and scene replay music
+    std::u16string CgModeBgmName;  // CG album music
+    CharacterPositionTable ChrPositions;
+    CharacterPositionTable ChlPositions;
+
+    // Set by LoadSaveSlot: the page the next run starts after (-1: from the first node).
+    int ResumePage = -1;
 };
 
 // The one record of the running game.
