@@ -189,7 +189,8 @@ std::vector<uint8_t> MakeThumbnailArea(DxDraw::DxSurface* source) {
 
 std::vector<uint8_t> BuildSlotFile(const SlotFileContents& c) {
     std::vector<uint8_t> out(kSlotHeaderSize, 0);
-    std::string comment = CutSjis(c.comment.substr(0, c.comment.find('\0')), kSlotCommentMaxBytes);
+    // The field's own limit; writers cut the player's text at a character before this.
+    std::string comment = c.comment.substr(0, c.comment.find('\0')).substr(0, kSlotCommentBytes - 1);
     std::memcpy(&out[kSlotCommentOffset], comment.data(), comment.size());
     PutTime(&out[kSlotTimeOffset], c.time);
     platform::PutLe32(&out[kSlotResumePageOffset], static_cast<uint32_t>(c.resumePage));
@@ -198,7 +199,8 @@ std::vector<uint8_t> BuildSlotFile(const SlotFileContents& c) {
     }
     for (const SceneStateBlock& block : c.blocks) {
         SceneStateBlock b = block;
-        b.name[sizeof(b.name) - 1] = 0;  // a name always ends inside its block
+        // A name always ends inside its block; bytes behind its end are kept as they are.
+        if (!std::memchr(b.name, 0, sizeof(b.name))) b.name[sizeof(b.name) - 1] = 0;
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&b);
         out.insert(out.end(), bytes, bytes + kBlockSize);
     }
@@ -296,7 +298,7 @@ int DeleteSaveSlot(int slot) {
 int RewriteSlotComment(int slot, const std::string& comment) {
     SlotFileContents c;
     if (!ReadSlotFile(GetSaveSlotPath(slot), &c, nullptr)) return 0;
-    c.comment = comment;
+    c.comment = CutSjis(comment.substr(0, comment.find('\0')), kSlotCommentMaxBytes);
     std::string error;
     if (platform::ReplaceFileAtomically(Utf8(GetSaveSlotPath(slot)), BuildSlotFile(c), &error)) return 1;
     DebugPrint(u"save: %hs\n", error.c_str());

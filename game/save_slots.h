@@ -71,7 +71,9 @@ SaveSlotSources& SaveSources();
 // The local time now.
 SlotTime LocalSlotTime();
 
-// A whole slot file image. The comment is cut to 32 bytes; names are kept to their fields.
+// A whole slot file image. The comment is kept to its field (35 bytes, cut plainly: the
+// writers have already cut the player's text to 32 bytes at a character boundary); a block
+// name without a terminator gets one in its last byte.
 std::vector<uint8_t> BuildSlotFile(const SlotFileContents& contents);
 // Checks and parses a slot file image: sizes, the fixed fields, the time, the thumbnail
 // header, block kinds and terminators, every string's terminator and bound, and the end.

@@ -110,11 +110,15 @@ TEST_F(SaveSlots, FileRoundTripsAsTables) {
 }
 
 TEST_F(SaveSlots, CommentsAreCutAtACharacterBoundary) {
-    SlotFileContents c;
-    c.time = {2026, 1, 0, 1, 0, 0, 0, 0};
-    c.comment = std::string(31, 'a') + "\x82\xa0";  // 33 bytes, the last character whole
-    std::vector<uint8_t> file = BuildSlotFile(c);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[kSlotCommentOffset])), std::string(31, 'a'));
+    // 31 bytes and one more character: 33 bytes, cut before the character.
+    std::u16string comment = std::u16string(31, u'a') + u"\u3042";
+    ASSERT_EQ(SaveToSlot(1, comment), 1);
+    SaveSlotHead head;
+    ASSERT_EQ(ReadSlotHeader(1, &head), 1);
+    EXPECT_EQ(head.comment, std::string(31, 'a'));
+    ASSERT_EQ(RewriteSlotComment(1, std::string(30, 'b') + "\x82\xa0\x82\xa2"), 1);
+    ASSERT_EQ(ReadSlotHeader(1, &head), 1);
+    EXPECT_EQ(head.comment, std::string(30, 'b') + "\x82\xa0");
 }
 
 TEST_F(SaveSlots, WrittenSlotHoldsTheGameAndLoadsBack) {
