@@ -9,6 +9,7 @@
 #include "game/system_data.h"
 #include "lib/archive.h"
 #include "lib/error.h"
+#include "lib/xml.h"
 #include "script/script_text.h"
 
 namespace {

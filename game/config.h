@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/xml.h"
-
 struct IArchive;
+class XmlNode;
 
 // One entry of a character position table: the letter upper-cased ("*" matches every
 // letter) and the x position in screen pixels. Character layers are always drawn at y 0.

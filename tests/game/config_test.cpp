@@ -9,6 +9,7 @@
 #include "game/game_state.h"
 #include "lib/archive.h"
 #include "lib/error.h"
+#include "lib/xml.h"
 #include "platform/text.h"
 #include "tests/test_files.h"
 

@@ -22,13 +22,6 @@ protected:
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    // The ID variable of a slot file, or -1 when it does not parse.
-    int TagOf(const std::string& path) {
-        SlotFileContents c;
-        std::string bytes = ReadText(path);
-        if (!ParseSlotFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &c, nullptr)) return -1;
-        return c.variables.empty() ? -1 : c.variables[0].second;
-    }
 };
 
 // With room for only a part of a file, every writer reports failure and the old file

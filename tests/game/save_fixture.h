@@ -37,6 +37,14 @@ protected:
     std::string SlotFile(int slot) const { return platform::Utf16ToUtf8(GetSaveSlotPath(slot)); }
     std::string SystemFile() const { return m_dir / "save00.dat"; }
     bool Exists(const std::string& path) const { return platform::FileExists(path); }
+    // The first variable of a slot file (the tests tag their saves with it), or -1 when
+    // the file does not parse.
+    static int TagOf(const std::string& path) {
+        SlotFileContents c;
+        std::string bytes = ReadText(path);
+        if (!ParseSlotFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &c, nullptr)) return -1;
+        return c.variables.empty() ? -1 : c.variables[0].second;
+    }
 
     TempFolder m_dir;
 };

@@ -38,12 +38,6 @@ protected:
         SnapshotVariables();
         ASSERT_EQ(SaveToSlot(slot, u""), 1);
     }
-    int TagOf(const std::string& path) {
-        SlotFileContents c;
-        std::string bytes = ReadText(path);
-        if (!ParseSlotFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &c, nullptr)) return -1;
-        return c.variables.empty() ? -1 : c.variables[0].second;
-    }
     // The tags of slots 91 to 99, 0 for a missing slot.
     std::vector<int> QuickTags() {
         std::vector<int> tags;
