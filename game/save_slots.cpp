@@ -99,6 +99,28 @@ struct SurfaceRef {
     }
 };
 
+// A 32-bit copy of a 16-bit surface (RGB555, bit 15 transparent); null when it cannot be made.
+DxDraw::DxSurface* WidenTo32(DxDraw::DxSurface* source) {
+    const int32_t width = source->GetWidth(), height = source->GetBounds().bottom;
+    DxDraw::DxSurface* wide = DxDraw::CreateSurface(32);
+    if (!wide->Create(width, height)) {
+        wide->Release();
+        return nullptr;
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* in = source->PixelAddress(0, y);
+        uint8_t* out = wide->PixelAddress(0, y);
+        for (int32_t x = 0; x < width; ++x, in += 2, out += 4) {
+            uint16_t p = platform::GetLe16(in);
+            out[0] = DxDraw::Expand5To8(p & 31);
+            out[1] = DxDraw::Expand5To8((p >> 5) & 31);
+            out[2] = DxDraw::Expand5To8((p >> 10) & 31);
+            out[3] = (p & DxDraw::kPixel16Transparent) ? 255 : 0;  // T: 255 is transparent
+        }
+    }
+    return wide;
+}
+
 DxDraw::DxSurface* LoadThumbByMember(IArchive* archive, const std::u16string& base) {
     for (const char16_t* ext : {u".png", u".bmp"}) {
         std::u16string name = base + ext;
@@ -172,11 +194,13 @@ SlotTime LocalSlotTime() {
 
 std::vector<uint8_t> MakeThumbnailArea(DxDraw::DxSurface* source) {
     std::vector<uint8_t> area(kSlotThumbnailAreaSize, 0);
-    if (!source) return area;
+    if (!source || source->GetBounds().right == 0) return area;
     SurfaceRef thumb{DxDraw::CreateSurface(32)};
     if (!thumb.p->Create(kThumbnailWidth, kThumbnailHeight)) return area;
+    // The scaler reads 32-bit pixels only: a 16-bit picture is widened first.
+    SurfaceRef wide{source->GetBpp() == 16 ? WidenTo32(source) : nullptr};
     RECT whole{0, 0, kThumbnailWidth, kThumbnailHeight};
-    thumb.p->StretchBlt(&whole, source, nullptr);
+    thumb.p->StretchBlt(&whole, wide.p ? wide.p : source, nullptr);
     std::vector<uint8_t> header = ThumbnailHeader();
     std::memcpy(area.data(), header.data(), header.size());
     // Bottom row first, 560 bytes a row.

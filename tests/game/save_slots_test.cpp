@@ -168,6 +168,25 @@ TEST_F(SaveSlots, WrittenSlotHoldsTheGameAndLoadsBack) {
     background->Release();
 }
 
+TEST_F(SaveSlots, SixteenBitPicturesAreWidenedForTheThumbnail) {
+    DxSurface* picture = DxDraw::CreateSurface(16);
+    picture->Create(280, 210);
+    picture->Fill(nullptr, 0x001f, 255);  // a 16-bit pixel: full blue
+    std::vector<uint8_t> area = MakeThumbnailArea(picture);
+    EXPECT_EQ(platform::GetLe32(&area[0]), 40u);
+    uint32_t expected = 0;
+    {
+        DxSurface* wide = DxDraw::CreateSurface(32);
+        wide->Create(1, 1);
+        wide->Fill(nullptr, 0x0000ff, 255);
+        expected = PixelOf(wide, 0, 0);
+        wide->Release();
+    }
+    EXPECT_EQ(platform::GetLe32(&area[40]), expected);
+    EXPECT_EQ(platform::GetLe32(&area[40 + 58800 - 4]), expected);
+    picture->Release();
+}
+
 TEST_F(SaveSlots, GrpScenesTakeTheirThumbPictureOthersTheScreen) {
     TempFolder data("thumbs");
     std::filesystem::create_directories(data / "thumb");
