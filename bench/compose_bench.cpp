@@ -88,7 +88,7 @@ struct Fixture {
         picture->Create(kWidth, kHeight);
         Game().ScriptArchive = archive;
         Game().ScenePicture = picture;
-        ChrPositions = {{u'A', 0}};
+        Game().ChrPositions = {{u'A', 0}};
     }
     const std::vector<uint8_t>& Member(const std::string& name) const {
         for (const auto& m : members)

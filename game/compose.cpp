@@ -15,8 +15,6 @@
 
 using DxDraw::DxSurface;
 
-std::vector<CharacterPosition> ChrPositions;
-std::vector<CharacterPosition> ChlPositions;
 
 namespace {
 
@@ -83,7 +81,7 @@ void ComposeGrpImage(const char16_t* name) {
 
 void ComposeCharacterImage(const char16_t* name, int kind) {
     const bool chr = kind == 3;
-    ComposeLayers(Game().ScenePicture, CharacterLayers(name ? name : u"", chr ? ChrPositions : ChlPositions),
+    ComposeLayers(Game().ScenePicture, CharacterLayers(name ? name : u"", chr ? Game().ChrPositions : Game().ChlPositions),
                   chr ? u"CHR:画像ファイル %s がありません。" : u"CHL:画像ファイル %s がありません。");
 }
 

@@ -8,20 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "game/config.h"
+
 namespace DxDraw {
 class DxSurface;
 }
-
-// One entry of a character position table: an upper-case letter, or "*" for every letter,
-// and the x position of that character's layers (they are always drawn at y 0).
-struct CharacterPosition {
-    char16_t letter;
-    int32_t x;
-};
-
-// The tables of CHR and CHL, in document order; the system configuration fills them.
-extern std::vector<CharacterPosition> ChrPositions;
-extern std::vector<CharacterPosition> ChlPositions;
 
 // x of the first entry whose letter is the given one (upper-cased) or "*"; 0 without one.
 int32_t CharacterX(const std::vector<CharacterPosition>& table, char16_t letter);
@@ -45,7 +36,7 @@ void ComposeLayers(DxDraw::DxSurface* target, const std::vector<ComposeLayer>& l
 // Composes a GRP name into ScenePicture; "GRP:画像ファイル %s がありません。" for a missing one.
 void ComposeGrpImage(const char16_t* name);
 // Composes a character name into ScenePicture: kind 3 (CHR) with ChrPositions, any other
-// with ChlPositions; "CHR:" or "CHL:画像ファイル %s がありません。" for a missing one.
+// with ChlPositions (both in the game record, filled from "config.xml"); "CHR:" or "CHL:画像ファイル %s がありません。" for a missing one.
 void ComposeCharacterImage(const char16_t* name, int kind);
 // The CG album's view: the GRP-form name composed into a new 800 x 600 surface shown over
 // everything until a click; 1 for the left button (also with the right one in the same

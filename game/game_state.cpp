@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "game/system_data.h"
 #include "platform/text.h"
 
 namespace {
@@ -24,13 +25,7 @@ int IsPageRead(int page) {
     return (g_game.PageReadSet[page / 8] & (0x80 >> (page % 8))) != 0 ? 1 : 0;
 }
 
-void SetHeroName(char16_t (&field)[kHeroNameUnits], const char16_t* name) {
-    size_t length = 0;
-    while (name && length < kHeroNameUnits && name[length]) ++length;
-    size_t n = platform::CutAtCharacter(name, length, kHeroNameUnits - 1);
-    for (size_t i = 0; i < n; ++i) field[i] = name[i];
-    for (size_t i = n; i < kHeroNameUnits; ++i) field[i] = 0;
-}
+void SetHeroName(std::u16string& field, const char16_t* name) { field = FitHeroName(name ? name : u""); }
 
 // --- Scene block names ---
 

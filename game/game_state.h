@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/config.h"
+
 struct IArchive;
 class ssGroup;
 class ISceneWindow;
@@ -97,8 +99,8 @@ struct GameState {
     // The system data's own fields; the hero's names are what message text puts in
     // for "#1" and "#2".
     int LastSaveSlot = -1;
-    char16_t HeroFamilyName[kHeroNameUnits] = {};
-    char16_t HeroGivenName[kHeroNameUnits] = {};
+    std::u16string HeroFamilyName;  // at most kHeroNameUnits - 1 units (SetHeroName)
+    std::u16string HeroGivenName;
 
     // --- The script runtime: what a run plays on, its scene and the channel tracks. ---
     // The archives and the screen view, set by the start-up (not owned).
@@ -117,6 +119,17 @@ struct GameState {
     ISceneWindow* GameMessageWindow = nullptr;
     // Per sound channel the name of the last music or voice started on it (cut to fit).
     char16_t ChannelTrack[4][kChannelTrackUnits] = {};
+
+    // From "config.xml" (system part), read once at start-up; see game/config.h.
+    int TitleMenuPos[2] = {0, 0};  // top-left of the title menu
+    int EndingPictureCount = 0;
+    std::u16string TitleBgmName;   // title, extras and scene replay music
+    std::u16string CgModeBgmName;  // CG album music
+    CharacterPositionTable ChrPositions;
+    CharacterPositionTable ChlPositions;
+
+    // Set by LoadSaveSlot: the page the next run starts after (-1: from the first node).
+    int ResumePage = -1;
 };
 
 // The one record of the running game.
@@ -131,4 +144,4 @@ int IsPageRead(int page);
 
 // Copies name into a hero name field (HeroFamilyName or HeroGivenName), cut to the
 // field's 63 units and never inside a surrogate pair; null stores the empty name.
-void SetHeroName(char16_t (&field)[kHeroNameUnits], const char16_t* name);
+void SetHeroName(std::u16string& field, const char16_t* name);

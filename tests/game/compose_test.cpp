@@ -90,7 +90,7 @@ protected:
     }
     void TearDown() override {
         Game().ScenePicture->Release();
-        ChrPositions.clear();
+        Game().ChrPositions.clear();
         ClearPictureCache();
         platform::SetMessageBoxHost(nullptr);
         GameTest::TearDown();
@@ -138,7 +138,7 @@ TEST_F(ComposeTest, GrpLayersOfEveryKindLandOnTheStagingPicture) {
 TEST_F(ComposeTest, CharacterLayersAtTheTablesPosition) {
     UseArchive({{"H010000.png", game_test::SolidPng(200, 2, 10, 10, 10)},
                 {"a000200.png", game_test::SolidPng(4, 2, 0, 0, 250)}});
-    ChrPositions = {{u'A', 120}};
+    Game().ChrPositions = {{u'A', 120}};
     ComposeCharacterImage(u"a010203", 3);
     DxSurface* s = Game().ScenePicture;
     EXPECT_EQ(PixelAt(s, 119, 0), (std::vector<int>{10, 10, 10, 0}));
