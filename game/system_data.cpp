@@ -27,7 +27,6 @@ constexpr size_t kSceneFlagsReserve = 256;
 // While set, the file on disk could be neither read nor set aside: it is not overwritten.
 bool g_protectFile = false;
 
-
 void PutName(uint8_t* field, const std::u16string& name) {
     std::u16string fitted = FitHeroName(name);
     for (size_t i = 0; i < fitted.size(); ++i) platform::PutLe16(field + 2 * i, fitted[i]);
