@@ -1,10 +1,15 @@
-// The screens and panels around the story as the commands and the menu reach them: the
-// game's own yes/no box, the timed notice and the backlog. Each is built in its own file
+// The screens and panels around the story as the commands, the menu and the title reach
+// them: the game's own yes/no box, the timed notice, the backlog, and the panels the title
+// opens (manual, settings sub-menu, CG album, scene replay). Each is built in its own file
 // (the title screen's file holds the yes/no box); until then the stand-ins in
 // screens_pending.cpp answer in their place.
 #pragma once
 
 #include <cstdint>
+
+namespace DxDraw {
+class DxSurface;
+}
 
 // Asks question with the answers "はい" and "いいえ"; 1 for "はい", 0 for "いいえ".
 int ConfirmYesNo(const char16_t* question);
@@ -12,3 +17,12 @@ int ConfirmYesNo(const char16_t* question);
 void ShowNotice(const char16_t* text, uint32_t ms);
 // The backlog screen over the scene, until the player closes it.
 void ShowBacklog();
+
+// The manual, until it is closed.
+void ShowManual();
+// The title's settings sub-menu over the title picture (not owned), until back is chosen.
+void ShowSettingsMenu(DxDraw::DxSurface* titlePicture);
+// The CG album, until the player leaves it.
+void ShowCgAlbum();
+// The scene replay, until the player leaves it (it puts the title music back itself).
+void ShowScenePlay();
