@@ -99,53 +99,64 @@ bool ResolveTarget(const std::string& given, std::string* path, std::string* err
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& given, const void* data, size_t size, std::string* error) {
+bool AtomicFileWriter::Open(const std::string& given, std::string* error) {
+    Abandon();
     if (given.empty() || given.back() == '/') return Fail(error, "no file name in '" + given + "'", EINVAL);
     // A link to the player's file is kept: the file it points to is the one replaced.
     std::string path;
     if (!ResolveTarget(given, &path, error)) return false;
-    std::string tempName = path + kTempSuffix;
-    int fd = ::mkstemp(&tempName[0]);
+    std::string temp = path + kTempSuffix;
+    int fd = ::mkstemp(&temp[0]);
     if (fd < 0) return Fail(error, "cannot create a temporary file beside '" + path + "'", errno);
     ::flock(fd, LOCK_EX | LOCK_NB);  // marks the temporary as in use until it is closed
     // A replaced file keeps its permissions; a new one is readable by all.
     struct stat old;
     ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    m_file.Adopt(fd);
+    m_strPath = path;
+    m_strTemp = temp;
+    return true;
+}
 
-    int code = 0;
-    const char* bytes = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            code = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    bool written = done == size;
-    if (written && ::fsync(fd) != 0) {
-        code = errno;
-        written = false;
-    }
-    if (!written) {
-        ::unlink(tempName.c_str());
-        ::close(fd);
-        return Fail(error, "cannot write '" + tempName + "'", code);
+bool AtomicFileWriter::Commit(std::string* error) {
+    if (m_strTemp.empty()) return Fail(error, "nothing to commit", EINVAL);
+    if (!m_file.Sync()) {
+        int code = errno;
+        std::string temp = m_strTemp;
+        Abandon();
+        return Fail(error, "cannot write '" + temp + "'", code);
     }
     // The rename happens while the lock is held, so that no other replace takes this
     // temporary for a stale one.
-    if (::rename(tempName.c_str(), path.c_str()) != 0) {
-        code = errno;
-        ::unlink(tempName.c_str());
-        ::close(fd);
+    if (::rename(m_strTemp.c_str(), m_strPath.c_str()) != 0) {
+        int code = errno;
+        std::string path = m_strPath;
+        Abandon();
         return Fail(error, "cannot replace '" + path + "'", code);
     }
-    ::close(fd);  // the data is on the disk already (fsync above)
-    SyncFolder(FolderOf(path));
-    RemoveStaleTemporaries(path);
+    m_file.Close();  // the data is on the disk already
+    m_strTemp.clear();
+    SyncFolder(FolderOf(m_strPath));
+    RemoveStaleTemporaries(m_strPath);
     return true;
+}
+
+void AtomicFileWriter::Abandon() {
+    if (!m_strTemp.empty()) ::unlink(m_strTemp.c_str());
+    m_strTemp.clear();
+    m_file.Close();
+}
+
+bool ReplaceFileAtomically(const std::string& given, const void* data, size_t size, std::string* error) {
+    AtomicFileWriter writer;
+    if (!writer.Open(given, error)) return false;
+    errno = ENOSPC;  // a write that makes no progress reports no error of its own
+    if (!writer.Output().Write(data, size)) {
+        int code = errno;
+        writer.Abandon();
+        return Fail(error, "cannot write '" + given + "'", code);
+    }
+    return writer.Commit(error);
 }
 
 bool ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& data, std::string* error) {
