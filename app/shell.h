@@ -39,5 +39,6 @@ private:
 };
 
 // The program: one instance only, the settings and options read from the command line
-// and the ini file, the shell run, the settings written back. Returns the exit code.
+// and the ini file, the shell run, the settings written back. Returns the exit code: 0,
+// or 1 when the window could not be made (nothing ran).
 int RunVelm(int argc, const char* const* argv);
