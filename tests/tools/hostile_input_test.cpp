@@ -176,6 +176,7 @@ TEST_F(HostileInput, BadInputsFailClearly) {
     WriteText(m_work / "unreadable/x.ogg", "OggS");
     ASSERT_EQ(chmod((m_work / "unreadable/x.ogg").c_str(), 0), 0);
     ASSERT_EQ(mkfifo((m_work / "src/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(symlink(".", (m_work / "src/sub/loop").c_str()), 0);  // would nest for ever
     WriteText(m_work / "loop.txt", "\n.LAB L\n.PST A = 1\n.JMP L\n");
     struct Case {
         const char* what;
@@ -205,6 +206,7 @@ TEST_F(HostileInput, BadInputsFailClearly) {
     }
     EXPECT_FALSE(std::ifstream(m_work / "o.wav").good());
     EXPECT_EQ(RunIn(m_work, Tool("dpk list withpipe.dpk") + " | cut -f1").out, "a.txt\nsub/b.txt\n");
+    EXPECT_NE(RunIn(m_work, Tool("dpk create withpipe.dpk src")).err.find("skipped 'src/sub/loop'"), std::string::npos);
 }
 
 // A write error on standard output is a failure, whatever the command.
