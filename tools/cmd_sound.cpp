@@ -54,7 +54,7 @@ bool ParsePlay(const std::vector<std::string>& args, PlayOptions* o, std::string
                 return false;
             }
             if (a == "--loop") o->loopSeconds = v;
-            else o->rate = static_cast<long>(v);
+            else o->rate = static_cast<long>(std::min(v, platform::kFrequencyMax + 1.0));  // above: refused below
         } else {
             rest.push_back(a);
         }
