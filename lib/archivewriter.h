@@ -29,8 +29,9 @@ struct DpkNode {
 // Adds a member at a "/"-separated path below root, making the folders on the way.
 DpkNode& AddDpkMember(DpkNode* root, const std::string& path, std::vector<uint8_t> data);
 
-// Reads a folder tree into root (children sorted by name; members named *.dpk stored as they
-// are). False with a message when a file or folder cannot be read.
+// Reads a folder tree into root (children sorted by name; members that are compressed already,
+// archives, Ogg Vorbis, PNG and JPEG by extension or first bytes, are stored as they are).
+// False with a message when a file or folder cannot be read.
 bool ReadDpkFolder(const std::string& folder, DpkNode* root, std::string* error);
 
 // The archive's bytes; false with a message when the tree cannot be written with these
