@@ -438,17 +438,21 @@ def panel_page(title, lines, page):
            + text(80, 72, title, 34, "#3a2a1a", MINCHO)
            + ["-fill", GOLD] + draw("rectangle 80,124 720,126"))
     for i, line in enumerate(lines):
-        out += text(90, 150 + 40 * i, line, 22, "#3a2e24", MINCHO)
+        # "key　　description" lines are set in two columns.
+        key, _, rest = line.partition("　　")
+        out += text(90, 150 + 40 * i, key, 22, "#3a2e24", MINCHO)
+        if rest:
+            out += text(330, 150 + 40 * i, rest.strip("　"), 22, "#3a2e24", MINCHO)
     return out + text(60, 548, "%d / 4" % page, 22, CREAM)
 
 
 MANUAL = [
-    ("遊びかた", ["左クリックか Enter　　　文章を読み進めます", "右クリックか Esc　　　 ウィンドウを隠します",
-                "Shift を押している間　 読んだ文章をとばします", "Ctrl を押している間　　文字を一度に表示します",
-                "マウスのホイール上　　 これまでの文章を読み返します", "", "選択肢は、マウスで選んで左クリックで決めます。"]),
-    ("ウィンドウのボタン", ["LOG　　これまでの文章と声を読み返します", "SKIP　 読んだ文章を次々にとばします",
-                         "AUTO　 声と文章が終わると自動で進みます", "SAVE　 今の場面をクイックセーブします",
-                         "LOAD　 最後のクイックセーブから再開します", "", "ボタンは、ページの終わりで押せます。"]),
+    ("遊びかた", ["左クリックか Enter　　文章を読み進めます", "右クリックか Esc　　ウィンドウを隠します",
+                "Shift を押している間　　読んだ文章をとばします", "Ctrl を押している間　　文字を一度に表示します",
+                "マウスのホイール上　　これまでの文章を読み返します", "", "選択肢は、マウスで選んで左クリックで決めます。"]),
+    ("ウィンドウのボタン", ["LOG　　これまでの文章と声を読み返します", "SKIP　　読んだ文章を次々にとばします",
+                         "AUTO　　声と文章が終わると自動で進みます", "SAVE　　今の場面をクイックセーブします",
+                         "LOAD　　最後のクイックセーブから再開します", "", "ボタンは、ページの終わりで押せます。"]),
     ("セーブとロード", ["メニューの「セーブ」で、好きな枠に保存できます。", "セーブできるのは、ページの終わりと選択肢の間です。",
                      "クイックセーブは 91 から 99 の枠に順に残ります。", "", "タイトルの「つづきから」で、保存した場面に戻れます。"]),
     ("おまけ", ["物語で見た一枚絵は「CGアルバム」に並びます。", "一度見た場面は「シーン回想」で見直せます。",
@@ -608,7 +612,7 @@ def assets():
 
     faces = ["-size", "48x96", "xc:none"]
     for n, letter in enumerate(HEROINES):
-        cell = portrait(letter)[:5] + ["-crop", "150x150+105+75", "+repage", "-resize", "44x44",
+        cell = portrait(letter)[:5] + ["-crop", "190x190+85+50", "+repage", "-resize", "44x44",
                                        "(", "-size", "44x44", "xc:none", "-fill", "white", "-draw", "circle 22,22 22,1", ")",
                                        "-compose", "DstIn", "-composite"]
         faces += over(cell, "+2+%d" % (48 * n + 2))
