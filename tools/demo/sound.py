@@ -1,6 +1,5 @@
 """The demo's sounds: music made by the small synthesiser below, effects made with sox, voice
-lines spoken by espeak-ng's Japanese voice from the texts that follow each voice command of
-the scenario, all encoded as Ogg Vorbis with oggenc (fixed serial numbers); the two system
+lines spoken by espeak-ng's Japanese voice from the readings of voices.txt, all encoded as Ogg Vorbis with oggenc (fixed serial numbers); the two system
 sounds as 16-bit PCM WAV files.
 
 Run as a program ("sound.py music NAME OUT.wav") it renders one piece of music."""
@@ -18,9 +17,6 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 RATE = 22050
 TABLE = 4096
-
-# The default hero names as the voices read them (config.xml holds the written forms).
-SPOKEN_NAMES = {"#1": "みなせ", "#2": "みなと"}
 
 # Each piece: tempo, key (MIDI note of the tonic), scale, chord roots by bar (scale degrees),
 # melody instrument, accompaniment, seed. Eight bars make one loop.
@@ -174,32 +170,30 @@ SYSTEM_SOUNDS = {
     "SUBMIT.WAV": ["synth", "0.12", "sine", "880-1320", "fade", "0", "0.12", "0.08", "gain", "-n", "-6"],
     "CANCEL.WAV": ["synth", "0.16", "sine", "660-440", "fade", "0", "0.16", "0.1", "gain", "-n", "-6"],
 }
-SPEAKERS = {"A": ["-v", "ja+f3", "-p", "70", "-s", "165"], "B": ["-v", "ja+f2", "-p", "45", "-s", "145"],
-            "V": ["-v", "ja+f3", "-p", "60", "-s", "160"]}
+SPEAKERS = {"A": ["-v", "ja+f3", "-p", "70", "-s", "185"], "B": ["-v", "ja+f2", "-p", "45", "-s", "165"],
+            "V": ["-v", "ja+f3", "-p", "60", "-s", "180"]}
 
 
 def voice_lines():
-    """(name, text) for each voice command of the scenario: the message that follows it,
-    without the speaker's name line, brackets or the hero-name marks."""
+    """(name, reading) for each voice command of the scenario, and the sound dialog's test
+    voice, with the readings of voices.txt."""
+    readings = {}
+    with open(os.path.join(HERE, "voices.txt"), encoding="utf-8") as f:
+        for line in f:
+            words = line.split("#", 1)[0].split(None, 1)
+            if len(words) == 2:
+                readings[words[0].upper()] = words[1].strip()
     with open(os.path.join(HERE, "script", "_start.txt"), "rb") as f:
         lines = f.read().decode("cp932").splitlines()
-    found = []
-    for i, line in enumerate(lines):
+    names = []
+    for line in lines:
         m = re.match(r"^(?:@|\.VOI\s+)([A-Za-z0-9_]+)\s*$", line, re.IGNORECASE)
-        if not m or m.group(1) == "00":
-            continue
-        body = []
-        for later in lines[i + 1:]:
-            if later and ord(later[0]) > 0x7F:
-                body.append(later)
-            elif body:
-                break
-        spoken = "".join(l for l in body if not l.startswith("【"))
-        for mark, name in SPOKEN_NAMES.items():
-            spoken = spoken.replace(mark, name)
-        spoken = re.sub("[「」『』　]", "", spoken)
-        found.append((m.group(1).upper(), spoken))
-    return found
+        if m and m.group(1) != "00" and m.group(1).upper() not in names:
+            names.append(m.group(1).upper())
+    missing = [n for n in names if n not in readings]
+    if missing:
+        raise RuntimeError("voices.txt has no reading for %s" % ", ".join(missing))
+    return [(n, readings[n]) for n in names + ["V_TEST"]]
 
 
 def assets():
@@ -216,7 +210,7 @@ def assets():
     for name, steps in EFFECTS.items():
         member = "se/%s.ogg" % name
         out.append(Asset("sound", member, steps + [ogg(member, "{tmp}/a.wav")]))
-    for name, text in voice_lines() + [("V_TEST", "ボイスのテストです。この声の大きさで聞こえます。")]:
+    for name, text in voice_lines():
         member = "voice/%s.ogg" % name
         out.append(Asset("sound", member, [
             ["espeak-ng"] + SPEAKERS[name[0]] + ["-w", "{tmp}/e.wav", text],
