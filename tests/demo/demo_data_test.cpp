@@ -20,6 +20,7 @@
 #include "dxdraw/surface.h"
 #include "lib/archive.h"
 #include "lib/error.h"
+#include "lib/misc.h"
 #include "lib/xml.h"
 #include "platform/text.h"
 #include "script/script_error.h"
@@ -138,6 +139,20 @@ std::vector<std::u16string> CharacterLayers(const std::u16string& name) {
     return layers;
 }
 
+// The lines a message takes in the 768-pixel window at 32 pixels a full-width character
+// (48 half-width cells), with each hero name as two full-width characters.
+int ShownLines(std::u16string text) {
+    for (const char16_t* mark : {u"#1", u"#2"})
+        for (size_t at; (at = text.find(mark)) != std::u16string::npos;) text.replace(at, 2, u"名前");
+    int lines = 0;
+    std::u16string line;
+    for (size_t start = 0; start <= text.size(); start += line.size() + 1) {
+        line = text.substr(start, text.find(u'\n', start) - start);
+        lines += std::max(1, (GetDisplayWidth(line.c_str()) + 47) / 48);
+    }
+    return lines;
+}
+
 class DemoDataTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -248,6 +263,7 @@ TEST_P(DemoDataTest, TheScenarioUsesEveryCommandAndNamesOnlyWhatExists) {
         case SN_MESSAGE:
             (arg.rfind(u"【", 0) == 0 ? named : unnamed) = true;
             if (arg.find(u"#1") != std::u16string::npos && arg.find(u"#2") != std::u16string::npos) heroNames = true;
+            EXPECT_LE(ShownLines(arg), arg.rfind(u"【", 0) == 0 ? 4 : 3) << "more lines than the window shows";
             break;
         case SN_GRP:
             if (Upper(arg) == u"BLACK" || Upper(arg) == u"WHITE") break;
