@@ -259,16 +259,36 @@ HEROINES = {
 }
 
 
+def shade(colour, factor):
+    """A colour "#rrggbb" darkened (factor below 1) or lightened (above 1)."""
+    rgb = [int(colour[k:k + 2], 16) for k in (1, 3, 5)]
+    return "#%02x%02x%02x" % tuple(max(0, min(255, int(c * factor if factor < 1 else c + (255 - c) * (factor - 1)))) for c in rgb)
+
+
+def mirror(path):
+    """An SVG-like path of this file's form mirrored about x = 180."""
+    words = []
+    for word in path.split():
+        if "," in word:
+            x, y = word.split(",")
+            word = "%g,%s" % (360 - float(x), y)
+        words.append(word)
+    return " ".join(words)
+
+
+ARM = "M 112,270 C 84,300 78,380 92,436 C 104,462 146,466 178,452 L 174,428 C 150,436 128,428 120,408 C 112,370 118,320 132,292 Z"
+
+
 def body(letter, pose):
     h = HEROINES[letter]
     main, second = h["outfit"] if pose == 1 else h["yukata"]
     long_hair = letter == "B"
+    line = ["-stroke", "#00000038", "-strokewidth", "2"]
     back = ("path 'M 100,150 C 90,40 270,40 260,150 L 276,%d C 230,%d 130,%d 84,%d Z'" % ((430, 440, 440, 430) if long_hair else (250, 262, 262, 250)))
-    out = ["-size", "360x600", "xc:none",
-           "-fill", h["hair_dark"]] + draw(back)
+    out = ["-size", "360x600", "xc:none"] + line + ["-fill", h["hair_dark"]] + draw(back)
     out += ["-fill", SKIN] + draw("rectangle 160,200 200,250")
     torso = "path 'M 110,262 C 130,240 230,240 250,262 C 290,280 300,330 296,600 L 64,600 C 60,330 70,280 110,262 Z'"
-    out += ["-fill", main] + draw(torso)
+    out += ["-fill", main] + draw(torso) + ["-stroke", "none"]
     if pose == 1 and letter == "A":
         out += ["-fill", second] + draw("path 'M 130,300 L 230,300 L 246,600 L 114,600 Z'")
         out += ["-fill", "#ffffff"] + draw("rectangle 150,300 210,318")
@@ -276,20 +296,25 @@ def body(letter, pose):
     elif pose == 1:
         out += ["-fill", second] + draw("polygon 120,258 180,330 240,258 226,252 180,300 134,252")
         out += ["-fill", "#c0392b"] + draw("polygon 170,300 190,300 196,340 180,330 164,340")
-        out += ["-fill", "#18223f"] + draw("rectangle 64,470 296,600")
+        out += ["-fill", shade(main, 0.8)] + draw("rectangle 70,480 290,600")
     else:
         out += ["-fill", second] + draw("polygon 150,250 180,330 210,250 200,246 180,300 160,246")
-        out += ["-fill", second] + draw("rectangle 64,380 296,420")
-        out += ["-fill", "#f7f0e0a0"] + draw(*["circle %d,%d %d,%d" % (90 + (i * 53) % 200, 440 + (i * 37) % 150, 96 + (i * 53) % 200,
-                                                                      440 + (i * 37) % 150) for i in range(9)])
-    out += ["-fill", main] + draw("path 'M 110,262 C 80,300 70,400 84,470 L 110,470 C 104,400 112,320 128,290 Z'",
-                                  "path 'M 250,262 C 280,300 290,400 276,470 L 250,470 C 256,400 248,320 232,290 Z'")
-    out += ["-fill", SKIN] + draw("ellipse 96,478 14,12 0,360", "ellipse 264,478 14,12 0,360")
-    out += ["-fill", SKIN] + draw("ellipse 180,150 62,74 0,360")
+        flowers = []
+        for k in range(12):
+            x, y = 90 + (k * 61) % 190, 360 + (k * 47) % 230
+            flowers += ["circle %d,%d %d,%d" % (x + dx, y + dy, x + dx + 5, y + dy) for dx, dy in ((0, -6), (6, 2), (-6, 2))]
+        out += ["-fill", shade(main, 1.45)] + draw(*flowers)
+        out += ["-fill", second] + draw("path 'M 72,380 C 140,372 220,372 288,380 L 290,420 C 220,412 140,412 70,420 Z'")
+        out += ["-fill", shade(second, 0.8)] + draw("rectangle 168,376 192,416")
+    arm = shade(main, 0.88)
+    out += line + ["-fill", arm] + draw("path '%s'" % ARM, "path '%s'" % mirror(ARM))
+    out += ["-fill", SKIN] + draw("ellipse 170,446 14,11 0,360", "ellipse 190,448 14,11 0,360") + ["-stroke", "none"]
+    out += line + ["-fill", SKIN] + draw("ellipse 180,150 62,74 0,360") + ["-stroke", "none"]
     out += ["-fill", "#f6d2c0"] + draw("ellipse 118,158 8,14 0,360", "ellipse 242,158 8,14 0,360")
     fringe = ("path 'M 114,150 C 100,60 260,50 248,150 C 236,110 216,96 196,92 C 200,112 190,124 176,128 C 182,110 176,100 168,96 "
               "C 150,110 134,126 114,150 Z'")
     out += ["-fill", h["hair"]] + draw(fringe)
+    out += ["-fill", "none", "-stroke", shade(h["hair"], 1.35), "-strokewidth", "3"] + draw("path 'M 138,100 Q 168,78 204,86'") + ["-stroke", "none"]
     if long_hair:
         out += ["-fill", h["hair"]] + draw("path 'M 114,140 C 100,220 100,320 92,420 L 112,420 C 118,320 122,220 126,160 Z'",
                                           "path 'M 246,140 C 260,220 260,320 268,420 L 248,420 C 242,320 238,220 234,160 Z'")
