@@ -63,7 +63,10 @@ class Asset:
             if isinstance(step, Python):
                 step.func(out, *[expand(a) if isinstance(a, str) else a for a in step.args])
             else:
-                result = subprocess.run([expand(w) for w in step], stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT)
+                try:
+                    result = subprocess.run([expand(w) for w in step], stdout=subprocess.PIPE,
+                                            stderr=subprocess.STDOUT)
+                except FileNotFoundError:
+                    raise RuntimeError("%s: the program %s is missing (run.sh installs it)" % (self.name, step[0]))
                 if result.returncode != 0:
                     raise RuntimeError("%s: %s failed:\n%s" % (self.name, step[0], result.stdout.decode(errors="replace")))
