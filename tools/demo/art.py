@@ -416,8 +416,10 @@ EXTRAS_ITEMS = {0: "CGアルバム", 1: "シーン回想", 5: "戻る"}
 def title_background():
     lanterns = []
     rnd = random.Random(61)
-    for _ in range(24):
-        x, y, s = rnd.uniform(30, 780), rnd.uniform(60, 420), rnd.uniform(0.5, 1.3)
+    while len(lanterns) < 20:
+        x, y, s = rnd.uniform(30, 780), rnd.uniform(40, 420), rnd.uniform(0.5, 1.3)
+        if (x < 380 and 90 < y < 330) or (x > MENU_X - 30 and y > MENU_Y - 30):
+            continue  # keep the title and the menu clear
         lanterns.append("roundrectangle %.0f,%.0f %.0f,%.0f 3,3" % (x, y, x + 12 * s, y + 15 * s))
     return (night_sky(71, "#050823", "#3a2c5e")
             + ["-fill", "#1c1836"] + draw("polygon 0,430 150,360 300,420 460,340 620,400 800,350 800,600 0,600")
