@@ -90,12 +90,19 @@ def instrument(name, midi, seconds, rnd):
     raise ValueError(name)
 
 
+def loop_samples(name):
+    """The length of one loop of a piece: its bars of four beats."""
+    tempo, bars = MUSIC[name][0], MUSIC[name][3]
+    return int(len(bars) * 4 * 60.0 / tempo * RATE)
+
+
 def render_music(name, out):
     tempo, key, scale, bars, lead, accompaniment, seed = MUSIC[name]
     rnd = random.Random(seed)
     beat = 60.0 / tempo
     bar = 4 * beat
-    total = int(len(bars) * bar * RATE) + RATE
+    loop = loop_samples(name)
+    total = loop + 2 * RATE
     mix = [0.0] * total
 
     def add(start, samples, gain):
@@ -129,6 +136,8 @@ def render_music(name, out):
             add(t, instrument(lead, note(degree), length * beat * 1.1, rnd), 0.22)
             t += length * beat
             degree = rnd.choice(chord) + 7 if rnd.random() < 0.5 else degree + rnd.choice([-1, 1, 2, -2])
+    # The piece loops: what rings on past the end is folded back onto its beginning.
+    mix = [x + (mix[i + loop] if i + loop < total else 0.0) for i, x in enumerate(mix[:loop])]
     peak = max(1e-6, max(abs(x) for x in mix))
     samples = array.array("h", (int(28000 * x / peak) for x in mix))
     with wave.open(out, "wb") as w:
@@ -150,7 +159,8 @@ def ogg(member, wav):
 
 
 SOX = ["sox", "-R"]
-# Effects: sox arguments that write {tmp}/a.wav, then the looped ones are cross-faded.
+# Effects: sox command lines that write {tmp}/a.wav. WIND and CROWD loop: their tremolo makes
+# whole cycles in their 8 seconds and they have no fades, so the loop has no dip.
 EFFECTS = {
     "STEP": [SOX + ["-n", "-r", "22050", "-c", "1", "-b", "16", "{tmp}/s.wav", "synth", "0.09", "brownnoise", "lowpass", "500",
                     "fade", "q", "0.005", "0.09", "0.07", "pad", "0", "0.33"],
@@ -158,9 +168,9 @@ EFFECTS = {
     "BELL": [SOX + ["-n", "-r", "22050", "-c", "1", "-b", "16", "{tmp}/a.wav", "synth", "2.2", "pluck", "E6", "pluck", "B6",
                     "pluck", "G#6", "remix", "-", "fade", "0", "2.2", "2.0", "reverb", "30", "gain", "-n", "-3"]],
     "WIND": [SOX + ["-n", "-r", "22050", "-c", "1", "-b", "16", "{tmp}/a.wav", "synth", "8", "pinknoise", "band", "-n", "450", "350",
-                    "tremolo", "0.15", "70", "fade", "h", "1", "8", "1", "gain", "-n", "-6"]],
+                    "tremolo", "0.25", "70", "gain", "-n", "-6"]],
     "CROWD": [SOX + ["-n", "-r", "22050", "-c", "1", "-b", "16", "{tmp}/a.wav", "synth", "8", "brownnoise", "synth", "8",
-                     "pinknoise", "mix", "band", "900", "1200", "tremolo", "3.3", "40", "fade", "h", "1", "8", "1", "gain", "-n", "-8"]],
+                     "pinknoise", "mix", "band", "900", "1200", "tremolo", "3.25", "40", "gain", "-n", "-8"]],
     "FIREWORK": [SOX + ["-n", "-r", "22050", "-c", "1", "-b", "16", "{tmp}/a.wav", "synth", "2.5", "brownnoise", "lowpass", "300",
                         "fade", "q", "0.01", "2.5", "2.4", "tremolo", "18", "60", "reverb", "60", "gain", "-n", "-2"]],
     "INS02": [SOX + ["-n", "-r", "22050", "-c", "1", "-b", "16", "{tmp}/a.wav", "synth", "1.4", "pluck", "C5", "pluck", "E5",
@@ -205,7 +215,9 @@ def assets():
         member = "bgm/%s.ogg" % name
         out.append(Asset("sound", member, [
             [sys.executable, me, "music", name, "{tmp}/m.wav"],
-            SOX + ["{tmp}/m.wav", "-b", "16", "{tmp}/s.wav", "remix", "1", "1", "reverb", "-w", "40", "50", "70", "gain", "-n", "-2"],
+            # Reverb over two rounds, keeping the second, so that the loop joins without a seam.
+            SOX + ["{tmp}/m.wav", "{tmp}/m.wav", "-b", "16", "{tmp}/s.wav", "remix", "1", "1", "reverb", "-w", "40", "50", "70",
+                   "gain", "-n", "-2", "trim", "%ds" % loop_samples(name), "%ds" % loop_samples(name)],
             ogg(member, "{tmp}/s.wav")], inputs=[me]))
     for name, steps in EFFECTS.items():
         member = "se/%s.ogg" % name
