@@ -309,6 +309,16 @@ def body(letter, pose):
     arm = shade(main, 0.88)
     out += line + ["-fill", arm] + draw("path '%s'" % ARM, "path '%s'" % mirror(ARM))
     out += ["-fill", SKIN] + draw("ellipse 170,446 14,11 0,360", "ellipse 190,448 14,11 0,360") + ["-stroke", "none"]
+    return out
+
+
+def head(letter):
+    """The head over the body: face, ears, fringe and front locks. Every face layer holds the
+    whole head, so a new expression drawn over an old one replaces it."""
+    h = HEROINES[letter]
+    long_hair = letter == "B"
+    line = ["-stroke", "#00000038", "-strokewidth", "2"]
+    out = []
     out += line + ["-fill", SKIN] + draw("ellipse 180,150 62,74 0,360") + ["-stroke", "none"]
     out += ["-fill", "#f6d2c0"] + draw("ellipse 118,158 8,14 0,360", "ellipse 242,158 8,14 0,360")
     fringe = ("path 'M 114,150 C 100,60 260,50 248,150 C 236,110 216,96 196,92 C 200,112 190,124 176,128 C 182,110 176,100 168,96 "
@@ -331,7 +341,7 @@ def body(letter, pose):
 def face(letter, expression):
     """Expression 1 calm, 2 smiling, 3 surprised."""
     h = HEROINES[letter]
-    out = ["-size", "360x600", "xc:none"]
+    out = ["-size", "360x600", "xc:none"] + head(letter)
     if expression == 2:
         out += ["-stroke", "#3a2418", "-strokewidth", "4", "-fill", "none"] + draw(
             "path 'M 134,158 Q 150,142 166,158'", "path 'M 194,158 Q 210,142 226,158'") + ["-stroke", "none"]
@@ -576,10 +586,14 @@ def credit_page(background, lines):
 def assets():
     a = []
     add = a.append
-    # Backgrounds: each GRP base also serves as the "H" background of the character pictures.
-    for grp, h, recipe in (("BG10000", "H010000", town_base), ("BG30000", "H030000", hill), ("BG40000", "H040000", shrine)):
+    # Backgrounds: the GRP bases also serve as the "H" backgrounds of the character pictures.
+    for grp, h, recipe in (("BG30000", "H030000", hill), ("BG40000", "H040000", shrine)):
         add(picture(grp + ".png", recipe()))
         add(picture(h + ".png", recipe()))
+    add(picture("BG10000.png", town_base()))
+    # The town behind a character is the town with its lanterns lit.
+    add(picture("H010000.png", ["{dep:script/BG10000.png}", "{dep:script/BG10010.png}", "-composite"],
+                deps=["script/BG10000.png", "script/BG10010.png"]))
     add(picture("BG10010.png", town_lights(), alpha=True))
     for name in ("BG20000", "H020000"):
         add(Asset("script", name + ".jpg", [["convert"] + shop() + ["-strip", "-quality", "90", "JPEG:{out}"]]))
