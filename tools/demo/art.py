@@ -378,11 +378,14 @@ def system_sheet():
         cx = 72 + 16 * k
         dy = (0, 1, 2, 1)[k]
         out += ["-fill", CREAM] + draw("polygon %d,%d %d,%d %d,%d" % (cx - 5, 20 + dy, cx + 5, 20 + dy, cx, 27 + dy))
-    # The message frame, 800 x 200 at (0, 40): light, so that the player's colour tints it.
-    out += over(["-size", "788x188", "gradient:#ffffff-#b8b8c8", "(", "-size", "788x188", "xc:none", "-fill", "white",
+    # The message frame, 800 x 200 at (0, 40). The game ANDs its colour bytes with the
+    # player's window colour, so the frame is pure white (or black) and draws its shading
+    # with opacity: more opaque at the top, a solid rim, a faint dark inner line.
+    out += over(["-size", "788x188", "xc:white", "(", "-size", "788x188", "gradient:#f4f4f4-#b4b4b4", ")", "-alpha", "off",
+                 "-compose", "CopyOpacity", "-composite", "(", "-size", "788x188", "xc:none", "-fill", "white",
                  "-draw", "roundrectangle 0,0 787,187 14,14", ")", "-compose", "DstIn", "-composite"], "+6+46")
     out += ["-fill", "none", "-stroke", "#ffffff", "-strokewidth", "2"] + draw("roundrectangle 7,47 792,233 14,14")
-    out += ["-stroke", "#d8d8e8", "-strokewidth", "1"] + draw("line 24,80 300,80") + ["-stroke", "none"]
+    out += ["-stroke", "#00000050", "-strokewidth", "1"] + draw("roundrectangle 12,52 787,228 10,10") + ["-stroke", "none"]
     # Choice bars: three 584 x 40 bars at (72, 240 + 42 i), so that the top 40, 82 or 124
     # rows hold one, two or three options and the top 42 the notice box.
     for i in range(3):
