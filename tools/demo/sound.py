@@ -113,6 +113,9 @@ def render_music(name, out):
     def note(degree, octave=0):
         return key + 12 * (octave + degree // 7) + scale[degree % 7]
 
+    rhythms = [[2, 1, 1], [1, 1, 2], [1.5, 0.5, 2], [1, 1, 1, 1], [3, 1], [1, 0.5, 0.5, 2]]
+    motif = [[(length, rnd.choice([-2, -1, 1, 1, 2])) for length in rnd.choice(rhythms)] for _ in range(2)]
+    previous = [9]
     for b, root in enumerate(bars):
         t0 = b * bar
         chord = [root, root + 2, root + 4]
@@ -128,14 +131,18 @@ def render_music(name, out):
                 add(t0 + i * beat, instrument("drum", 0, beat, rnd), 0.5 if i % 2 == 0 else 0.3)
             for i in range(4):
                 add(t0 + i * beat + beat / 2, instrument("pluck", note(chord[i % 3], -1), beat, rnd), 0.12)
-        # The melody: chord tones on strong beats, steps between, one rhythm per bar.
-        rhythm = rnd.choice([[2, 1, 1], [1, 1, 2], [1.5, 0.5, 2], [1, 1, 1, 1], [3, 1]])
+        # The melody: a two-bar motif (rhythm and steps) heard four times, each time starting
+        # on a tone of the bar's chord; the last bar rests on the tonic.
+        if b == len(bars) - 1:
+            add(t0, instrument(lead, note(7), bar * 0.9, rnd), 0.22)
+            continue
         t = t0
-        degree = rnd.choice(chord) + 7
-        for length in rhythm:
+        degree = min((c + 7 for c in chord), key=lambda d: abs(d - previous[0]))
+        for length, step in motif[b % 2]:
             add(t, instrument(lead, note(degree), length * beat * 1.1, rnd), 0.22)
             t += length * beat
-            degree = rnd.choice(chord) + 7 if rnd.random() < 0.5 else degree + rnd.choice([-1, 1, 2, -2])
+            degree += step
+        previous[0] = degree
     # The piece loops: what rings on past the end is folded back onto its beginning.
     mix = [x + (mix[i + loop] if i + loop < total else 0.0) for i, x in enumerate(mix[:loop])]
     peak = max(1e-6, max(abs(x) for x in mix))
