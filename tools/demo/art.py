@@ -48,6 +48,12 @@ def glow(layer_args, blur, size="800x600"):
             "-composite", ")", "-compose", "over", "-composite"])
 
 
+def soft(layer_args, blur, size="800x600"):
+    """Only the blurred copy of some shapes: halos and reflections."""
+    return (["(", "-size", size, "xc:none"] + layer_args + ["-channel", "RGBA", "-blur", "0x%d" % blur, "+channel", ")",
+             "-compose", "over", "-composite"])
+
+
 def over(args, geometry="+0+0"):
     """Composes a sub-picture over the current one."""
     return ["("] + args + [")", "-geometry", geometry, "-compose", "over", "-composite"]
@@ -86,8 +92,8 @@ def town_base():
     posts = ["rectangle %d,%d %d,%d" % (x - 2, y, x + 2, y + 120) for x, y in TOWN_LANTERNS]
     paper = ["roundrectangle %d,%d %d,%d 6,6" % (x - 11, y - 34, x + 11, y) for x, y in TOWN_LANTERNS]
     return (["-size", "800x600", "gradient:#1d2152-#f29b6b"]
+            + soft(["-fill", "#ffd59080"] + draw("circle 640,150 640,200"), 20)
             + ["-fill", "#ffe3b0"] + draw("circle 640,150 640,182")
-            + glow(["-fill", "#ffd59060"] + draw("circle 640,150 640,200"), 25)
             + ["-fill", "#6a4e7e"] + draw("polygon 0,300 120,230 260,280 380,200 520,260 660,190 800,250 800,600 0,600")
             + ["-fill", "#43355e"] + draw("polygon 0,340 160,290 300,330 450,270 600,310 800,270 800,600 0,600")
             + ["-fill", "#2a2342"] + draw(*houses)
@@ -104,7 +110,7 @@ def town_lights():
     windows = ["rectangle %d,%d %d,%d" % (x + 30, y + 70, x + 55, y + 95) for x, y in
                [(0, 360), (120, 330), (230, 300), (350, 270), (470, 245), (600, 220), (710, 200)]]
     return (["-size", "800x600", "xc:none"]
-            + glow(["-fill", "#ffb24a90"] + draw(*halo), 14)
+            + soft(["-fill", "#ffb24aa0"] + draw(*halo), 14)
             + ["-fill", "#ffd98a"] + draw(*windows)
             + ["-fill", "#ffe7a8"] + draw(*lamps)
             + ["-fill", "#c0392b"] + draw(*["rectangle %d,%d %d,%d" % (x - 11, y - 36, x + 11, y - 31) for x, y in TOWN_LANTERNS]))
@@ -184,7 +190,7 @@ def shrine():
 
 
 def river():
-    lanterns, reflections = [], []
+    lanterns, halos, reflections = [], [], []
     rnd = random.Random(21)
     for _ in range(38):
         y = rnd.uniform(300, 560)
@@ -192,13 +198,15 @@ def river():
         x = rnd.uniform(20, 780)
         w, h = 10 * scale, 8 * scale
         lanterns.append("roundrectangle %.0f,%.0f %.0f,%.0f 2,2" % (x, y - h, x + w, y))
-        reflections.append("rectangle %.0f,%.0f %.0f,%.0f" % (x + w * 0.2, y + 2, x + w * 0.8, y + 1.6 * h))
+        halos.append("circle %.0f,%.0f %.0f,%.0f" % (x + w / 2, y - h / 2, x + w / 2 + 2.6 * w, y - h / 2))
+        reflections.append("ellipse %.0f,%.0f %.0f,%.0f 0,360" % (x + w / 2, y + 1.5 * h, w * 0.5, 1.6 * h))
     return (["-size", "800x600", "gradient:#070a22-#2b2450"]
             + stars(31, 120, (0, 0, 800, 250))
             + ["-fill", "#151230"] + draw("polygon 0,290 180,240 330,275 520,225 680,262 800,240 800,300 0,300")
             + over(["-size", "800x300", "gradient:#1a2048-#0c1030"], "+0+300")
-            + glow(["-fill", "#ffb85a50"] + draw(*reflections), 4)
-            + glow(["-fill", "#ffd98a"] + draw(*lanterns), 8)
+            + soft(["-fill", "#ffb85a40"] + draw(*reflections), 4)
+            + soft(["-fill", "#ff9a3c50"] + draw(*halos), 12)
+            + glow(["-fill", "#ffe3a0"] + draw(*lanterns), 5)
             + ["-fill", "#070912"] + draw("path 'M 0,520 C 120,500 220,540 300,600 L 0,600 Z'"))
 
 
@@ -206,8 +214,7 @@ def river_pair():
     """The event layer: two figures on the bank and their lantern."""
     return (["-size", "800x600", "xc:none"]
             + ["-fill", "#05060d"] + draw("circle 120,452 120,434", "path 'M 96,470 C 100,450 140,450 144,470 L 150,560 L 90,560 Z'",
-                                          "circle 180,446 180,427", "path 'M 156,466 C 160,444 200,444 204,466 L 212,560 L 150,560 Z'",
-                                          "path 'M 118,440 C 140,420 170,420 186,432 C 170,428 140,430 118,448 Z'")
+                                          "circle 180,446 180,427", "path 'M 156,466 C 160,444 200,444 204,466 L 212,560 L 150,560 Z'")
             + glow(["-fill", "#ffe0a0"] + draw("roundrectangle 232,520 262,544 4,4"), 14)
             + glow(["-fill", "#ffb85a70"] + draw("rectangle 240,548 254,592"), 5))
 
