@@ -155,9 +155,10 @@ def night_sky(seed, top="#040822", bottom="#1d2f66"):
 
 def hill():
     return (night_sky(11)
-            + glow(["-fill", "#ffb45a"] + draw(*["circle %d,%d %d,%d" % (300 + (i * 37) % 220, 500 + (i * 13) % 40,
-                                                                            301 + (i * 37) % 220, 500 + (i * 13) % 40) for i in range(40)]), 4)
             + ["-fill", "#0c1124"] + draw("path 'M 0,480 C 200,420 420,470 560,430 C 650,405 730,420 800,410 L 800,600 L 0,600 Z'")
+            + soft(["-fill", "#ff9a4060"] + draw("ellipse 250,500 170,22 0,360"), 14)
+            + glow(["-fill", "#ffc46a"] + draw(*["circle %d,%d %d,%d" % (100 + (i * 37) % 300, 484 + (i * 13) % 30,
+                                                                            101 + (i * 37) % 300, 484 + (i * 13) % 30) for i in range(46)]), 3)
             + ["-fill", "#131a33"] + draw("path 'M 600,430 C 600,360 720,360 720,430 Z'", "rectangle 600,430 720,470")
             + ["-fill", "#0a0e1c"] + draw("rectangle 655,368 664,430")
             + ["-fill", "#070a14"] + draw("path 'M 0,540 C 250,500 500,560 800,520 L 800,600 L 0,600 Z'"))
@@ -171,11 +172,12 @@ def shrine():
             awning += ["-fill", colour] + draw("polygon %d,330 %d,330 %d,360 %d,360" % (x0 + k * 20, x0 + k * 20 + 20, x0 + k * 20 + 24, x0 + k * 20 + 4))
         awning += ["-fill", "#2c1d16"] + draw("rectangle %d,360 %d,470" % (x0 + 4, x0 + 224))
         awning += ["-fill", "#ffcf85"] + draw("rectangle %d,380 %d,430" % (x0 + 20, x0 + 208))
-    chochin = []
+    chochin, halos = [], []
     for i in range(17):
         x = 20 + i * 48
         y = 110 + int(30 * (1 - ((x - 400) / 400.0) ** 2))
         chochin.append("ellipse %d,%d 13,17 0,360" % (x, y))
+        halos.append("circle %d,%d %d,%d" % (x, y, x + 30, y))
     return (["-size", "800x600", "gradient:#0b0a24-#3d2150"]
             + stars(5, 80, (0, 0, 800, 200))
             + ["-fill", "#0a0916"] + draw("circle 60,260 60,140", "circle 160,230 160,130", "circle 740,250 740,130", "circle 640,230 640,140")
@@ -183,10 +185,13 @@ def shrine():
             + ["-fill", "#4d4a60"] + draw("polygon 250,600 550,600 430,470 370,470")
             + ["-fill", "#b8322a"] + draw("rectangle 330,190 350,470", "rectangle 450,190 470,470",
                                           "rectangle 310,215 490,228")
-            + ["-fill", "#2a0f0f"] + draw("polygon 280,165 520,165 530,150 270,150", "rectangle 392,165 408,215")
+            + ["-fill", "#8e2a22"] + draw("polygon 280,172 520,172 532,152 268,152", "rectangle 392,172 408,215")
+            + ["-fill", "#1a0c0c"] + draw("polygon 268,152 532,152 540,142 260,142")
+            + soft(["-fill", "#ffb86a70"] + draw("ellipse 134,470 150,40 0,360", "ellipse 674,470 150,40 0,360"), 18)
             + awning
             + ["-stroke", "#20151a", "-strokewidth", "2", "-fill", "none"] + draw("path 'M 0,100 Q 400,190 800,100'") + ["-stroke", "none"]
-            + glow(["-fill", "#ff8a50"] + draw(*chochin), 10))
+            + soft(["-fill", "#ff7a4050"] + draw(*halos), 12)
+            + glow(["-fill", "#ff9a5a"] + draw(*chochin), 6))
 
 
 def river():
@@ -236,13 +241,14 @@ def shooting_star():
 
 def fireworks():
     bursts = []
-    for cx, cy, r, colour in ((250, 170, 120, "#ff6b6b"), (560, 140, 150, "#ffd166"), (420, 280, 90, "#6bcBff")):
+    for cx, cy, r, colour in ((250, 170, 120, "#ff6b6b"), (560, 140, 150, "#ffd166"), (420, 280, 90, "#6bcbff")):
         dots = []
         for k in range(36):
             a = 2 * math.pi * k / 36
             for f in (0.45, 0.7, 0.95):
                 dots.append("circle %.0f,%.0f %.0f,%.0f" % (cx + r * f * math.cos(a), cy + r * f * math.sin(a),
                                                             cx + r * f * math.cos(a) + 2.5 * f, cy + r * f * math.sin(a)))
+        bursts += soft(["-fill", colour + "30"] + draw("circle %d,%d %d,%d" % (cx, cy, cx + r, cy)), 30)
         bursts += glow(["-fill", colour] + draw(*dots), 5)
     roofs = "polygon 0,600 0,470 60,440 120,470 120,450 200,410 280,450 280,470 360,430 440,470 470,455 540,420 620,460 700,430 800,465 800,600"
     return (["-size", "800x600", "gradient:#03031a-#20204a"]
