@@ -690,10 +690,10 @@ def assets():
                 + centred(0, 70, 800, "今日は、誰と過ごそう", 34, CREAM, MINCHO)
                 + ["-fill", GOLD] + draw("rectangle 250,130 550,131")))
     add(picture("turnbg.png", ["-size", "800x600", "xc:none"]
-                + over(["-size", "800x140", "gradient:#0b0f26f0-#0b0f2600", "-flip"], "+0+200")
-                + over(["-size", "800x140", "gradient:#0b0f26f0-#0b0f2600"], "+0+330")
-                + ["-fill", "#0b0f26f0"] + draw("rectangle 0,320 800,330")
-                + ["-fill", GOLD] + draw("rectangle 200,268 600,269", "rectangle 200,330 600,331"), alpha=True))
+                # A dark band centred on the turn title (drawn at y 284, 32 high) with two gold rules.
+                + over(["-size", "800x130", "gradient:#0b0f26f0-#0b0f2600", "-flip"], "+0+170")
+                + over(["-size", "800x130", "gradient:#0b0f26f0-#0b0f2600"], "+0+300")
+                + ["-fill", GOLD] + draw("rectangle 220,270 580,271", "rectangle 220,329 580,330"), alpha=True))
     town = ["(", "{dep:script/BG10000.png}", "{dep:script/BG10010.png}", "-composite", "-crop", "400x500+250+60", "+repage",
             "-resize", "170x212", ")"]
     options = {
