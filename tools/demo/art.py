@@ -54,6 +54,15 @@ def soft(layer_args, blur, size="800x600"):
              "-compose", "over", "-composite"])
 
 
+def cut(w, h, shape):
+    """Cuts the current picture (w x h) to a white shape drawn on a transparent canvas."""
+    return ["(", "-size", "%dx%d" % (w, h), "xc:none", "-fill", "white", "-draw", shape, ")", "-compose", "DstIn", "-composite"]
+
+
+def rounded(w, h, r):
+    return cut(w, h, "roundrectangle 0,0 %d,%d %d,%d" % (w - 1, h - 1, r, r))
+
+
 def over(args, geometry="+0+0"):
     """Composes a sub-picture over the current one."""
     return ["("] + args + [")", "-geometry", geometry, "-compose", "over", "-composite"]
@@ -395,16 +404,14 @@ def system_sheet():
     # player's window colour, so the frame is pure white (or black) and draws its shading
     # with opacity: more opaque at the top, a solid rim, a faint dark inner line.
     out += over(["-size", "788x188", "xc:white", "(", "-size", "788x188", "gradient:#f4f4f4-#b4b4b4", ")", "-alpha", "off",
-                 "-compose", "CopyOpacity", "-composite", "(", "-size", "788x188", "xc:none", "-fill", "white",
-                 "-draw", "roundrectangle 0,0 787,187 14,14", ")", "-compose", "DstIn", "-composite"], "+6+46")
+                 "-compose", "CopyOpacity", "-composite"] + rounded(788, 188, 14), "+6+46")
     out += ["-fill", "none", "-stroke", "#ffffff", "-strokewidth", "2"] + draw("roundrectangle 7,47 792,233 14,14")
     out += ["-stroke", "#00000050", "-strokewidth", "1"] + draw("roundrectangle 12,52 787,228 10,10") + ["-stroke", "none"]
     # Choice bars: three 584 x 40 bars at (72, 240 + 42 i), so that the top 40, 82 or 124
     # rows hold one, two or three options and the top 42 the notice box.
     for i in range(3):
         y = 240 + 42 * i
-        out += over(["-size", "584x40", "gradient:#2c3d78-#0f1634", "(", "-size", "584x40", "xc:none", "-fill", "white",
-                     "-draw", "roundrectangle 0,0 583,39 18,18", ")", "-compose", "DstIn", "-composite"], "+72+%d" % y)
+        out += over(["-size", "584x40", "gradient:#2c3d78-#0f1634"] + rounded(584, 40, 18), "+72+%d" % y)
         out += ["-fill", "none", "-stroke", GOLD, "-strokewidth", "2"] + draw("roundrectangle 73,%d 654,%d 18,18" % (y + 1, y + 38))
         out += ["-stroke", "none", "-fill", GOLD] + draw("circle 96,%d 100,%d" % (y + 20, y + 20), "circle 632,%d 636,%d" % (y + 20, y + 20))
     # Backlog track 32 x 568 at (0, 240) with its arrows, thumb 24 x 32 at (32, 240).
@@ -467,9 +474,7 @@ def title_sheet():
             for lit in (0, 1):
                 crop = ["{tmp}/bg.png", "-crop", "248x40+%d+%d" % (MENU_X, MENU_Y + 48 * row), "+repage"]
                 if lit:
-                    crop += over(["-size", "248x40", "gradient:#ffe3a0c0-#d99a4ac0", "(", "-size", "248x40", "xc:none",
-                                  "-fill", "white", "-draw", "roundrectangle 0,0 247,39 10,10", ")", "-compose", "DstIn",
-                                  "-composite"])
+                    crop += over(["-size", "248x40", "gradient:#ffe3a0c0-#d99a4ac0"] + rounded(248, 40, 10))
                     crop += centred(0, 6, 248, label, 24, "#2a1a10", canvas=248)
                 else:
                     crop += (centred(1, 7, 248, label, 24, "#00000080", canvas=248)
@@ -669,9 +674,7 @@ def assets():
 
     faces = ["-size", "48x96", "xc:none"]
     for n, letter in enumerate(HEROINES):
-        cell = portrait(letter)[:5] + ["-crop", "190x190+85+50", "+repage", "-resize", "44x44",
-                                       "(", "-size", "44x44", "xc:none", "-fill", "white", "-draw", "circle 22,22 22,1", ")",
-                                       "-compose", "DstIn", "-composite"]
+        cell = portrait(letter)[:5] + ["-crop", "190x190+85+50", "+repage", "-resize", "44x44"] + cut(44, 44, "circle 22,22 22,1")
         faces += over(cell, "+2+%d" % (48 * n + 2))
         faces += ["-fill", "none", "-stroke", GOLD, "-strokewidth", "2"] + draw("circle 24,%d 24,%d" % (48 * n + 24, 48 * n + 2)) + ["-stroke", "none"]
     add(picture("title/backlogface.png", faces, alpha=True, deps=deps_of(faces)))
