@@ -35,14 +35,8 @@ int DigitsOnly(ImGuiInputTextCallbackData* data) { return data->EventChar >= '0'
 SdlDialogView::SdlDialogView(DialogModel& model, SDL_Renderer* renderer, ImFont* font, float fontPixels, int depth)
     : m_model(model), m_pRenderer(renderer), m_pFont(font), m_bWasTextInput(SDL_IsTextInputActive() == SDL_TRUE) {
     const DialogTemplate& t = model.Template();
-    float wanted = static_cast<float>(std::max(t.fontPoints, 1)) * 96.0f / 72.0f;
-    m_fFontScale = fontPixels > 0 ? wanted / fontPixels : 1.0f;
-    if (font) {
-        // The dialog base units: the average width of the Latin letters and the font height.
-        float width = font->CalcTextSizeA(wanted, FLT_MAX, 0.0f, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").x;
-        m_fBaseX = std::max(1.0f, static_cast<float>((static_cast<int>(width) / 26 + 1) / 2));
-        m_fBaseY = wanted;
-    }
+    m_fFontPixels = static_cast<float>(std::max(t.fontPoints, 1)) * 96.0f / 72.0f;
+    m_fFontScale = fontPixels > 0 ? m_fFontPixels / fontPixels : 1.0f;
     m_strTitle = "###dialog" + std::to_string(depth);
     m_vEditText.resize(t.controls.size());
     m_vTextures.resize(t.controls.size());
@@ -68,8 +62,19 @@ void SdlDialogView::TrackFocus(const DialogControl& c) {
     if (ImGui::IsItemActivated() && m_model.Focus() != c.id) Record(Action::Focus, c.id);
 }
 
+void SdlDialogView::MeasureBaseUnits() {
+    // The dialog base units: the average width of the Latin letters and the font height,
+    // measured once the font atlas is built (inside a frame).
+    m_bMeasured = true;
+    m_fBaseY = m_fFontPixels;
+    ImFont* font = m_pFont ? m_pFont : ImGui::GetFont();
+    float width = font->CalcTextSizeA(m_fFontPixels, FLT_MAX, 0.0f, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").x;
+    m_fBaseX = std::max(1.0f, static_cast<float>((static_cast<int>(width) / 26 + 1) / 2));
+}
+
 bool SdlDialogView::Begin(bool top) {
     const DialogTemplate& t = m_model.Template();
+    if (!m_bMeasured) MeasureBaseUnits();
     std::string title = Label(m_model.Caption()) + m_strTitle;
     if (!ImGui::IsPopupOpen(title.c_str())) ImGui::OpenPopup(title.c_str());
     if (m_pFont) ImGui::PushFont(m_pFont);
@@ -78,10 +83,14 @@ bool SdlDialogView::Begin(bool top) {
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(client.x, client.y + titleBar));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImVec4 face = ImGui::GetStyleColorVec4(ImGuiCol_PopupBg);
+    face.w = 1.0f;  // a dialog's face hides the game behind it
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, face);
     bool open = true;
     bool began = ImGui::BeginPopupModal(title.c_str(), &open,
                                         ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
                                             ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PopStyleColor();
     ImGui::PopStyleVar();
     if (!began) {
         if (m_pFont) ImGui::PopFont();

@@ -47,6 +47,7 @@ private:
         uint32_t serial = 0;
     };
 
+    void MeasureBaseUnits();
     ImVec2 ToPixels(int x, int y) const;
     void DrawControl(size_t index, bool top);
     void DrawEdit(const DialogControl& c, size_t index, const ImVec2& size);
@@ -63,7 +64,9 @@ private:
     DialogModel& m_model;
     SDL_Renderer* m_pRenderer;
     ImFont* m_pFont;
+    float m_fFontPixels;                // the template's font size in pixels
     float m_fFontScale;
+    bool m_bMeasured = false;
     float m_fBaseX = 6, m_fBaseY = 12;  // dialog base units in pixels
     std::string m_strTitle;
     std::vector<Action> m_vActions;

@@ -417,7 +417,10 @@ void SdlWindow::EndFrame() { Render(nullptr); }
 
 bool SdlWindow::ReadWindowPixels(std::vector<uint32_t>* pixels, int* width, int* height) {
     m_rcDirty = RECT{0, 0, m_nWidth, m_nHeight};
-    Render(nullptr, pixels, width, height);
+    // An open box or dialog is part of what the player sees.
+    std::function<void()> modals;
+    if (!m_vModals.empty()) modals = [this] { DrawModals(0); };
+    Render(modals, pixels, width, height);
     return !pixels->empty();
 }
 
