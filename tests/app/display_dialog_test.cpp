@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "app/frame.h"
 #include "app/options.h"
 #include "app/settings.h"
@@ -25,8 +27,14 @@ std::vector<std::string> ReadLines(const std::string& path) {
     return lines;
 }
 
+// A file name of this process and test: tests run side by side.
+std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+}
+
 std::string WriteFile(const std::string& name, const std::string& text) {
-    std::string path = ::testing::TempDir() + name;
+    std::string path = TempPath(name);
     std::ofstream(path) << text;
     return path;
 }
@@ -34,7 +42,7 @@ std::string WriteFile(const std::string& name, const std::string& text) {
 // A headless box host logging to a fresh file while the fixture lives.
 class LoggedBoxes {
 public:
-    explicit LoggedBoxes(const std::string& answers) : m_path(::testing::TempDir() + "display_dialog_log.txt") {
+    explicit LoggedBoxes(const std::string& answers) : m_path(TempPath("box_log.txt")) {
         std::remove(m_path.c_str());
         m_host.SetLogPath(m_path);
         m_host.SetAnswers(answers);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "platform/headless/dialog_script.h"
 #include "platform/msgbox.h"
 
@@ -176,7 +178,7 @@ struct ScriptRun {
 ScriptRun RunScripted(const std::string& script, const std::string& answers, RecordingDialog* dialog,
                       HeadlessDialogScript* reuse = nullptr) {
     HeadlessMessageBoxHost host;
-    std::string path = ::testing::TempDir() + "dialog_log.txt";
+    std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_dialog_log.txt";
     std::remove(path.c_str());
     host.SetLogPath(path);
     host.SetAnswers(answers);
