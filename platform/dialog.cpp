@@ -8,6 +8,16 @@
 #include "platform/msgbox.h"
 
 namespace platform {
+namespace {
+
+// The order of a sorted list box: by UTF-16 unit, ASCII letters without regard to case.
+bool ItemBefore(const std::u16string& a, const std::u16string& b) {
+    auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char16_t x, char16_t y) { return fold(x) < fold(y); });
+}
+
+}  // namespace
 
 DialogModel::DialogModel(const DialogTemplate& dialogTemplate)
     : m_template(dialogTemplate), m_vStates(dialogTemplate.controls.size()), m_strCaption(dialogTemplate.caption) {
@@ -58,7 +68,7 @@ int DialogModel::AddItem(int id, const std::u16string& text) {
     DialogControlState* s = MutableState(id);
     if (!s) return -1;
     auto at = s->items.end();
-    if (FindControl(id)->style & DS_SORTED) at = std::upper_bound(s->items.begin(), s->items.end(), text);
+    if (FindControl(id)->style & DS_SORTED) at = std::upper_bound(s->items.begin(), s->items.end(), text, ItemBefore);
     int index = static_cast<int>(at - s->items.begin());
     s->items.insert(at, text);
     if (s->selection >= index) ++s->selection;

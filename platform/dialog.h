@@ -48,7 +48,7 @@ enum : uint32_t {
     DS_GROUP = 0x1,       // starts a group of radio buttons (up to the next control with it)
     DS_DEFAULT = 0x2,     // the default push button: Enter presses it
     DS_VERTICAL = 0x4,    // a vertical trackbar (its minimum at the top)
-    DS_SORTED = 0x8,      // a list box that keeps its items in order of their text
+    DS_SORTED = 0x8,      // a list box that keeps its items in order of their text (ASCII case folded)
     DS_NUMBER = 0x10,     // an edit that takes digits only
     DS_VSCROLL = 0x20,    // a list box with a vertical scroll bar
 };

@@ -4,10 +4,8 @@
 
 #include <climits>
 #include <cstdlib>
-#include <sstream>
 
 #include "platform/dialog.h"
-#include "platform/file.h"
 #include "platform/headless/script_text.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -76,26 +74,17 @@ std::string ParseAction(const std::string& text, HeadlessDialogScript::Action* a
     return "";
 }
 
-// Parses one line; false when it holds nothing. error receives a fault.
-bool ParseLine(const std::string& raw, HeadlessDialogScript::Line* line, std::string* error) {
-    std::string text = TrimBlanks(StripComment(raw));
-    if (text.empty()) return false;
-    size_t colon = text.find(':');
-    long long id = 0;
-    if (colon == std::string::npos || !ParseBoundedInt(text.substr(0, colon), 0, INT_MAX, &id)) {
-        *error = "a line starts with a dialog number and ':' ('" + text + "')";
-        return false;
-    }
-    line->dialog = static_cast<int>(id);
-    for (const std::string& part : SplitOutsideQuotes(text.substr(colon + 1), ";")) {
+// Parses the actions of one line; an error text, empty on success.
+std::string ParseActions(const std::string& actions, HeadlessDialogScript::Line* line) {
+    for (const std::string& part : SplitOutsideQuotes(actions, ";")) {
         std::string item = TrimBlanks(part);
         if (item.empty()) continue;
         HeadlessDialogScript::Action action;
-        *error = ParseAction(item, &action);
-        if (!error->empty()) return false;
+        std::string fault = ParseAction(item, &action);
+        if (!fault.empty()) return fault;
         line->actions.push_back(std::move(action));
     }
-    return true;
+    return "";
 }
 
 std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
@@ -104,18 +93,12 @@ std::u16string Ascii(const std::string& text) { return std::u16string(text.begin
 
 bool HeadlessDialogScript::Load(const std::string& text, std::string* error) {
     std::vector<Line> lines;
-    std::istringstream in(text);
-    std::string raw;
-    for (int number = 1; std::getline(in, raw); ++number) {
-        Line line;
-        std::string fault;
-        if (!ParseLine(raw, &line, &fault)) {
-            if (fault.empty()) continue;
-            if (error) *error = "line " + std::to_string(number) + ": " + fault;
-            return false;
-        }
-        lines.push_back(std::move(line));
-    }
+    auto line = [&](long long dialog, const std::string& actions) {
+        lines.emplace_back();
+        lines.back().dialog = static_cast<int>(dialog);
+        return ParseActions(actions, &lines.back());
+    };
+    if (!ForEachScriptLine(text, INT_MAX, "a dialog number and ':'", line, error)) return false;
     m_vLines = std::move(lines);
     m_nNext = 0;
     return true;
@@ -124,15 +107,9 @@ bool HeadlessDialogScript::Load(const std::string& text, std::string* error) {
 bool HeadlessDialogScript::LoadFromEnvironment(std::string* error) {
     const char* path = std::getenv("VELM_DIALOGS");
     if (!path || !*path) return true;
-    std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(path, &bytes)) {
-        if (error) *error = std::string("cannot read the dialog script '") + path + "'";
-        return false;
-    }
-    std::string inner;
-    if (Load(std::string(bytes.begin(), bytes.end()), &inner)) return true;
-    if (error) *error = std::string("dialog script '") + path + "' " + inner;
-    return false;
+    return LoadScriptFromFile(
+        path, "dialog script", [this](const std::string& text, std::string* inner) { return Load(text, inner); },
+        error);
 }
 
 void HeadlessDialogScript::Perform(DialogModel& model, const Action& action) {

@@ -6,9 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
-#include "platform/file.h"
 #include "platform/headless/script_text.h"
 #include "platform/text.h"
 
@@ -60,62 +58,40 @@ std::string ParseItem(const std::string& item, HeadlessInputSource::Change* chan
     return "";
 }
 
-// Parses one line; false when it holds nothing. error receives a fault.
-bool ParseLine(const std::string& raw, HeadlessInputSource::Change* change, std::string* error) {
-    std::string line = TrimBlanks(StripComment(raw));
-    if (line.empty()) return false;
-    size_t colon = line.find(':');
-    long long frame = 0;
-    if (colon == std::string::npos || !ParseBoundedInt(line.substr(0, colon), 0, LLONG_MAX, &frame)) {
-        *error = "a line starts with FRAME: ('" + line + "')";
-        return false;
-    }
-    change->frame = static_cast<uint64_t>(frame);
-    for (const std::string& item : SplitOutsideQuotes(line.substr(colon + 1), " \t")) {
+// Parses the items of one line into change; returns an error text, empty on success.
+std::string ParseItems(const std::string& items, HeadlessInputSource::Change* change) {
+    for (const std::string& item : SplitOutsideQuotes(items, " \t")) {
         if (item.empty()) continue;
-        *error = ParseItem(item, change);
-        if (!error->empty()) return false;
+        std::string fault = ParseItem(item, change);
+        if (!fault.empty()) return fault;
     }
-    return true;
+    return "";
 }
 
 }  // namespace
 
 bool HeadlessInputSource::LoadScript(const std::string& text, std::string* error) {
     std::vector<Change> changes;
-    std::istringstream in(text);
-    std::string raw;
-    for (int number = 1; std::getline(in, raw); ++number) {
+    auto line = [&](long long frame, const std::string& items) -> std::string {
         Change change;
-        std::string fault;
-        if (!ParseLine(raw, &change, &fault)) {
-            if (fault.empty()) continue;
-            if (error) *error = "line " + std::to_string(number) + ": " + fault;
-            return false;
-        }
-        if (!changes.empty() && change.frame < changes.back().frame) {
-            if (error)
-                *error = "line " + std::to_string(number) + ": frame " + std::to_string(change.frame) +
-                         " comes after frame " + std::to_string(changes.back().frame);
-            return false;
-        }
+        change.frame = static_cast<uint64_t>(frame);
+        if (!changes.empty() && change.frame < changes.back().frame)
+            return "frame " + std::to_string(change.frame) + " comes after frame " +
+                   std::to_string(changes.back().frame);
+        std::string fault = ParseItems(items, &change);
         changes.push_back(std::move(change));
-    }
+        return fault;
+    };
+    if (!ForEachScriptLine(text, LLONG_MAX, "FRAME:", line, error)) return false;
     m_vChanges = std::move(changes);
     Restart();
     return true;
 }
 
 bool HeadlessInputSource::LoadScriptFile(const std::string& path, std::string* error) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(path, &bytes)) {
-        if (error) *error = "cannot read the input script '" + path + "'";
-        return false;
-    }
-    std::string inner;
-    if (LoadScript(std::string(bytes.begin(), bytes.end()), &inner)) return true;
-    if (error) *error = "input script '" + path + "' " + inner;
-    return false;
+    return LoadScriptFromFile(
+        path, "input script", [this](const std::string& text, std::string* inner) { return LoadScript(text, inner); },
+        error);
 }
 
 void HeadlessInputSource::Restart() {

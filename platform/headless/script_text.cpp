@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
+
+#include "platform/file.h"
 
 namespace platform {
 namespace {
@@ -68,6 +71,42 @@ std::string LowerAscii(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return text;
+}
+
+bool ForEachScriptLine(const std::string& text, long long maxHead, const char* headName, const ScriptLineFn& fn,
+                       std::string* error) {
+    std::istringstream in(text);
+    std::string raw;
+    for (int number = 1; std::getline(in, raw); ++number) {
+        std::string line = TrimBlanks(StripComment(raw));
+        if (line.empty()) continue;
+        size_t colon = line.find(':');
+        long long head = 0;
+        std::string fault;
+        if (colon == std::string::npos || !ParseBoundedInt(line.substr(0, colon), 0, maxHead, &head))
+            fault = std::string("a line starts with ") + headName + " ('" + line + "')";
+        else
+            fault = fn(head, line.substr(colon + 1));
+        if (!fault.empty()) {
+            if (error) *error = "line " + std::to_string(number) + ": " + fault;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LoadScriptFromFile(const std::string& path, const char* what,
+                        const std::function<bool(const std::string& text, std::string* error)>& load,
+                        std::string* error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(path, &bytes)) {
+        if (error) *error = std::string("cannot read the ") + what + " '" + path + "'";
+        return false;
+    }
+    std::string inner;
+    if (load(std::string(bytes.begin(), bytes.end()), &inner)) return true;
+    if (error) *error = std::string(what) + " '" + path + "' " + inner;
+    return false;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // double quotes, comments, blanks and bounded numbers. Internal to the platform layer.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,17 @@ std::string TrimBlanks(const std::string& text);
 bool ParseBoundedInt(const std::string& text, long long low, long long high, long long* out);
 // ASCII letters lowered.
 std::string LowerAscii(std::string text);
+
+// A script of "NUMBER: REST" lines: comments and blank lines are skipped, and each line's
+// number (0..maxHead) and rest go to fn, which answers a fault text or "". False with
+// *error "line N: ..." at the first fault; headName says what a line starts with.
+using ScriptLineFn = std::function<std::string(long long head, const std::string& rest)>;
+bool ForEachScriptLine(const std::string& text, long long maxHead, const char* headName, const ScriptLineFn& fn,
+                       std::string* error);
+// Reads a script file and loads it with load; false with *error naming the file (what:
+// "input script") when it does not open or load.
+bool LoadScriptFromFile(const std::string& path, const char* what,
+                        const std::function<bool(const std::string& text, std::string* error)>& load,
+                        std::string* error);
 
 }  // namespace platform

@@ -51,7 +51,7 @@ public:
     void OnInit() override {
         AddItem(kList, u"pear");
         AddItem(kList, u"apple");
-        AddItem(kList, u"fig");
+        AddItem(kList, u"Fig");
         AddItem(kCombo, u"one");
         AddItem(kCombo, u"two");
         SetRange(kTrack, 0, 255, 16);
@@ -90,8 +90,8 @@ TEST(DialogModel, PlayerActionsChangeTheControlsAndNotify) {
     RecordingDialog d;
     d.OnInit();
     d.Take();
-    // Sorted list: apple, fig, pear.
-    EXPECT_EQ(d.State(kList).items, (std::vector<std::u16string>{u"apple", u"fig", u"pear"}));
+    // Sorted list, letters without regard to case.
+    EXPECT_EQ(d.State(kList).items, (std::vector<std::u16string>{u"apple", u"Fig", u"pear"}));
 
     EXPECT_TRUE(d.PlayerSetText(kEdit, u"abcdef"));
     EXPECT_EQ(d.State(kEdit).text, u"abcd");  // the limit cuts the typing
