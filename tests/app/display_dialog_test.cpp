@@ -60,7 +60,8 @@ private:
 TEST(DriverSelectDialog, ListsTheDevicesAndAnswersTheChosenIndex) {
     DisplayDevice devices[3] = {};
     const char16_t* names[] = {u"Primary", u"Second", u"Third"};
-    for (int i = 0; i < 3; ++i) std::char_traits<char16_t>::copy(devices[i].szDescription, names[i], 8);
+    for (int i = 0; i < 3; ++i)
+        std::char_traits<char16_t>::copy(devices[i].szDescription, names[i], std::char_traits<char16_t>::length(names[i]));
     DisplayDeviceList list{3, devices};
     struct Case {
         const char* script;
