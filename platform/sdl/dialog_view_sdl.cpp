@@ -40,6 +40,7 @@ SdlDialogView::SdlDialogView(DialogModel& model, SDL_Renderer* renderer, ImFont*
     m_strTitle = "###dialog" + std::to_string(depth);
     m_vEditText.resize(t.controls.size());
     m_vTextures.resize(t.controls.size());
+    m_vShownSelection.assign(t.controls.size(), -1);
     SDL_StopTextInput();
 }
 
@@ -166,7 +167,7 @@ void SdlDialogView::DrawControl(size_t index, bool top) {
         TrackFocus(c);
         break;
     case DialogControlKind::ListBox:
-        DrawList(c, size);
+        DrawList(c, index, size);
         break;
     case DialogControlKind::ComboBox:
         DrawCombo(c, size);
@@ -257,9 +258,12 @@ void SdlDialogView::DrawEdit(const DialogControl& c, size_t index, const ImVec2&
     }
 }
 
-void SdlDialogView::DrawList(const DialogControl& c, const ImVec2& size) {
+void SdlDialogView::DrawList(const DialogControl& c, size_t index, const ImVec2& size) {
     const DialogControlState& s = m_model.State(c.id);
     if (!ImGui::BeginListBox(("##list" + std::to_string(c.id)).c_str(), size)) return;
+    // A selection the model made (or one the player made, harmlessly) is scrolled into view.
+    bool follow = s.selection != m_vShownSelection[index];
+    m_vShownSelection[index] = s.selection;
     for (size_t i = 0; i < s.items.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         bool selected = static_cast<int>(i) == s.selection;
@@ -268,7 +272,7 @@ void SdlDialogView::DrawList(const DialogControl& c, const ImVec2& size) {
             if (ImGui::IsMouseDoubleClicked(0)) Record(Action::DoubleClick, c.id);
         }
         TrackFocus(c);
-        if (selected && m_bFollowFocus) ImGui::SetScrollHereY();
+        if (selected && follow) ImGui::SetScrollHereY();
         ImGui::PopID();
     }
     ImGui::EndListBox();

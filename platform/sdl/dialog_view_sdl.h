@@ -51,7 +51,7 @@ private:
     ImVec2 ToPixels(int x, int y) const;
     void DrawControl(size_t index, bool top);
     void DrawEdit(const DialogControl& c, size_t index, const ImVec2& size);
-    void DrawList(const DialogControl& c, const ImVec2& size);
+    void DrawList(const DialogControl& c, size_t index, const ImVec2& size);
     void DrawCombo(const DialogControl& c, const ImVec2& size);
     void DrawTrackbar(const DialogControl& c, const ImVec2& size, bool top);
     void DrawUpDown(const DialogControl& c, const ImVec2& size);
@@ -72,6 +72,7 @@ private:
     std::vector<Action> m_vActions;
     std::vector<std::string> m_vEditText;  // the UTF-8 buffer of each edit
     std::vector<Texture> m_vTextures;      // per control
+    std::vector<int> m_vShownSelection;    // per list: the selection scrolled to
     uint32_t m_nFocusSerial = 0;
     bool m_bFollowFocus = false;           // the model moved the focus: the view follows
     bool m_bWasTextInput;
