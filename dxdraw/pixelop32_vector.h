@@ -69,25 +69,29 @@ struct ToneWords {
     Reg U(Reg s) const { return VectorMath<V>::Shr8(V::AddSat16(V::Mul16(s, scale), lift)); }
 };
 
-template <class V>
-struct CopyV {
+// What the step needs to know of an op besides its colour formulas.
+template <class V, bool WritesT = true, bool ReadsMask = false, bool IsCopy = false>
+struct OpKind {
     using M = VectorMath<V>;
     using Reg = typename V::Reg;
-    static constexpr bool kWritesT = true;
-    static constexpr bool kReadsMask = false;
-    static constexpr bool kIsCopy = true;
+    static constexpr bool kWritesT = WritesT;
+    static constexpr bool kReadsMask = ReadsMask;
+    static constexpr bool kIsCopy = IsCopy;
+};
+
+template <class V>
+struct CopyV : OpKind<V, true, false, true> {
+    using typename OpKind<V, true, false, true>::M;
+    using typename OpKind<V, true, false, true>::Reg;
     explicit CopyV(const BlendRecord&) {}
     Reg Plain(const Half<V>& h) const { return h.s; }
     Reg Weighted(const Half<V>& h) const { return M::Mix(h.s, M::InvWeight(h.ts), h.d, M::Weight(h.ts)); }
 };
 
 template <class V>
-struct ToneV {
-    using M = VectorMath<V>;
-    using Reg = typename V::Reg;
-    static constexpr bool kWritesT = true;
-    static constexpr bool kReadsMask = false;
-    static constexpr bool kIsCopy = false;
+struct ToneV : OpKind<V> {
+    using typename OpKind<V>::M;
+    using typename OpKind<V>::Reg;
     ToneWords<V> tone;
     explicit ToneV(const BlendRecord& r) : tone(ClampLevel(r.level, 0, 512)) {}
     Reg Plain(const Half<V>& h) const { return tone.U(h.s); }
@@ -95,13 +99,9 @@ struct ToneV {
 };
 
 // Ops whose level is 0-256, loaded once per call.
-template <class V>
-struct LevelWords {
-    using M = VectorMath<V>;
-    using Reg = typename V::Reg;
-    static constexpr bool kWritesT = true;
-    static constexpr bool kReadsMask = false;
-    static constexpr bool kIsCopy = false;
+template <class V, bool WritesT = true>
+struct LevelWords : OpKind<V, WritesT> {
+    using typename OpKind<V, WritesT>::Reg;
     Reg level, inverse;
     explicit LevelWords(const BlendRecord& r)
         : level(V::Set16(ClampLevel(r.level, 0, 256))), inverse(V::Set16(256 - ClampLevel(r.level, 0, 256))) {}
@@ -161,11 +161,10 @@ template <class V>
 using XorV = ScaledV<V, XorApply<V>>;
 
 template <class V>
-struct DestBlendV : LevelWords<V> {
-    using typename LevelWords<V>::M;
-    using typename LevelWords<V>::Reg;
-    static constexpr bool kWritesT = false;
-    using LevelWords<V>::LevelWords;
+struct DestBlendV : LevelWords<V, false> {
+    using typename LevelWords<V, false>::M;
+    using typename LevelWords<V, false>::Reg;
+    using LevelWords<V, false>::LevelWords;
     static Reg Apply(const Half<V>& h, Reg b) { return M::Mix(h.s, M::Weight(b), h.d, M::InvWeight(b)); }
     Reg Plain(const Half<V>& h) const { return Apply(h, M::Opacity(h.td, this->level)); }
     Reg Weighted(const Half<V>& h) const {
@@ -174,12 +173,9 @@ struct DestBlendV : LevelWords<V> {
 };
 
 template <class V>
-struct SoftRuleV {
-    using M = VectorMath<V>;
-    using Reg = typename V::Reg;
-    static constexpr bool kWritesT = true;
-    static constexpr bool kReadsMask = true;
-    static constexpr bool kIsCopy = false;
+struct SoftRuleV : OpKind<V, true, true> {
+    using typename OpKind<V, true, true>::M;
+    using typename OpKind<V, true, true>::Reg;
     Reg shift;  // L - 256, signed
     explicit SoftRuleV(const BlendRecord& r) : shift(V::Set16(ClampLevel(r.level, 0, 512) - 256)) {}
     Reg Ramp(const Half<V>& h) const { return V::Min16(V::Max16(V::Add16(h.m, shift), V::Zero()), M::K255()); }
