@@ -45,6 +45,9 @@ struct Avx2 {
     static Reg SubSat8(Reg a, Reg b) { return _mm256_subs_epu8(a, b); }
     static Reg Eq32(Reg a, Reg b) { return _mm256_cmpeq_epi32(a, b); }
     static bool AllSet(Reg m) { return _mm256_movemask_epi8(m) == -1; }
+    static uint32_t First32(Reg a) { return static_cast<uint32_t>(_mm256_cvtsi256_si32(a)); }
+    static Reg BroadcastFirst32(Reg a) { return _mm256_broadcastd_epi32(_mm256_castsi256_si128(a)); }
+    static Reg HighWordsDown(Reg a) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xF5), 0xF5); }
 };
 
 using CopyA = CopyV<Avx2>;

@@ -77,6 +77,9 @@ struct Sse2 {
     static Reg SubSat8(Reg a, Reg b) { return _mm_subs_epu8(a, b); }
     static Reg Eq32(Reg a, Reg b) { return _mm_cmpeq_epi32(a, b); }
     static bool AllSet(Reg m) { return _mm_movemask_epi8(m) == 0xFFFF; }
+    static uint32_t First32(Reg a) { return static_cast<uint32_t>(_mm_cvtsi128_si32(a)); }
+    static Reg BroadcastFirst32(Reg a) { return _mm_shuffle_epi32(a, 0); }
+    static Reg HighWordsDown(Reg a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xF5), 0xF5); }
 };
 
 using CopyS = CopyV<Sse2>;

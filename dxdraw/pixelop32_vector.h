@@ -12,7 +12,9 @@
 // V gives: Reg, kPixels, Zero, Set16, Set32, Load, Store, LoadPart and StorePart (an even
 // number of pixels below kPixels), And, Or, AndNot, Xor, Srl16/Sll16/Srl32/Sll32<n>, Mul16
 // (low half), AddSat16 and SubSat16 (unsigned), Sub16, Add16, Gt16, Min16, Max16 (signed),
-// SubSat8 (unsigned), Eq32 and AllSet (every byte of a comparison set).
+// SubSat8 (unsigned), Eq32, AllSet (every byte of a comparison set), First32 (the first
+// 32-bit lane), BroadcastFirst32 (it in every lane) and HighWordsDown (each lane's high word
+// in both of its words).
 #pragma once
 
 #include <cstddef>
@@ -35,10 +37,7 @@ struct VectorMath {
     static Reg EvenBytes(Reg x) { return V::And(x, V::Set16(0x00FF)); }
     static Reg OddBytes(Reg x) { return V::template Srl16<8>(x); }
     // Byte 3 (T) or byte 0 (B, the mask value) of each pixel in both words of its lane.
-    static Reg SpreadT(Reg x) {
-        const Reg t = V::template Srl32<24>(x);
-        return V::Or(t, V::template Sll32<16>(t));
-    }
+    static Reg SpreadT(Reg x) { return V::HighWordsDown(OddBytes(x)); }
     static Reg SpreadB(Reg x) {
         const Reg b = V::And(x, V::Set32(0xFF));
         return V::Or(b, V::template Sll32<16>(b));
@@ -49,6 +48,18 @@ struct VectorMath {
     static Reg Shr8(Reg a) { return V::template Srl16<8>(a); }
     // (s * ws + d * wd) >> 8, the sum saturated at 65535.
     static Reg Mix(Reg s, Reg ws, Reg d, Reg wd) { return Shr8(V::AddSat16(V::Mul16(s, ws), V::Mul16(d, wd))); }
+    // (S * N(Ts) + D * W(Ts)) >> 8 in both planes at once, as 256 S + (D - S) W(Ts): the
+    // product may wrap in its 16-bit word but the sum, 0 to 65280, does not, so the word holds
+    // it exactly; the odd plane's result stays in its high byte. With a weight of 0 in the T
+    // word (kKeepTs) the T byte comes out as Ts, which is what rule 0 writes.
+    template <bool kKeepTs>
+    static Reg CopyJoined(Reg s, Reg d) {
+        const Reg w = Weight(SpreadT(s)), low = V::Set16(0x00FF);
+        const Reg wOdd = kKeepTs ? V::And(w, V::Set32(0x0000FFFF)) : w;
+        const Reg even = V::Add16(V::Mul16(V::Sub16(V::And(d, low), V::And(s, low)), w), V::template Sll16<8>(s));
+        const Reg odd = V::Add16(V::Mul16(V::Sub16(OddBytes(d), OddBytes(s)), wOdd), V::AndNot(low, s));
+        return V::Or(Shr8(even), V::AndNot(low, odd));
+    }
     // A = floor((255 - Ts) * L / 256), the source's effective opacity.
     static Reg Opacity(Reg ts, Reg level) { return Shr8(V::Mul16(V::Sub16(K255(), ts), level)); }
 };
@@ -187,13 +198,16 @@ struct SoftRuleV : OpKind<V, true, true> {
 };
 
 // Groups of wholly clear or wholly opaque pixels (most of a text layer) need no arithmetic in
-// the transparent copy: N(255) = 0 and W(255) = 256 give D exactly, Ts = 0 gives S. One branch.
+// the transparent copy: N(255) = 0 and W(255) = 256 give D exactly, Ts = 0 gives S. One
+// comparison tells whether the group's T bytes are all alike (rare in a varied picture); only
+// then is the one value looked at.
 template <class V>
 inline bool WholeGroup(typename V::Reg s, typename V::Reg d, typename V::Reg* colour) {
-    const typename V::Reg tMask = VectorMath<V>::TMask(), ts = V::And(s, tMask);
-    const bool clear = V::AllSet(V::Eq32(ts, tMask));
-    if (!clear && !V::AllSet(V::Eq32(ts, V::Zero()))) return false;
-    *colour = clear ? d : s;
+    const typename V::Reg ts = V::And(s, VectorMath<V>::TMask());
+    if (!V::AllSet(V::Eq32(ts, V::BroadcastFirst32(ts)))) return false;
+    const uint32_t t = V::First32(ts);
+    if (t != 0 && t != 0xFF000000u) return false;
+    *colour = t ? d : s;
     return true;
 }
 
@@ -215,7 +229,12 @@ inline typename V::Reg Step(const Op& op, typename V::Reg s, typename V::Reg d, 
     typename V::Reg colour;
     if (Op::kIsCopy && !kWeighted) {
         colour = s;
-    } else if (!(Op::kIsCopy && WholeGroup<V>(s, d, &colour))) {
+    } else if (Op::kIsCopy) {
+        if (!WholeGroup<V>(s, d, &colour)) {
+            colour = M::template CopyJoined<Rule == 0>(s, d);
+            if (Rule == 0) return colour;
+        }
+    } else {
         const typename V::Reg tsw = M::SpreadT(s), tdw = M::SpreadT(d), mw = Op::kReadsMask ? M::SpreadB(m) : V::Zero();
         const Half<V> even{M::EvenBytes(s), M::EvenBytes(d), tsw, tdw, mw};
         const Half<V> odd{M::OddBytes(s), M::OddBytes(d), tsw, tdw, mw};

@@ -450,9 +450,29 @@ private:
     VectorForm32 m_started = VectorFormInUse32();
 };
 
+// The transparent copy over whole steps of clear, of opaque and of mixed clear and opaque
+// source pixels, under every rule, against the reference.
+void CheckWholeGroups() {
+    std::vector<Pixel> src(32), dst(32);
+    for (int i = 0; i < 32; ++i) {
+        const int t = i < 8 ? 255 : i < 16 ? 0 : i < 24 ? (i % 2) * 255 : 255 - (i % 3 == 0) * 255;
+        src[static_cast<size_t>(i)] = Spread((i * 53) % 256, t);
+        dst[static_cast<size_t>(i)] = Spread((i * 29 + 7) % 256, (i * 41) % 256);
+    }
+    for (uint32_t rule = 0; rule < 4; ++rule) {
+        std::vector<Pixel> out = dst;
+        const BlendRecord r = Prepared(OpCopy, rule, ModeSrcTransparent, 0);
+        PixelOpTable32Mmx[MakeBlendOp(OpCopy, rule)](out.data(), src.data(), nullptr, 32, &r, 0, 0, 0, 1);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], Reference(true, OpCopy, rule, ModeSrcTransparent, r.mask, 0, src[i], dst[i], 0))
+                << "rule " << rule << " pixel " << i;
+    }
+}
+
 TEST_P(VectorForms32, MatchTheirFormulasOverEveryRowShape) {
     EXPECT_EQ(VectorFormInUse32(), GetParam());
     CheckSet(true);
+    CheckWholeGroups();
     CheckRowShapes(true, Canvas::kStride - 2);
     CheckVectorFill(Canvas::kStride - 2);
 }
