@@ -48,18 +48,6 @@ struct VectorMath {
     static Reg Shr8(Reg a) { return V::template Srl16<8>(a); }
     // (s * ws + d * wd) >> 8, the sum saturated at 65535.
     static Reg Mix(Reg s, Reg ws, Reg d, Reg wd) { return Shr8(V::AddSat16(V::Mul16(s, ws), V::Mul16(d, wd))); }
-    // (S * N(Ts) + D * W(Ts)) >> 8 in both planes at once, as 256 S + (D - S) W(Ts): the
-    // product may wrap in its 16-bit word but the sum, 0 to 65280, does not, so the word holds
-    // it exactly; the odd plane's result stays in its high byte. With a weight of 0 in the T
-    // word (kKeepTs) the T byte comes out as Ts, which is what rule 0 writes.
-    template <bool kKeepTs>
-    static Reg CopyJoined(Reg s, Reg d) {
-        const Reg w = Weight(SpreadT(s)), low = V::Set16(0x00FF);
-        const Reg wOdd = kKeepTs ? V::And(w, V::Set32(0x0000FFFF)) : w;
-        const Reg even = V::Add16(V::Mul16(V::Sub16(V::And(d, low), V::And(s, low)), w), V::template Sll16<8>(s));
-        const Reg odd = V::Add16(V::Mul16(V::Sub16(OddBytes(d), OddBytes(s)), wOdd), V::AndNot(low, s));
-        return V::Or(Shr8(even), V::AndNot(low, odd));
-    }
     // A = floor((255 - Ts) * L / 256), the source's effective opacity.
     static Reg Opacity(Reg ts, Reg level) { return Shr8(V::Mul16(V::Sub16(K255(), ts), level)); }
 };
@@ -90,13 +78,49 @@ struct OpKind {
     static constexpr bool kIsCopy = IsCopy;
 };
 
+// Groups of wholly clear or wholly opaque pixels (most of a text layer) need no arithmetic in
+// the transparent copy: N(255) = 0 and W(255) = 256 give D exactly, Ts = 0 gives S. One
+// comparison tells whether the group's T bytes are all alike (rare in a varied picture); only
+// then is the one value looked at.
+template <class V>
+inline bool WholeGroup(typename V::Reg s, typename V::Reg d, typename V::Reg* colour) {
+    const typename V::Reg ts = V::And(s, VectorMath<V>::TMask());
+    if (!V::AllSet(V::Eq32(ts, V::BroadcastFirst32(ts)))) return false;
+    const uint32_t t = V::First32(ts);
+    if (t != 0 && t != 0xFF000000u) return false;
+    *colour = t ? d : s;
+    return true;
+}
+
+// The copy's colour needs no op record: S, a whole step of S or D, or the weighted sum.
 template <class V>
 struct CopyV : OpKind<V, true, false, true> {
     using typename OpKind<V, true, false, true>::M;
     using typename OpKind<V, true, false, true>::Reg;
     explicit CopyV(const BlendRecord&) {}
-    Reg Plain(const Half<V>& h) const { return h.s; }
-    Reg Weighted(const Half<V>& h) const { return M::Mix(h.s, M::InvWeight(h.ts), h.d, M::Weight(h.ts)); }
+    // (S * N(Ts) + D * W(Ts)) >> 8 in both planes at once, as 256 S + (D - S) W(Ts): the
+    // product may wrap in its 16-bit word but the sum, 0 to 65280, does not, so the word holds
+    // it exactly; the odd plane's result stays in its high byte. With a weight of 0 in the T
+    // word (kKeepTs) the T byte comes out as Ts, which is what rule 0 writes.
+    template <bool kKeepTs>
+    static Reg Joined(Reg s, Reg d) {
+        const Reg w = M::Weight(M::SpreadT(s)), low = V::Set16(0x00FF);
+        const Reg wOdd = kKeepTs ? V::And(w, V::Set32(0x0000FFFF)) : w;
+        const Reg even = V::Add16(V::Mul16(V::Sub16(V::And(d, low), V::And(s, low)), w), V::template Sll16<8>(s));
+        const Reg odd = V::Add16(V::Mul16(V::Sub16(M::OddBytes(d), M::OddBytes(s)), wOdd), V::AndNot(low, s));
+        return V::Or(M::Shr8(even), V::AndNot(low, odd));
+    }
+    // The colour of a step into *colour; true when its T bytes are already rule 0's.
+    template <bool kWeighted, bool kKeepTs>
+    static bool Colour(Reg s, Reg d, Reg* colour) {
+        if (!kWeighted) {
+            *colour = s;
+            return false;
+        }
+        if (WholeGroup<V>(s, d, colour)) return false;
+        *colour = Joined<kKeepTs>(s, d);
+        return kKeepTs;
+    }
 };
 
 template <class V>
@@ -197,20 +221,6 @@ struct SoftRuleV : OpKind<V, true, true> {
     }
 };
 
-// Groups of wholly clear or wholly opaque pixels (most of a text layer) need no arithmetic in
-// the transparent copy: N(255) = 0 and W(255) = 256 give D exactly, Ts = 0 gives S. One
-// comparison tells whether the group's T bytes are all alike (rare in a varied picture); only
-// then is the one value looked at.
-template <class V>
-inline bool WholeGroup(typename V::Reg s, typename V::Reg d, typename V::Reg* colour) {
-    const typename V::Reg ts = V::And(s, VectorMath<V>::TMask());
-    if (!V::AllSet(V::Eq32(ts, V::BroadcastFirst32(ts)))) return false;
-    const uint32_t t = V::First32(ts);
-    if (t != 0 && t != 0xFF000000u) return false;
-    *colour = t ? d : s;
-    return true;
-}
-
 // The T bytes by the rule, computed bytewise over the whole register; only every fourth byte
 // counts.
 template <class V, int Rule>
@@ -227,13 +237,8 @@ template <class V, class Op, int Rule, bool kWeighted>
 inline typename V::Reg Step(const Op& op, typename V::Reg s, typename V::Reg d, typename V::Reg m) {
     using M = VectorMath<V>;
     typename V::Reg colour;
-    if (Op::kIsCopy && !kWeighted) {
-        colour = s;
-    } else if (Op::kIsCopy) {
-        if (!WholeGroup<V>(s, d, &colour)) {
-            colour = M::template CopyJoined<Rule == 0>(s, d);
-            if (Rule == 0) return colour;
-        }
+    if constexpr (Op::kIsCopy) {
+        if (Op::template Colour<kWeighted, Rule == 0>(s, d, &colour)) return colour;
     } else {
         const typename V::Reg tsw = M::SpreadT(s), tdw = M::SpreadT(d), mw = Op::kReadsMask ? M::SpreadB(m) : V::Zero();
         const Half<V> even{M::EvenBytes(s), M::EvenBytes(d), tsw, tdw, mw};
