@@ -29,6 +29,19 @@ MenuItem* FindIn(std::vector<MenuItem>& items, int id) {
     return nullptr;
 }
 
+// The item with the identifier when a click can reach it, or null.
+const MenuItem* FindChoosable(const std::vector<MenuItem>& items, int id) {
+    for (const MenuItem& item : items) {
+        if (item.grayed) continue;
+        if (item.items.empty()) {
+            if (item.id == id) return &item;
+        } else if (const MenuItem* found = FindChoosable(item.items, id)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 void UncheckRange(std::vector<MenuItem>& items, int first, int last) {
     for (MenuItem& item : items) {
         if (item.id >= first && item.id <= last) item.checked = false;
@@ -51,6 +64,8 @@ bool Menu::IsGrayed(int id) {
     MenuItem* item = Find(id);
     return item && item->grayed;
 }
+
+bool Menu::CanChoose(int id) { return id != 0 && FindChoosable(popups, id) != nullptr; }
 
 bool Menu::CheckRadio(int first, int last, int id) {
     MenuItem* item = Find(id);
@@ -102,10 +117,8 @@ std::unique_ptr<IWindow> CreateGameWindow(const std::u16string& caption, const s
     return CreateSdlWindow(caption, className, width, height, error);
 }
 
-bool AcquireInstanceLock(const std::u16string& className, const std::string& fallbackFolder) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime && *runtime ? runtime : fallbackFolder;
-    if (folder.empty()) folder = "/tmp";
+bool AcquireInstanceLock(const std::u16string& className, const std::string& settingsFolder) {
+    std::string folder = settingsFolder.empty() ? "." : settingsFolder;
     std::string path = folder + "/" + Utf16ToUtf8(className) + ".lock";
     // The descriptor stays open for the life of the process; the lock goes with it.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
