@@ -327,8 +327,7 @@ private:
 
 // The drawn box in the headless log, as a message box is logged when it closes.
 void LogDrawnBox(const char16_t* question, bool yes) {
-    (void)question;
-    (void)yes;
+    platform::CurrentHeadlessMessageBoxHost().Log({u"(game)", question, yes ? u"yes" : u"no"});
 }
 
 }  // namespace
