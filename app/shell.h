@@ -35,8 +35,10 @@ public:
     bool OpenWindow(StartFailure* failure);
     // The task tree, the DirectX check and the display (800 x 600, 24 bits asked, full
     // screen from the settings); the menu bar taken off in full screen, the back buffer
-    // cleared.
+    // cleared, the blend tables made (and the MMX kernels turned off after "-M").
     bool StartDisplay(StartFailure* failure);
+    // The sound device from the settings (SoundInit shows its own "DirectSound" box).
+    bool StartSound(StartFailure* failure);
     // The input over the window (InputInit shows its own box).
     bool StartInput(StartFailure* failure);
     // The message-speed and auto-speed items checked and applied from the settings.
@@ -51,7 +53,7 @@ public:
     // Any other error goes to the debug output and ends the loop as well.
     void RunUntilQuit();
     // The screen view closed, the tasks released, the display's mode stored in
-    // EndedWindowed and restored, the input closed. Safe to call twice.
+    // EndedWindowed and restored, the sound and the input closed. Safe to call twice.
     void Shutdown();
 
     WinApp m_app;
@@ -61,8 +63,12 @@ public:
     DrawContext m_context;
 
 private:
+    bool m_bSoundUp = false;
     bool m_bInputUp = false;
 };
+
+// The output rate of a "SoundFreq" setting: 0 44100, 1 22050, 2 11025, others 44100.
+int SampleRateFor(int soundFreq);
 
 // The debug output's report of an error that ended the game ("Exception Error:" and the
 // record's fields), unless it is the quiet quit.

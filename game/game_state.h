@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "dxdraw/surface.h"
+#include "lib/archive.h"
+#include "lib/refptr.h"
+
 class MessageWindow;
 
 // Units of a hero name field, its terminating NUL included.
@@ -86,6 +90,18 @@ struct GameState {
 
     // The message window of the run, null outside a run.
     MessageWindow* GameMessageWindow = nullptr;
+
+    // The session's data, set up by GameMain for its whole run loop (null or empty outside
+    // it): the three archives, the parts picture "SYSTEM" that every drawn button, cursor
+    // and frame comes from, and the fixed-pitch faces the system settings offer.
+    RefPtr<IArchive> SystemArchive;
+    RefPtr<IArchive> ScriptArchive;
+    RefPtr<IArchive> SoundArchive;
+    RefPtr<DxDraw::DxSurface> PartsPicture;
+    std::vector<std::u16string> FontList;
+    // Set by the title screen when a new game skips the prologue: the run then starts at
+    // the page before the label "PRSK".
+    int PrologueSkip = 0;
 };
 
 // The one record of the running game.

@@ -113,6 +113,8 @@ bool DirectoryExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool SetCurrentFolder(const std::string& path) { return !path.empty() && ::chdir(path.c_str()) == 0; }
+
 bool CreateDirectories(const std::string& path) {
     if (path.empty()) return false;
     for (size_t pos = 1; pos <= path.size(); ++pos) {

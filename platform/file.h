@@ -55,5 +55,8 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool CreateDirectories(const std::string& path);
+// Makes the folder the process's current one (relative paths start there); false when
+// it cannot be entered.
+bool SetCurrentFolder(const std::string& path);
 
 }  // namespace platform
