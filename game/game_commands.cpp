@@ -2,9 +2,10 @@
 #include "game/game_commands.h"
 
 #include "game/game_state.h"
+#include "game/screens.h"
 
 int CGameCommands::ShowSaveLoadDialog(int) { return -1; }
-void CGameCommands::ShowNotice(const char16_t*, uint32_t) {}
+void CGameCommands::ShowNotice(const char16_t* text, uint32_t ms) { ::ShowNotice(text, ms); }
 void CGameCommands::SetPendingLoadSlot(int slot) { Game().PendingLoadSlot = slot; }
 int CGameCommands::GetPendingLoadSlot() { return Game().PendingLoadSlot; }
 void CGameCommands::ShowDebugWindow() {}

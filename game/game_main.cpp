@@ -12,9 +12,16 @@
 #include "app/shell.h"
 #include "dxdraw/matrix.h"
 #include "dxdraw/window.h"
+#include "lib/archive.h"
+#include "lib/refptr.h"
 #include "game/config.h"
 #include "game/game_commands.h"
+#include "game/game_sound.h"
 #include "game/game_state.h"
+#include "game/mess_window.h"
+#include "game/picture.h"
+#include "game/scene_window.h"
+#include "game/script_app.h"
 #include "game/title.h"
 #include "lib/misc.h"
 #include "platform/debug.h"
@@ -24,7 +31,6 @@
 #include "platform/terminate.h"
 #include "platform/text.h"
 #include "platform/window.h"
-#include "script/variables.h"
 #include "sound/sound.h"
 
 namespace {
@@ -57,26 +63,50 @@ void ShowExceptionBox(const ExceptionHandle& e) {
 // The data folder: beside the program when "system.dpk" is there, else "../data/".
 std::u16string FindDataFolder() { return FileExists(u"system.dpk") ? u"./" : u"../data/"; }
 
-// One archive of the data, and the name a player would look for when it is missing.
+// What GameMain sets up for its run loop, owned here and lent to the game's record and
+// the scene; released in its order however GameMain ends.
+struct Session {
+    RefPtr<IArchive> system, script, sound;
+    ComPtr<DxDraw::DxSurface> parts;
+    SceneWindowFactory previousFactory = SetSceneWindowFactory(CreateGameMessageWindow);
+
+    explicit Session(GameShell& shell) { Game().ScreenView = shell.m_pScreen.Get(); }
+    ~Session() {
+        GameState& game = Game();
+        game.FontList.clear();
+        game.PartsPicture = nullptr;
+        parts.Reset();
+        ClearVariables();
+        ClearVariableSnapshotApp();
+        StopAllSounds();
+        game.ScriptArchive = game.SoundArchive = nullptr;
+        sound.Reset();
+        script.Reset();
+        system.Reset();
+        game.ScreenView = nullptr;
+        SetSceneWindowFactory(previousFactory);
+    }
+};
+
+// One archive of the data and where it is looked for.
 struct DataArchive {
     RefPtr<IArchive>* target;
     std::u16string path;
+    bool folder;
 };
 
 // Opens the three archives: the development folders "script/data" and "script/sound"
 // when "script/data/_start.txt" exists and "-A" was not given, else the archive files.
 // A missing one: one line on the debug output naming it, then the quiet end of the data.
-void OpenDataArchives(const std::u16string& folder) {
-    GameState& game = Game();
+void OpenDataArchives(Session* session, const std::u16string& folder) {
     bool folders = FileExists((folder + u"script/data/_start.txt").c_str()) && !OptionUseArchives;
     DataArchive archives[] = {
-        {&game.SystemArchive, folder + u"system.dpk"},
-        {&game.ScriptArchive, folder + (folders ? u"script/data" : u"script.dpk")},
-        {&game.SoundArchive, folder + (folders ? u"script/sound" : u"sound.dpk")},
+        {&session->system, folder + u"system.dpk", false},
+        {&session->script, folder + (folders ? u"script/data" : u"script.dpk"), folders},
+        {&session->sound, folder + (folders ? u"script/sound" : u"sound.dpk"), folders},
     };
-    for (size_t i = 0; i < 3; ++i) {
-        DataArchive& a = archives[i];
-        a.target->Reset(i == 0 || !folders ? OpenArchiveFile(a.path.c_str()) : OpenFolderArchive(a.path.c_str()));
+    for (DataArchive& a : archives) {
+        a.target->Reset(a.folder ? OpenFolderArchive(a.path.c_str()) : OpenArchiveFile(a.path.c_str()));
         if (*a.target) continue;
         g_bDataMissing = true;
         platform::DebugOutput(platform::FormatString(u"velm: no game data: \"%s\" is missing (data folder \"%s%s\")\n",
@@ -84,44 +114,22 @@ void OpenDataArchives(const std::u16string& folder) {
                                   .c_str());
         throw ExceptionHandle().SetSource(u"main", 522).Format(kErrorTypeQuit, nullptr, u"データがありません。");
     }
+    Game().ScriptArchive = session->script.Get();
+    Game().SoundArchive = session->sound.Get();
 }
 
 // The decide and cancel sounds into effect slots 0 and 1, while sound is on.
-void LoadSystemSounds() {
+void LoadSystemSounds(IArchive* system) {
     if (!IsSoundEnabled()) return;
     const char16_t* names[] = {u"SUBMIT.WAV", u"CANCEL.WAV"};
     for (int slot = 0; slot < 2; ++slot) {
         uint64_t size = 0;
-        void* image = ReadArchiveMember(Game().SystemArchive.Get(), names[slot], nullptr, 0, &size);
+        void* image = ReadArchiveMember(system, names[slot], nullptr, 0, &size);
         if (!image) continue;
         LoadSe(slot, image, static_cast<int>(size));
         std::free(image);
     }
 }
-
-// The parts picture "SYSTEM" of the system archive; raises when it is missing.
-void LoadPartsPicture() {
-    Game().PartsPicture.Reset(DxDraw::LoadSurfaceArchive_Dx(Game().SystemArchive.Get(), u"SYSTEM.png"));
-}
-
-void StopAllSounds() {
-    for (int channel = 0; channel < kStreamChannelCount; ++channel) StopStreamChannel(channel);
-}
-
-// Everything GameMain set up, released in its order; runs however GameMain ends.
-struct SessionData {
-    ~SessionData() {
-        GameState& game = Game();
-        game.FontList.clear();
-        game.PartsPicture.Reset();
-        LiveVariables().Clear();
-        ClearVariableSnapshot();
-        StopAllSounds();
-        game.SoundArchive.Reset();
-        game.ScriptArchive.Reset();
-        game.SystemArchive.Reset();
-    }
-};
 
 // The loop over runs: each run's result is the next run's mode, until one quits.
 void RunScripts() {
@@ -150,23 +158,31 @@ RECT* MoveRect(RECT* rect, int x, int y) {
 
 bool DataWasMissing() { return g_bDataMissing; }
 
-void GameMain(GameShell&) {
+void GameMain(GameShell& shell) {
     g_bDataMissing = false;
-    SessionData session;
-    OpenDataArchives(FindDataFolder());
-    LoadSystemSounds();
-    LoadPartsPicture();
+    Session session(shell);
+    OpenDataArchives(&session, FindDataFolder());
+    LoadSystemSounds(session.system.Get());
+    session.parts.Reset(LoadScriptImage(session.system.Get(), u"SYSTEM", 0));
+    Game().PartsPicture = session.parts.Get();
     Game().FontList = platform::ListFixedPitchJapaneseFaces();
     SetMasterVolume(VolumeToAttenuation(GameSettings.m_byMasterVolume * 255 / 100));
     CreateDirectories((SettingsFolder + u"/save/").c_str());
     for (uint8_t& byte : Game().PageReadSet) byte = 0;
     Game().LastSaveSlot = -1;
-    LoadSystemConfig();
+    LoadSystemConfig(session.script.Get());
     GrayItems(kRunItems, true);
     GrayItems(kSettingsItems, true);
     ShowBrandLogo();
     GrayItems(kSettingsItems, false);
     RunScripts();
+}
+
+// The sound switches of the settings, once the sound is up.
+static void ApplySoundSwitches() {
+    ApplyBgmSwitch(GameSettings.m_bBgmOn);
+    ApplyVoiceSwitch(GameSettings.m_bVoiceOn);
+    ApplySeSwitch(GameSettings.m_bSeOn);
 }
 
 int InitAndRunGame() {
@@ -175,6 +191,7 @@ int InitAndRunGame() {
         shell.Shutdown();
         return 1;
     }
+    ApplySoundSwitches();
     try {
         GameMain(shell);
     } catch (const ExceptionHandle& e) {

@@ -10,11 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "dxdraw/surface.h"
-#include "lib/archive.h"
-#include "lib/refptr.h"
+#include "game/config.h"
 
-class MessageWindow;
+struct IArchive;
+class ssGroup;
+class ISceneWindow;
+namespace DxDraw {
+class DxDrawGroup;
+class DxSprite;
+class DxSurface;
+}  // namespace DxDraw
 
 // Units of a hero name field, its terminating NUL included.
 constexpr size_t kHeroNameUnits = 64;
@@ -46,6 +51,13 @@ struct SceneStateBlock {
 };
 static_assert(sizeof(SceneStateBlock) == 32, "a scene block is 32 bytes in the slot file");
 
+// --- Scene block names: Shift-JIS in the block, UTF-16 in the program. ---
+// Stores kind and name; a name over 30 Shift-JIS bytes is cut before the character that
+// would not fit, so the block always ends in its zero.
+void SetSceneBlock(SceneStateBlock* block, uint8_t kind, const char16_t* name);
+// The block's name in UTF-16 (at most its 30 bytes, even when a damaged block lacks the zero).
+std::u16string SceneBlockName(const SceneStateBlock& block);
+
 // One shown message: the text as shown (hero names put in) and the voice line attached
 // to it in upper case, empty when there is none.
 struct BacklogEntry {
@@ -56,6 +68,8 @@ struct BacklogEntry {
 constexpr int kBacklogMax = 60;       // BacklogList keeps the newest 60 messages
 constexpr int kPageReadBytes = 2048;  // one bit per page, pages 0 to 16383
 constexpr int kPrologueSeenPage = 16383;
+constexpr int kSceneLayerCount = 24;     // layer 0 the picture, 23 the message window
+constexpr int kChannelTrackUnits = 20;   // a track name and its terminating zero
 
 struct GameState {
     // The five scene blocks, in the order of the slot file.
@@ -85,22 +99,43 @@ struct GameState {
     // The system data's own fields; the hero's names are what message text puts in
     // for "#1" and "#2".
     int LastSaveSlot = -1;
-    char16_t HeroFamilyName[kHeroNameUnits] = {};
-    char16_t HeroGivenName[kHeroNameUnits] = {};
+    std::u16string HeroFamilyName;  // at most kHeroNameUnits - 1 units (SetHeroName)
+    std::u16string HeroGivenName;
 
-    // The message window of the run, null outside a run.
-    MessageWindow* GameMessageWindow = nullptr;
+    // --- The script runtime: what a run plays on, its scene and the channel tracks. ---
+    // The archives and the screen view, set by the start-up (not owned).
+    IArchive* ScriptArchive = nullptr;
+    IArchive* SoundArchive = nullptr;
+    ssGroup* ScreenView = nullptr;
+    // The parts picture "SYSTEM" of the system archive (set by the start-up, not owned).
+    DxDraw::DxSurface* PartsPicture = nullptr;
+    // The scene, which exists only while a run plays (null outside one). The layers are
+    // children of SceneRoot in index order; ScenePicture is the staging picture (one
+    // reference, the scene's); BackgroundSprite owns no reference to its surface.
+    DxDraw::DxDrawGroup* SceneRoot = nullptr;
+    DxDraw::DxDrawGroup* SceneLayers[kSceneLayerCount] = {};
+    DxDraw::DxSprite* BackgroundSprite = nullptr;
+    DxDraw::DxSurface* ScenePicture = nullptr;
+    ISceneWindow* GameMessageWindow = nullptr;
+    // Per sound channel the name of the last music or voice started on it (cut to fit).
+    char16_t ChannelTrack[4][kChannelTrackUnits] = {};
 
-    // The session's data, set up by GameMain for its whole run loop (null or empty outside
-    // it): the three archives, the parts picture "SYSTEM" that every drawn button, cursor
-    // and frame comes from, and the fixed-pitch faces the system settings offer.
-    RefPtr<IArchive> SystemArchive;
-    RefPtr<IArchive> ScriptArchive;
-    RefPtr<IArchive> SoundArchive;
-    RefPtr<DxDraw::DxSurface> PartsPicture;
+    // From "config.xml" (system part), read once at start-up; see game/config.h.
+    int TitleMenuPos[2] = {0, 0};  // top-left of the title menu
+    int EndingPictureCount = 0;
+    std::u16string TitleBgmName;   // title, extras and scene replay music
+    std::u16string CgModeBgmName;  // CG album music
+    CharacterPositionTable ChrPositions;
+    CharacterPositionTable ChlPositions;
+
+    // Set by LoadSaveSlot: the page the next run starts after (-1: from the first node).
+    int ResumePage = -1;
+
+    // --- The session: what GameMain sets up for its whole run loop. ---
+    // The fixed-pitch faces the system settings offer (empty outside the loop).
     std::vector<std::u16string> FontList;
-    // Set by the title screen when a new game skips the prologue: the run then starts at
-    // the page before the label "PRSK".
+    // Set by the title screen when a new game skips the prologue: the run then starts
+    // after the page before the label "PRSK".
     int PrologueSkip = 0;
 };
 
@@ -116,4 +151,4 @@ int IsPageRead(int page);
 
 // Copies name into a hero name field (HeroFamilyName or HeroGivenName), cut to the
 // field's 63 units and never inside a surrogate pair; null stores the empty name.
-void SetHeroName(char16_t (&field)[kHeroNameUnits], const char16_t* name);
+void SetHeroName(std::u16string& field, const char16_t* name);

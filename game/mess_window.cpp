@@ -53,7 +53,6 @@ constexpr int32_t kPageCursorX = 752;
 constexpr int32_t kPageCursorY = 160;
 
 // The part of the parts picture the painted frame is made from.
-constexpr RECT kFramePart = {0, 40, 800, 240};
 
 // A frame showing a part of the parts picture whole, its origin at the part's corner.
 DxDraw::SpriteFrame PartFrame(const RECT& part) {
@@ -369,20 +368,23 @@ void RunCloseAnimation(DxMessWindow* window) {
 }
 
 void PaintTextBackground(MessageWindow* window, const GameSettingsRecord& settings) {
-    DxDraw::DxSurfaceSprite32* frame = window->m_pFrame;
-    frame->Fill(nullptr, 0, 255);
-    if (DxDraw::DxSurface* parts = window->GetPartsPicture()) {
-        DxDraw::BlendRecord record;
-        record.flags = DxDraw::OpCopy | DxDraw::ModeColorKey;
-        record.mask = 0xFF000000u | uint32_t{settings.m_byTextRed} << 16 | uint32_t{settings.m_byTextGreen} << 8 |
-                      settings.m_byTextBlue;
-        frame->Blt(0, 0, parts, &kFramePart, nullptr, &record);
-    }
-    frame->m_Blend.flags = DxDraw::OpBlend | DxDraw::ModeSrcTransparent;
-    frame->m_Blend.level = settings.m_byTextAlpha;
-    frame->SetDirty(DxDraw::DIRTY_WHOLE);
+    PaintFrameBackground(window->m_pFrame, window->GetPartsPicture(), settings);
 }
 
-void ApplyTextBackground(const GameSettingsRecord& settings) {
-    if (MessageWindow* window = Game().GameMessageWindow) PaintTextBackground(window, settings);
+void MessageWindow::CloseAtOnce() {
+    const int32_t mode = m_nAnimMode;
+    m_nAnimMode = TextScript::MWA_INSTANT;
+    RunCloseAnimation(this);
+    m_nAnimMode = mode;
+}
+
+ISceneWindow* CreateGameMessageWindow() {
+    auto* window = new MessageWindow(800, 200, 8, 24, 44, 16, Game().PartsPicture);
+    window->SetPosXY(0, 400);
+    TextScript::DxMessView2* view = window->GetView();
+    view->SetFont(32, 3, GameSettings.m_szFontFace);
+    view->SetTextFlags(view->GetTextFlags() | DxDraw::TS_PROPORTIONAL);
+    window->Hide();
+    window->m_nCharDelayBase = 10;
+    return window;
 }

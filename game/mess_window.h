@@ -11,6 +11,7 @@
 #include "dxdraw/dxdrawview.h"
 #include "dxdraw/sprite.h"
 #include "game/mess_view.h"
+#include "game/scene_window.h"
 #include "lib/combase.h"
 
 struct ACT;
@@ -49,7 +50,7 @@ public:
 
 }  // namespace TextScript
 
-class MessageWindow : public TextScript::DxMessWindow {
+class MessageWindow : public TextScript::DxMessWindow, public ISceneWindow {
 public:
     static constexpr int kButtonCount = 5;
     enum Button : int { kBacklog = 0, kSkip = 1, kAuto = 2, kQuickSave = 3, kQuickLoad = 4 };
@@ -73,6 +74,11 @@ public:
     DxDraw::DxSprite* AddPageCursor();
     DxDraw::DxSurface* GetPartsPicture() const { return m_pParts.Get(); }
 
+    // The scene's window: its own view, the close at once, the frame.
+    ssView* View() override { return this; }
+    void CloseAtOnce() override;
+    DxDraw::DxSprite* FrameSprite() override { return m_pFrame; }
+
     DxDraw::DxSprite* m_pButtons[kButtonCount] = {};  // the group's children
     RECT m_rcButtons[kButtonCount] = {};              // on the screen, for the window at y 400
 
@@ -89,9 +95,10 @@ ACT* StartCloseAnimation(TextScript::DxMessWindow* window);
 void RunOpenAnimation(TextScript::DxMessWindow* window);
 void RunCloseAnimation(TextScript::DxMessWindow* window);
 
-// Paints GameMessageWindow's frame (nothing when there is none): black at opacity 255,
-// then the part (0, 40)-(800, 240) of its parts picture with each colour byte ANDed with
-// the settings' text red, green and blue, drawn at the settings' opacity.
-void ApplyTextBackground(const GameSettingsRecord& settings);
-// The same for a given window.
+// The scene's window of a story run (the factory GameMain installs for the scene): a
+// MessageWindow(800, 200, 8, 24, 44, 16) over the parts picture at (0, 400), the settings'
+// face at 32 with line spacing 3 and TS_PROPORTIONAL, hidden, character delay base 10.
+ISceneWindow* CreateGameMessageWindow();
+
+// Paints a window's frame as ApplyTextBackground does, from the window's own parts picture.
 void PaintTextBackground(MessageWindow* window, const GameSettingsRecord& settings);

@@ -11,35 +11,24 @@
 #include "game/game_main.h"
 #include "game/game_state.h"
 #include "game/save_slots.h"
+#include "game/script_app.h"
 #include "game/system_data.h"
 #include "game/title.h"
 #include "lib/error.h"
 #include "platform/debug.h"
 #include "platform/format.h"
+#include "platform/msgbox.h"
 #include "script/script_error.h"
 #include "script/script_group.h"
 #include "script/script_run.h"
 #include "script/variables.h"
 
-using TextScript::ScriptStateGroup;
+using ScriptStateGroup = ScriptStateGroup_App;
 
 namespace {
 
 // The last byte's lowest bit of the page-read set: the prologue has been seen.
 constexpr uint8_t kPrologueSeenBit = 0x01;
-
-// A member of the script archive as text with a NUL behind it; the caller frees it.
-char* LoadScriptFile(const char16_t* name) {
-    IArchive* archive = Game().ScriptArchive.Get();
-    uint64_t length = 0;
-    char* text = archive && FindArchiveFile(archive, name, nullptr) ? ReadArchiveText(archive, name, nullptr, 0, &length)
-                                                                     : nullptr;
-    if (!text) {
-        throw ExceptionHandle().SetSource(u"script/scr_gui", 3032).Format(kErrorTypeError, nullptr,
-                                                                          u"Script: file not found '%s'", name);
-    }
-    return text;
-}
 
 struct FreeText {
     void operator()(char* text) const { std::free(text); }
@@ -47,10 +36,11 @@ struct FreeText {
 
 // The judge tables of "iv.txt" and the scenario, compiled into the run's group.
 void CompileRun(ScriptStateGroup* group, const char16_t* scriptName) {
-    std::unique_ptr<char, FreeText> iv(LoadScriptFile(u"iv.txt"));
-    group->LoadIvTables(iv.get(), std::char_traits<char>::length(iv.get()), u"iv.txt");
-    std::unique_ptr<char, FreeText> script(LoadScriptFile(scriptName));
-    group->CompileScript(script.get(), std::char_traits<char>::length(script.get()), scriptName);
+    uint64_t length = 0;
+    std::unique_ptr<char, FreeText> iv(LoadScriptFile(u"iv.txt", &length));
+    group->LoadIvTables(iv.get(), static_cast<size_t>(length), u"iv.txt");
+    std::unique_ptr<char, FreeText> script(LoadScriptFile(scriptName, &length));
+    group->CompileScript(script.get(), static_cast<size_t>(length), scriptName);
 }
 
 void ClearSceneBlocks() {
@@ -67,7 +57,7 @@ void EnableItem(int id) {
 struct RunCleanup {
     ~RunCleanup() {
         WriteSystemData();
-        Game().SceneFlagNames.clear();
+        ClearSceneFlags();
         ClearSceneBlocks();
         Game().BacklogList.clear();
         Game().SeenCgList.clear();
@@ -88,16 +78,6 @@ int StartPage(ScriptStateGroup* group) {
     return -1;
 }
 
-// The story from page: the run's result as a RunScript code.
-int PlayStory(ScriptStateGroup* group, int page) {
-    int run = group->Run(page);
-    switch (run) {
-    case RUN_TITLE: return RS_TITLE;
-    case RUN_LOAD: return Game().PendingLoadSlot + 2;
-    default: return RS_QUIT;
-    }
-}
-
 // A run ended with "REPR" set marks the prologue seen, however it ended.
 void MarkPrologueSeenIfAsked() {
     if (GetValue(u"REPR", 0) != 0) Game().PageReadSet[kPageReadBytes - 1] |= kPrologueSeenBit;
@@ -116,15 +96,20 @@ int PlayRun(ScriptStateGroup* group, int mode) {
     EnableItem(ID_LOAD);
     int page = -1;
     if (mode >= 2) {
-        LoadSaveSlot(mode - 1);
-        page = CurrentPage;
+        std::u16string message;
+        if (!LoadSaveSlot(mode - 1, &message)) {
+            // A slot gone or damaged since it was chosen: say so and go back to the title.
+            platform::ShowMessageBox(MainApp, u"エラー", message, platform::MB_OK | platform::MB_ICONWARNING);
+            return RS_TITLE;
+        }
+        page = Game().ResumePage;
     } else {
         page = StartPage(group);
     }
     SceneReplayActive = 0;
     int result = RS_QUIT;
     try {
-        result = PlayStory(group, page);
+        result = group->Run(page);
     } catch (...) {
         MarkPrologueSeenIfAsked();
         throw;
@@ -145,7 +130,7 @@ bool TakeTitleAnswer(int answer, int* mode, int* result) {
 int RunScript(const char16_t* scriptName, int mode) {
     ScriptStateGroup group;
     CompileRun(&group, scriptName);
-    Game().SceneFlagNames.clear();
+    ClearSceneFlags();
     LiveVariables().Clear();
     ClearSceneBlocks();
     Game().BacklogList.clear();

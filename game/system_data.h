@@ -1,8 +1,62 @@
-// The system data ("save00.dat" of the save folder): the page-read set, the seen
-// pictures, the unlocked scenes, the last slot and the hero's names, kept across runs.
+// The system data "save00.dat" in the settings folder: what the player has achieved across
+// all saves (the last slot saved to, the hero's names, the pages read, the unlocked replay
+// scenes, the pictures seen). The script run reads it when it starts and writes it on every
+// way out; the file is only ever replaced whole and atomically. Also the Shift-JIS cuts the
+// save files share.
 #pragma once
 
-// Reads the system data into the game's state; a missing file leaves it as it is.
-void ReadSystemData();
-// Writes the game's state back as the system data.
-void WriteSystemData();
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// "save00.dat": the 2308-byte record, then the two name lists.
+constexpr size_t kSystemDataRecordSize = 2308;
+constexpr size_t kListNameMaxBytes = 31;  // scene flag and seen picture names in Shift-JIS
+
+// What the file holds, parsed and checked.
+struct SystemDataContents {
+    int32_t lastSaveSlot = -1;
+    std::u16string heroFamilyName;
+    std::u16string heroGivenName;
+    uint8_t pageReadSet[2048] = {};
+    std::vector<std::u16string> sceneFlags;
+    std::vector<std::u16string> seenCgs;
+};
+
+// The file of the settings folder (UTF-16 path).
+std::u16string GetSystemDataPath();
+
+// The file's bytes for the game's record.
+std::vector<uint8_t> BuildSystemData();
+// Checks and parses a file image; false with a reason in error (may be null) when a size,
+// a terminator, a name length or the slot number is out of the format.
+bool ParseSystemData(const uint8_t* data, size_t size, SystemDataContents* out, std::string* error);
+
+enum class SystemDataRead {
+    Read,      // the file was read into the record
+    Created,   // there was none: it was written from the record
+    SetAside,  // it was damaged or unreadable: renamed aside, written anew from the record
+    Kept,      // it could not be read nor set aside: left alone, and not overwritten this run
+};
+// Reads "save00.dat" into the game's record (the lists are appended to, not emptied), or
+// creates it when it is missing. A damaged file is renamed to "save00.dat.damaged" (or
+// ".damaged.N" when that name is taken) and play goes on with the record as it is.
+SystemDataRead ReadSystemData();
+// Replaces "save00.dat" atomically with the record; false (the old file kept whole) when it
+// cannot be written, or when the file is being protected after a failed read.
+bool WriteSystemData();
+
+// True when SeenCgList holds the name, compared ignoring case.
+bool IsCgSeen(const char16_t* name);
+// Empties SceneFlagNames (room for 256 names kept).
+void ClearSceneFlags();
+
+// A hero name that fits its 64-unit buffer with the terminator: cut to 63 units, never
+// inside a surrogate pair.
+std::u16string FitHeroName(const std::u16string& name);
+// Shift-JIS bytes cut to at most maxBytes, never between a lead byte and its trail byte,
+// and at a NUL byte.
+std::string CutSjis(const std::string& sjis, size_t maxBytes);
+// UTF-16 text as Shift-JIS of at most maxBytes (CutSjis).
+std::string ToSjisCut(const std::u16string& text, size_t maxBytes);

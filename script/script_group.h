@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "lib/list.h"
@@ -37,8 +38,9 @@ public:
     // among them) is written to the debug output and leaves as an ExceptionHandleT
     // (Source = the file name, Line = the record's) without OnRunEnd.
     virtual int Run(int page);
-    // An application's hook; 0 in the engine.
-    virtual int OnEvent(int event, const char16_t* text, int value);
+    // An application's hook; 0 in the engine. The result is pointer-sized, so an event
+    // may hand back a pointer whole.
+    virtual intptr_t OnEvent(int event, const char16_t* text, int value);
 
     // Compiles a Shift-JIS script of size bytes and appends its nodes and an end node.
     // Returns 0; a compile error is written to the debug output and thrown as an

@@ -1,8 +1,10 @@
-// The stream readers over a POSIX file and over an archive member. Offsets pass as 32 bits, as the decoder's
-// callbacks hand them on; sound files stay far below 2 GiB.
+// The stream readers over a POSIX file, an archive member and a block in memory. Offsets
+// pass as 32 bits, as the decoder's callbacks hand them on; sound files stay far below 2 GiB.
 #include "sound/streamreader.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "lib/misc.h"
@@ -84,4 +86,38 @@ uint64_t CStreamArchiveReader::GetSize() { return m_pFile ? m_pFile->GetSize() :
 IStreamReader* CreateStreamArchiveReader(IArchive* archive) {
     if (!archive) return nullptr;
     return new (std::nothrow) CStreamArchiveReader(archive);
+}
+
+// ---- CStreamMemoryReader ----
+
+int CStreamMemoryReader::Open(const char16_t*) {
+    m_nPosition = 0;
+    return 1;
+}
+
+int CStreamMemoryReader::Read(void* buffer, int bytes) {
+    if (bytes <= 0 || m_nPosition >= m_nSize) return 0;
+    uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(bytes), m_nSize - m_nPosition);
+    std::memcpy(buffer, m_pData.get() + m_nPosition, static_cast<size_t>(count));
+    m_nPosition += count;
+    return static_cast<int>(count);
+}
+
+int CStreamMemoryReader::Seek(int offset, int origin) {
+    int64_t base = 0;
+    switch (origin) {
+    case 0: base = 0; break;
+    case 1: base = static_cast<int64_t>(m_nPosition); break;
+    case 2: base = static_cast<int64_t>(m_nSize) - 1; break;  // from the last byte, as a member counts
+    default: return -1;
+    }
+    int64_t target = base + offset;
+    if (target < 0 || static_cast<uint64_t>(target) >= m_nSize) return -1;
+    m_nPosition = static_cast<uint64_t>(target);
+    return static_cast<int>(target);
+}
+
+IStreamReader* CreateStreamMemoryReader(void* data, uint64_t size) {
+    std::unique_ptr<uint8_t[], void (*)(void*)> block(static_cast<uint8_t*>(data), std::free);
+    return new (std::nothrow) CStreamMemoryReader(std::move(block), size);
 }

@@ -1,10 +1,11 @@
 // Stream readers: the byte sources under a stream control. CStreamFileReader reads a
 // plain file, CStreamArchiveReader a member of an archive through its own duplicate of
 // the archive and its own member object, so the sound thread reads in parallel with the
-// main thread. Reference counted; the control that is given a reader owns it.
+// main thread; CStreamMemoryReader a block already in memory (a packed member unpacked). Reference counted; the control that is given a reader owns it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "lib/combase.h"
 #include "lib/archive.h"
@@ -74,7 +75,31 @@ private:
     IArchiveFile* m_pFile = nullptr;
 };
 
+// A block of bytes the reader owns, with the member's rules: origin 2 counts from the last
+// byte and only positions inside the block are accepted. Open ignores the name and
+// rewinds; there is always something open.
+class CStreamMemoryReader : public CStreamObject<IStreamReader> {
+public:
+    CStreamMemoryReader(std::unique_ptr<uint8_t[], void (*)(void*)> data, uint64_t size)
+        : m_pData(std::move(data)), m_nSize(size) {}
+
+    int Open(const char16_t* name) override;
+    int Close() override { return 1; }
+    int Read(void* buffer, int bytes) override;
+    int Seek(int offset, int origin) override;
+    int Tell() override { return static_cast<int>(m_nPosition); }
+    uint64_t GetSize() override { return m_nSize; }
+
+private:
+    std::unique_ptr<uint8_t[], void (*)(void*)> m_pData;
+    uint64_t m_nSize;
+    uint64_t m_nPosition = 0;
+};
+
 // A new file reader with count 1 and no file open.
 IStreamReader* CreateStreamFileReader();
 // A new reader with count 1 over the archive's duplicate, no member open; null for no archive.
 IStreamReader* CreateStreamArchiveReader(IArchive* archive);
+// A new reader with count 1 over a block from std::malloc, which it takes over and frees;
+// null (the block freed) when no reader can be made.
+IStreamReader* CreateStreamMemoryReader(void* data, uint64_t size);

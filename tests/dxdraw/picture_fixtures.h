@@ -145,6 +145,22 @@ inline std::vector<uint8_t> DecodeJpegWithLibrary(const std::vector<uint8_t>& fi
     return out;
 }
 
+// The plainest decode with libpng (its simplified reader): RGBA quadruples, rows top first;
+// empty when the file does not decode.
+inline std::vector<uint8_t> DecodePngWithLibrary(const std::vector<uint8_t>& file, int* width, int* height) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> out(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr)) out.clear();
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    png_image_free(&image);
+    return out;
+}
+
 // A TIFF file written through libtiff into a temporary file and read back.
 struct TiffPicture {
     int width = 1, height = 1, bitsPerSample = 8, samples = 3;

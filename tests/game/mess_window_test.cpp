@@ -34,12 +34,14 @@ protected:
         window = new MessageWindow(800, 200, 8, 24, 44, 16, parts.Get());
         window->SetPosXY(0, 400);
         screen->AddChild(window);
+        Game().PartsPicture = parts.Get();
         GameSettings.m_byTextRed = 64;
         GameSettings.m_byTextGreen = 64;
         GameSettings.m_byTextBlue = 240;
         GameSettings.m_byTextAlpha = 160;
     }
     void TearDown() override {
+        Game().PartsPicture = nullptr;
         window->Close();
         HeadlessStage::TearDown();
     }

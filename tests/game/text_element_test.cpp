@@ -78,16 +78,16 @@ TEST_F(TextElementTest, NeverMoreThanTheLimit) {
 }
 
 TEST(HeroNameTest, NamesAreCutToTheirField) {
-    char16_t field[kHeroNameUnits];
+    std::u16string field;
     const std::u16string longName(200, u'名');
     SetHeroName(field, longName.c_str());
-    EXPECT_EQ(std::u16string(field), longName.substr(0, 63));
+    EXPECT_EQ(field, longName.substr(0, 63));
     // A surrogate pair that would be cut in half is left out whole.
     std::u16string pairs = std::u16string(62, u'a') + u"\U0001F600";
     SetHeroName(field, pairs.c_str());
-    EXPECT_EQ(std::u16string(field), std::u16string(62, u'a'));
+    EXPECT_EQ(field, std::u16string(62, u'a'));
     SetHeroName(field, nullptr);
-    EXPECT_EQ(field[0], 0);
+    EXPECT_TRUE(field.empty());
 }
 
 }  // namespace

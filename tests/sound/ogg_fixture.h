@@ -25,13 +25,15 @@ inline std::vector<int16_t> Tone(int channels, long rate, long frames) {
     return pcm;
 }
 
-// Encodes interleaved 16-bit PCM as Ogg Vorbis (quality 0.3).
-inline std::vector<uint8_t> Encode(const std::vector<int16_t>& pcm, int channels, long rate) {
+// Encodes interleaved 16-bit PCM as Ogg Vorbis (quality 0.3), with a comment when one is given.
+inline std::vector<uint8_t> Encode(const std::vector<int16_t>& pcm, int channels, long rate,
+                                   const std::string& commentText = "") {
     vorbis_info vi;
     vorbis_info_init(&vi);
     vorbis_encode_init_vbr(&vi, channels, rate, 0.3f);
     vorbis_comment vc;
     vorbis_comment_init(&vc);
+    if (!commentText.empty()) vorbis_comment_add_tag(&vc, "COMMENT", commentText.c_str());
     vorbis_dsp_state vd;
     vorbis_analysis_init(&vd, &vi);
     vorbis_block vb;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -135,6 +136,10 @@ TEST(CStreamArchiveReader, ReadsAtTheEndWithoutAskingTheMember) {
 
 // A real archive member of 1000 bytes: origin 2 counts from its last byte and only positions
 // inside the member are accepted.
+// A member of 1000 bytes: origin 2 counts from the last byte, positions stay inside.
+const SeekCase kMemberSeekCases[] = {{0, 2, 999}, {1, 2, -1}, {-999, 2, 0}, {1000, 0, -1},
+                                     {999, 0, 999}, {-1, 1, 998}, {5, 1, -1}};
+
 TEST(CStreamArchiveReader, SeeksAndReadsWithTheMembersRules) {
     std::string path = ::testing::TempDir() + "reader.dpk";
     DpkNode root;
@@ -156,8 +161,7 @@ TEST(CStreamArchiveReader, SeeksAndReadsWithTheMembersRules) {
     ASSERT_EQ(reader->Open(u"BGM/M1000.BIN"), 1);
     EXPECT_EQ(reader->GetSize(), 1000u);
 
-    const SeekCase cases[] = {{0, 2, 999}, {1, 2, -1}, {-999, 2, 0}, {1000, 0, -1}, {999, 0, 999}, {-1, 1, 998}, {5, 1, -1}};
-    for (const SeekCase& c : cases) EXPECT_EQ(reader->Seek(c.offset, c.origin), c.result) << c.offset << " " << c.origin;
+    for (const SeekCase& c : kMemberSeekCases) EXPECT_EQ(reader->Seek(c.offset, c.origin), c.result) << c.offset << " " << c.origin;
     EXPECT_EQ(reader->Tell(), 998);
     uint8_t buffer[64];
     EXPECT_EQ(reader->Read(buffer, 64), 2);
@@ -170,6 +174,25 @@ TEST(CStreamArchiveReader, SeeksAndReadsWithTheMembersRules) {
     EXPECT_EQ(reader->Tell(), 0);
     EXPECT_EQ(reader->Open(u"bgm/none.bin"), 0);
     EXPECT_EQ(reader->Read(buffer, 1), 0);
+    EXPECT_EQ(reader->Release(), 0u);
+}
+
+// A block in memory keeps a member's rules, so the decoder meets the same reader.
+TEST(CStreamMemoryReader, SeeksAndReadsWithTheMembersRules) {
+    auto* block = static_cast<uint8_t*>(std::malloc(1000));
+    for (size_t i = 0; i < 1000; ++i) block[i] = static_cast<uint8_t>(i * 7);
+    IStreamReader* reader = CreateStreamMemoryReader(block, 1000);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->Open(u"any"), 1);
+    EXPECT_EQ(reader->GetSize(), 1000u);
+    for (const SeekCase& c : kMemberSeekCases) EXPECT_EQ(reader->Seek(c.offset, c.origin), c.result) << c.offset << " " << c.origin;
+    uint8_t buffer[64];
+    EXPECT_EQ(reader->Read(buffer, 64), 2);
+    EXPECT_EQ(buffer[1], static_cast<uint8_t>(999 * 7));
+    EXPECT_EQ(reader->Tell(), 1000);
+    EXPECT_EQ(reader->Read(buffer, 64), 0);
+    EXPECT_EQ(reader->Open(nullptr), 1);
+    EXPECT_EQ(reader->Tell(), 0);
     EXPECT_EQ(reader->Release(), 0u);
 }
 

@@ -1,0 +1,77 @@
+// The table of the game's commands by node type, and the entry points still to be built
+// (each passes on to the next node).
+#include "game/commands_story.h"
+
+#include <iterator>
+
+#include "script/script_node.h"
+
+using TextScript::ScriptStateNode;
+
+namespace {
+
+struct CommandEntry {
+    int type;
+    StoryCommand command;
+};
+
+constexpr CommandEntry kStoryCommands[] = {
+    {SN_MESSAGE, ExecuteMessage}, {SN_GRP, ExecuteGrp},   {SN_CHR, ExecuteChr},   {SN_CHL, ExecuteChl},
+    {SN_WAV, ExecuteWav},         {SN_SEL, ExecuteSel},   {SN_VOI, ExecuteVoi},   {SN_SFS, ExecuteSfs},
+    {SN_TOF, ExecuteTof},         {SN_SSL, ExecuteSsl},   {SN_END, ExecuteEnd},   {SN_END1, ExecuteEnd1},
+    {SN_END2, ExecuteEnd2},       {SN_SED, ExecuteSed},   {SN_PAGE, ExecutePage}, {SN_FLS, ExecuteFls},
+    {SN_S1A, ExecuteS1a},         {SN_S1B, ExecuteS1b},   {SN_S1M, ExecuteS1m},   {SN_S2A, ExecuteS2a},
+    {SN_S2B, ExecuteS2b},         {SN_S2M, ExecuteS2m},
+};
+
+// Indexed by node type (a byte).
+struct CommandTable {
+    StoryCommand byType[256] = {};
+    CommandTable() {
+        for (const CommandEntry& e : kStoryCommands) byType[e.type] = e.command;
+    }
+};
+
+ScriptStateNode* PassOn(ScriptStateNode* node) { return node->GetNext(); }
+
+CommandTable& Table() {
+    static CommandTable table;
+    return table;
+}
+
+bool IsNodeType(int type) { return type >= 0 && type < static_cast<int>(std::size(Table().byType)); }
+
+}  // namespace
+
+StoryCommand FindStoryCommand(int type) { return IsNodeType(type) ? Table().byType[type] : nullptr; }
+
+StoryCommand SetStoryCommand(int type, StoryCommand command) {
+    if (!IsNodeType(type)) return nullptr;
+    StoryCommand old = Table().byType[type];
+    Table().byType[type] = command;
+    return old;
+}
+
+// --- Entry points not built yet ---
+ScriptStateNode* ExecuteMessage(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteVoi(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteTof(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteSed(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecutePage(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteGrp(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteChr(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteChl(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteSfs(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteFls(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteWav(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteS1a(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteS1b(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteS1m(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteS2a(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteS2b(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteS2m(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteSel(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteSsl(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteEnd(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteEnd1(ScriptStateNode* node) { return PassOn(node); }
+ScriptStateNode* ExecuteEnd2(ScriptStateNode* node) { return PassOn(node); }

@@ -1,0 +1,184 @@
+// Pictures by base name and the layer cache (see picture.h).
+#include "game/picture.h"
+
+#include <cstdlib>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "dxdraw/dib.h"
+#include "dxdraw/loaders.h"
+#include "dxdraw/surface.h"
+#include "lib/archive.h"
+#include "lib/error.h"
+#include "script/script_text.h"
+
+using DxDraw::DxSurface;
+
+namespace {
+
+constexpr const char16_t* kSource = u"script/scr_gui";
+constexpr size_t kBmpFileHeaderBytes = 14;
+
+[[noreturn]] void ThrowPictureError(const char16_t* format, const std::u16string& name) {
+    throw VELM_ERROR(kSource, kErrorTypeError, nullptr, format, name.c_str());
+}
+
+[[noreturn]] void ThrowNotFound(const std::u16string& name) {
+    ThrowPictureError(u"Script Error: file not found '%s'.", name);
+}
+
+struct FreeBlock {
+    void operator()(void* p) const { std::free(p); }
+};
+using MemberBytes = std::unique_ptr<uint8_t, FreeBlock>;
+
+MemberBytes ReadMember(IArchive* archive, const std::u16string& member, uint64_t* size) {
+    *size = 0;
+    return MemberBytes(static_cast<uint8_t*>(ReadArchiveMember(archive, member.c_str(), nullptr, 0, size)));
+}
+
+// A new surface of the depth loaded from a DIB, or null.
+DxSurface* SurfaceFromDib(int depth, const DxDraw::BITMAPINFOHEADER* dib, size_t bytes) {
+    DxSurface* surface = DxDraw::CreateSurface(depth);
+    if (surface->LoadFromDib(dib, nullptr, bytes)) return surface;
+    surface->Release();
+    return nullptr;
+}
+
+DxSurface* DecodeJpeg(const uint8_t* data, size_t size, int depth) {
+    std::unique_ptr<DxDraw::PackedDib> dib = DxDraw::LoadJpegToDib(data, size);
+    return dib ? SurfaceFromDib(depth, dib->Header(), dib->Size()) : nullptr;
+}
+
+DxSurface* LoadJpegMember(IArchive* archive, const std::u16string& base, const std::u16string& member, int depth) {
+    uint64_t size;
+    MemberBytes bytes = ReadMember(archive, member, &size);
+    DxSurface* surface = bytes ? DecodeJpeg(bytes.get(), static_cast<size_t>(size), depth) : nullptr;
+    if (!surface) ThrowPictureError(u"Script Error: JPEG decode error '%s'.", base);
+    return surface;
+}
+
+DxSurface* LoadTiffMember(IArchive* archive, const std::u16string& member) {
+    uint64_t size;
+    MemberBytes bytes = ReadMember(archive, member, &size);
+    std::unique_ptr<DxDraw::PackedDib> dib = bytes ? DxDraw::LoadTiffToDib(bytes.get(), static_cast<size_t>(size)) : nullptr;
+    DxSurface* surface = dib ? SurfaceFromDib(32, dib->Header(), dib->Size()) : nullptr;
+    if (!surface) ThrowNotFound(member);
+    return surface;
+}
+
+// The DIB begins right after the file header; its rows follow its colour table.
+DxSurface* LoadBmpMember(IArchive* archive, const std::u16string& member) {
+    uint64_t size;
+    MemberBytes bytes = ReadMember(archive, member, &size);
+    DxSurface* surface = nullptr;
+    if (bytes && size > kBmpFileHeaderBytes)
+        surface = SurfaceFromDib(32, reinterpret_cast<const DxDraw::BITMAPINFOHEADER*>(bytes.get() + kBmpFileHeaderBytes),
+                                 static_cast<size_t>(size - kBmpFileHeaderBytes));
+    if (!surface) ThrowNotFound(member);
+    return surface;
+}
+
+// The search of LoadScriptImage with the depth a JPEG is decoded into.
+DxSurface* LoadPicture(IArchive* archive, const char16_t* baseName, int quiet, int jpegDepth) {
+    std::u16string base(baseName ? baseName : u"");
+    std::u16string member = base + u".jpg";
+    if (FindArchiveFile(archive, member.c_str(), nullptr)) return LoadJpegMember(archive, base, member, jpegDepth);
+    member = base + u".tif";
+    if (FindArchiveFile(archive, member.c_str(), nullptr)) return LoadTiffMember(archive, member);
+    member = base + u".png";
+    if (FindArchiveFile(archive, member.c_str(), nullptr)) return DxDraw::LoadSurfaceArchive_Dx(archive, member.c_str());
+    member = base + u".bmp";
+    if (FindArchiveFile(archive, member.c_str(), nullptr)) return LoadBmpMember(archive, member);
+    if (quiet) return nullptr;
+    ThrowNotFound(base);
+}
+
+// A layer of an archive by its base name.
+using LayerKey = std::pair<IArchive*, std::u16string>;
+
+// Recently decoded layers, newest first, each holding one reference; bounded in bytes.
+class LayerCache {
+public:
+    ~LayerCache() { Clear(); }
+
+    DxSurface* Find(const LayerKey& key) {
+        auto it = m_index.find(key);
+        if (it == m_index.end()) return nullptr;
+        m_entries.splice(m_entries.begin(), m_entries, it->second);
+        it->second->surface->AddRef();
+        return it->second->surface;
+    }
+
+    void Add(const LayerKey& key, DxSurface* surface) {
+        size_t bytes = surface->GetBitsSize();
+        if (bytes > m_nLimit || m_index.count(key)) return;
+        surface->AddRef();
+        m_entries.push_front({key, surface, bytes});
+        m_index[key] = m_entries.begin();
+        m_nBytes += bytes;
+        while (m_nBytes > m_nLimit) DropOldest();
+    }
+
+    void SetLimit(size_t bytes) {
+        m_nLimit = bytes;
+        while (m_nBytes > m_nLimit) DropOldest();
+    }
+
+    void Clear() {
+        while (!m_entries.empty()) DropOldest();
+    }
+
+private:
+    struct Entry {
+        LayerKey key;
+        DxSurface* surface;
+        size_t bytes;
+    };
+
+    void DropOldest() {
+        Entry& oldest = m_entries.back();
+        m_nBytes -= oldest.bytes;
+        oldest.surface->Release();
+        m_index.erase(oldest.key);
+        m_entries.pop_back();
+    }
+
+    std::list<Entry> m_entries;
+    std::map<LayerKey, std::list<Entry>::iterator> m_index;
+    size_t m_nBytes = 0;
+    size_t m_nLimit = kPictureCacheBytes;
+};
+
+LayerCache& Cache() {
+    static LayerCache cache;
+    return cache;
+}
+
+// Names match without regard to case in every archive, so the key folds it too.
+LayerKey KeyOf(IArchive* archive, const char16_t* baseName) { return {archive, UpperCase(baseName ? baseName : u"")}; }
+
+}  // namespace
+
+DxSurface* LoadScriptImage(IArchive* archive, const char16_t* baseName, int quiet) {
+    return LoadPicture(archive, baseName, quiet, 16);
+}
+
+DxSurface* DecodePictureToSurface16(const void* data, size_t size) {
+    return DecodeJpeg(static_cast<const uint8_t*>(data), size, 16);
+}
+
+DxSurface* LoadScriptLayer(IArchive* archive, const char16_t* baseName) {
+    LayerKey key = KeyOf(archive, baseName);
+    if (DxSurface* cached = Cache().Find(key)) return cached;
+    DxSurface* layer = LoadPicture(archive, baseName, 1, 32);
+    if (layer) Cache().Add(key, layer);
+    return layer;
+}
+
+void SetPictureCacheLimit(size_t bytes) { Cache().SetLimit(bytes); }
+
+void ClearPictureCache() { Cache().Clear(); }

@@ -1,0 +1,33 @@
+// Pictures of the game by base name: the member is the name with ".jpg", ".tif", ".png" or
+// ".bmp", tried in that order, decoded into a surface. The compositions load their layers
+// through a small cache of recently decoded layers, emptied at the end of every run, so
+// that a picture command does not decode the same files frame after frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct IArchive;
+namespace DxDraw {
+class DxSurface;
+}
+
+// A new surface (one reference, the caller's): 16-bit for a JPEG, 32-bit otherwise. A
+// missing picture is null when quiet is not 0, else the error record "Script Error: file
+// not found '%s'." (source "script/scr_gui"). A present member that does not decode is
+// never quiet: "Script Error: JPEG decode error '%s'." for the JPEG, the file-not-found
+// error with the member's name for a TIFF or BMP, the PNG loader's own error for a PNG.
+DxDraw::DxSurface* LoadScriptImage(IArchive* archive, const char16_t* baseName, int quiet);
+// A JPEG image in memory as a new 16-bit surface, or null when it does not decode.
+DxDraw::DxSurface* DecodePictureToSurface16(const void* data, size_t size);
+
+// A layer of a composition: as LoadScriptImage in quiet mode, but always a 32-bit surface
+// (a JPEG keeps its own colours, fully opaque), and possibly one the cache already holds.
+// The caller releases its reference and must not draw into the layer.
+DxDraw::DxSurface* LoadScriptLayer(IArchive* archive, const char16_t* baseName);
+
+// The layer cache: at most this many bytes of pixels (0 turns it off and empties it).
+constexpr size_t kPictureCacheBytes = 16u << 20;
+void SetPictureCacheLimit(size_t bytes);
+// Releases every cached layer (the end of a run; a test between archives).
+void ClearPictureCache();

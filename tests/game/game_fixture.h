@@ -1,0 +1,65 @@
+// What the game's tests share: archives built in the test from a few members, small
+// pictures of one colour, and the shared record put back before each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "game/game_state.h"
+#include "lib/archive.h"
+#include "lib/archivewriter.h"
+#include "lib/combase.h"
+#include "platform/text.h"
+#include "tests/dxdraw/picture_fixtures.h"
+#include "tests/sound/ogg_fixture.h"
+
+namespace game_test {
+
+using Members = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+
+// A DPK archive (version 6) of the members, written to the test's temp folder under a name
+// of this process's own (tests run in parallel processes) and opened.
+inline ComPtr<IArchive> MakeArchive(const std::string& fileName, const Members& members,
+                                    DpkCompression compression = DpkCompression::None) {
+    DpkNode root;
+    root.directory = true;
+    for (const auto& [path, bytes] : members) AddDpkMember(&root, path, bytes);
+    std::vector<uint8_t> dpk;
+    std::string error;
+    EXPECT_TRUE(WriteDpkArchive(root, DpkWriteOptions{6, compression, false}, &dpk, &error)) << error;
+    std::string path = ::testing::TempDir() + "game_" + std::to_string(getpid()) + "_" + fileName;
+    EXPECT_TRUE(ogg_fixture::WriteFile(path, dpk));
+    return ComPtr<IArchive>(OpenArchiveFile(platform::Utf8ToUtf16(path).c_str()));
+}
+
+// A PNG of width x height in one RGBA colour; the columns from clearFrom on are fully
+// transparent.
+inline std::vector<uint8_t> SolidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b, int clearFrom = 1 << 30) {
+    velm_test::PngPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.colorType = PNG_COLOR_TYPE_RGBA;
+    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(height));
+    for (auto& row : rows)
+        for (int x = 0; x < width; ++x) row.insert(row.end(), {r, g, b, static_cast<uint8_t>(x < clearFrom ? 255 : 0)});
+    return velm_test::EncodePng(picture, rows);
+}
+
+inline std::vector<uint8_t> SolidJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < width * height; ++i) rgb.insert(rgb.end(), {r, g, b});
+    return velm_test::EncodeJpeg(width, height, 3, rgb, false, 100);
+}
+
+// Every test starts from a fresh record.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetGameState(); }
+    void TearDown() override { ResetGameState(); }
+};
+
+}  // namespace game_test
