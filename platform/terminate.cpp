@@ -3,7 +3,6 @@
 
 #include <signal.h>
 
-#include <atomic>
 #include <initializer_list>
 
 namespace platform {
@@ -11,14 +10,12 @@ namespace platform {
 namespace {
 
 volatile sig_atomic_t g_terminate = 0;
-std::atomic<bool> g_installed{false};
 
 extern "C" void OnTerminationSignal(int) { g_terminate = 1; }
 
 }  // namespace
 
 void InstallTerminationHandlers() {
-    if (g_installed.exchange(true)) return;
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);

@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// Installs the handlers once for the process. A second signal of the same kind finds
-// the system's own handling again and ends the process at once.
+// Installs the handlers (again: each call arms them anew). A second signal of the same
+// kind finds the system's own handling again and ends the process at once.
 void InstallTerminationHandlers();
 // True once a termination signal arrived (and until ClearTerminationRequest).
 bool TerminationRequested();
