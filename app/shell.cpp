@@ -150,20 +150,6 @@ void ReportExceptionToDebugOutput(const ExceptionHandle& e) {
     platform::DebugOutput(platform::FormatString(u" Message: %s\n", e.Message).c_str());
 }
 
-void GameShell::RunUntilQuit() {
-    ResetScriptThreads();
-    for (;;) {
-        try {
-            for (;;) WaitFrame();
-        } catch (const ScriptException&) {
-            continue;  // no run to end yet
-        } catch (const ExceptionHandle& e) {
-            ReportExceptionToDebugOutput(e);
-            return;
-        }
-    }
-}
-
 void GameShell::Shutdown() {
     FrameRootGroup = nullptr;
     FrameDrawContext = nullptr;

@@ -1,7 +1,7 @@
-// The game's shell: the window, the display, the input and the screen view brought up
-// in the order of the start-up, frames stepped until the player quits, then everything
-// torn down and the screen mode remembered for the ini file. The program's flow (settings,
-// the one-instance lock, the run) belongs to the game, which drives the shell.
+// The game's shell: the window, the display, the sound, the input and the screen view
+// brought up in the order of the start-up, then everything torn down and the screen mode
+// remembered for the ini file. The program's flow (settings, the one-instance lock, the
+// data and the runs between start-up and tear-down) belongs to the game, which drives it.
 #pragma once
 
 #include <memory>
@@ -49,9 +49,6 @@ public:
     // The commands of a run grayed: nothing runs yet.
     bool GrayRunCommands(StartFailure* failure);
 
-    // Steps frames until the quit error; menu requests without a run to end are let go.
-    // Any other error goes to the debug output and ends the loop as well.
-    void RunUntilQuit();
     // The screen view closed, the tasks released, the display's mode stored in
     // EndedWindowed and restored, the sound and the input closed. Safe to call twice.
     void Shutdown();
