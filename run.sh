@@ -77,7 +77,8 @@ run_fuzzers() {
     local name
     name=$(basename "$f")
     mkdir -p "$dir/corpus/$name"
-    "$f" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 -print_final_stats=0 \
+    LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
+      "$f" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 -print_final_stats=0 \
       "$dir/corpus/$name" >"$dir/$name.log" 2>&1 &
     names+=("$name")
     pids+=($!)

@@ -36,6 +36,7 @@
 namespace {
 
 bool g_bDataMissing = false;
+bool g_bWindowMade = false;
 
 // The menu items of a run: grayed whenever no run is under way.
 constexpr int kRunItems[] = {ID_TITLE, ID_SAVE, ID_LOAD, ID_DEBUG_VARIABLES, ID_GOBACK};
@@ -60,8 +61,13 @@ void ShowExceptionBox(const ExceptionHandle& e) {
                      e.Message);
 }
 
-// The data folder: beside the program when "system.dpk" is there, else "../data/".
-std::u16string FindDataFolder() { return FileExists(u"system.dpk") ? u"./" : u"../data/"; }
+// The data folder: beside the program when "system.dpk" is there, else "../data/" of the
+// program's folder. Paths are taken from the program's folder rather than made relative
+// to it by changing the current folder, so that paths the player or a test gives (the
+// headless run's files among them) keep meaning what they meant.
+std::u16string FindDataFolder() {
+    return ProgramFolder + (FileExists((ProgramFolder + u"system.dpk").c_str()) ? u"./" : u"../data/");
+}
 
 // What GameMain sets up for its run loop, owned here and lent to the game's record and
 // the scene; released in its order however GameMain ends.
@@ -109,8 +115,8 @@ void OpenDataArchives(Session* session, const std::u16string& folder) {
         a.target->Reset(a.folder ? OpenFolderArchive(a.path.c_str()) : OpenArchiveFile(a.path.c_str()));
         if (*a.target) continue;
         g_bDataMissing = true;
-        platform::DebugOutput(platform::FormatString(u"velm: no game data: \"%s\" is missing (data folder \"%s%s\")\n",
-                                                     a.path.c_str(), ProgramFolder.c_str(), folder.c_str())
+        platform::DebugOutput(platform::FormatString(u"velm: no game data: \"%s\" is missing (data folder \"%s\")\n",
+                                                     a.path.c_str(), folder.c_str())
                                   .c_str());
         throw ExceptionHandle().SetSource(u"main", 522).Format(kErrorTypeQuit, nullptr, u"データがありません。");
     }
@@ -187,7 +193,9 @@ static void ApplySoundSwitches() {
 
 int InitAndRunGame() {
     GameShell shell;
-    if (shell.Start() != 0) {
+    int started = shell.Start();
+    g_bWindowMade = shell.m_app.m_hWnd != nullptr;
+    if (started != 0) {
         shell.Shutdown();
         return 1;
     }
@@ -204,9 +212,10 @@ int InitAndRunGame() {
 int RunApplication(const std::u16string& commandLine) {
     ReadSettingsAndOptions(commandLine);
     if (!platform::AcquireInstanceLock(u"VELM", platform::Utf16ToUtf8(SettingsFolder))) return kExitNormal;
-    platform::SetCurrentFolder(PathToUtf8(ProgramFolder.c_str()));
+    g_bWindowMade = false;
     InitAndRunGame();
     WriteSettingsBack();
+    if (!g_bWindowMade) return kExitNoWindow;
     return DataWasMissing() ? kExitNoData : kExitNormal;
 }
 

@@ -14,6 +14,7 @@ class GameShell;
 enum : int {
     kExitNormal = 0,     // a normal end, a quit, a second instance, a failed device
     kExitException = 1,  // an error record left the application's run (after its box)
+    kExitNoWindow = 1,   // the window could not be made at all: nothing ran
     kExitNoData = 2,     // an archive of the data is missing (after a debug line)
 };
 
@@ -21,8 +22,9 @@ enum : int {
 // run, the exception box. Returns the exit code.
 int RunVelm(int argc, const char* const* argv);
 
-// The application's run (WinApp::Run): settings and options read, the current folder made
-// the program's, InitAndRunGame, every setting written back. Returns 0; error records pass.
+// The application's run (WinApp::Run): settings and options read, the instance lock,
+// InitAndRunGame, every setting written back. Returns
+// an exit code (kExitNormal, kExitNoWindow, kExitNoData); error records pass.
 int RunApplication(const std::u16string& commandLine);
 
 // The devices brought up (the shell's stages), GameMain, then the tear-down in order. 0

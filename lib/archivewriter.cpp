@@ -122,7 +122,7 @@ DpkNode& AddDpkMember(DpkNode* root, const std::string& path, std::vector<uint8_
     return folder->children.back();
 }
 
-bool ReadDpkFolder(const std::string& folder, DpkNode* root, std::string* error) {
+bool ReadDpkFolder(const std::string& folder, DpkNode* root, std::string* error, std::vector<std::string>* skipped) {
     std::vector<platform::FolderEntry> entries;
     if (!platform::ListFolder(folder, &entries)) {
         *error = "cannot read folder '" + folder + "'";
@@ -134,13 +134,14 @@ bool ReadDpkFolder(const std::string& folder, DpkNode* root, std::string* error)
         node.name = entry.name;
         node.directory = entry.directory;
         std::string path = folder + "/" + entry.name;
+        if ((entry.directory && entry.link) || (!entry.directory && !entry.regular)) {
+            if (skipped) skipped->push_back(path);
+            continue;
+        }
         if (entry.directory) {
-            if (!ReadDpkFolder(path, &node, error)) return false;
+            if (!ReadDpkFolder(path, &node, error, skipped)) return false;
         } else {
-            if (!platform::ReadFileBytes(path, &node.data)) {
-                *error = "cannot read file '" + path + "'";
-                return false;
-            }
+            if (!platform::ReadFileBytes(path, &node.data, UINT32_MAX, error)) return false;
             size_t n = entry.name.size();
             node.storeAsIs = n >= 4 && FoldCase(entry.name.substr(n - 4)) == ".DPK";
         }

@@ -1,5 +1,5 @@
 // The game's spine in this process, headless: the devices brought up, the data opened from
-// the current folder, the run loop with the title screen's and the runs' results driving
+// the program's folder, the run loop with the title screen's and the runs' results driving
 // the next run, the ways a game ends (F12, a close answered Yes, a termination signal),
 // and the small helpers.
 #include "game/game_main.h"
@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -101,11 +100,7 @@ protected:
         AppActive = 1;
         platform::ClearTerminationRequest();
         platform::InstallTerminationHandlers();
-        char cwd[PATH_MAX];
-        ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-        m_oldFolder = cwd;
         game_test::WriteDataArchives(m_dir / "game", kTwoPages);
-        ASSERT_EQ(chdir((m_dir / "game").c_str()), 0);
         ProgramFolder = platform::Utf8ToUtf16(m_dir / "game/");
         SettingsFolder = platform::Utf8ToUtf16(m_dir / "settings");
         IniPath = SettingsFolder + u"/velm.ini";
@@ -117,7 +112,6 @@ protected:
     }
     void TearDown() override {
         SetStoryCommand(SN_MESSAGE, m_oldMessage);
-        ASSERT_EQ(chdir(m_oldFolder.c_str()), 0);
         unsetenv("VELM_INPUT");
         Host().SetAnswers("");
         platform::ClearTerminationRequest();
@@ -139,7 +133,6 @@ protected:
     }
 
     TempFolder m_dir;
-    std::string m_oldFolder;
     StoryCommand m_oldMessage = nullptr;
     size_t m_boxes = 0;
 };

@@ -52,7 +52,7 @@ protected:
     std::string Settings() const { return m_root / "home/Documents/quorrin/velm_trial"; }
     std::string Ini() const { return Settings() + "/velm.ini"; }
     std::string BoxLog() const { return m_root / "boxes.log"; }
-    std::string LockFile() const { return m_root / "run/VELM.lock"; }
+    std::string LockFile() const { return Settings() + "/VELM.lock"; }
 
     // Runs the program with args and the headless environment; the test's own VELM_*
     // variables are not passed on.
@@ -164,6 +164,7 @@ TEST_F(VelmProgram, AMissingArchiveIsNamedOnTheDebugOutput) {
 // A second start while the first holds the lock ends at once: nothing written.
 TEST_F(VelmProgram, ASecondInstanceEndsAtOnce) {
     game_test::WriteDataArchives(Game(), kMarkingScript);
+    fs::create_directories(Settings());
     int fd = ::open(LockFile().c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
