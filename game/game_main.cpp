@@ -52,15 +52,6 @@ void GrayItems(const int (&ids)[N], bool grayed) {
     GrayItems(ids, N, grayed);
 }
 
-// The exception box of the entry. The pointer is shown as a number only: it may point
-// anywhere, so nothing it points at is read.
-void ShowExceptionBox(const ExceptionHandle& e) {
-    if (IsQuietError(e)) return;
-    MessageBoxFormat(nullptr, u"Lumivale　体験版 Exception Error",
-                     u"Type: %d\r\nSource: %s\r\nLine: %d\r\nPtr: %p\r\nMessage: %s", e.Type, e.Source, e.Line, e.Ptr,
-                     e.Message);
-}
-
 // The data folder: beside the program when "system.dpk" is there, else "../data/" of the
 // program's folder. Paths are taken from the program's folder rather than made relative
 // to it by changing the current folder, so that paths the player or a test gives (the
@@ -149,6 +140,15 @@ void RunScripts() {
 }
 
 }  // namespace
+
+// The pointer is shown as a number only: it may point anywhere, so nothing it points at
+// is read.
+void ShowExceptionBox(const ExceptionHandle& e) {
+    if (IsQuietError(e)) return;
+    MessageBoxFormat(nullptr, u"Lumivale　体験版 Exception Error",
+                     u"Type: %d\r\nSource: %s\r\nLine: %d\r\nPtr: %p\r\nMessage: %s", e.Type, e.Source, e.Line, e.Ptr,
+                     e.Message);
+}
 
 int FileExists(const char16_t* path) {
     std::string name = PathToUtf8(path);

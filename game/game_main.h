@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "lib/error.h"
 #include "platform/types.h"
 
 class GameShell;
@@ -53,6 +54,10 @@ int RunScript(const char16_t* scriptName, int mode);
 // ends the run with *result (false): -1 gives RS_TITLE, 0 RS_QUIT, 1 a new game (mode 0),
 // n >= 2 the slot n - 1.
 bool TakeTitleAnswer(int answer, int* mode, int* result);
+
+// The exception box of the entry ("Lumivale　体験版 Exception Error": type, source,
+// line, pointer, message); nothing for the quiet quit.
+void ShowExceptionBox(const ExceptionHandle& e);
 
 // True once the last GameMain found an archive missing.
 bool DataWasMissing();

@@ -61,6 +61,22 @@ TEST(GameMainHelpers, FileExistsAndMoveRect) {
     EXPECT_EQ(r.bottom, 350);
 }
 
+// The entry's box shows the record's fields, the pointer as a number; the quiet quit shows
+// nothing.
+TEST(GameMainHelpers, TheExceptionBoxShowsTheRecord) {
+    platform::HeadlessMessageBoxHost& host = platform::GetHeadlessMessageBoxHost();
+    platform::SetMessageBoxHost(&host);
+    size_t before = host.Shown().size();
+    ExceptionHandle e = ExceptionHandle().SetSource(u"main", 7).Format(kErrorTypeError, reinterpret_cast<void*>(0x1234),
+                                                                      u"boom %d", 3);
+    ShowExceptionBox(e);
+    ShowExceptionBox(MakeQuitError(kQuitLineKey));
+    platform::SetMessageBoxHost(nullptr);
+    ASSERT_EQ(host.Shown().size(), before + 1);
+    EXPECT_EQ(host.Shown().back().caption, u"Lumivale　体験版 Exception Error");
+    EXPECT_EQ(host.Shown().back().text, u"Type: 0\r\nSource: main\r\nLine: 7\r\nPtr: 0000000000001234\r\nMessage: boom 3");
+}
+
 // What the stand-in MESSAGE does at each of its calls, in order.
 enum class Act { Title, Load, Quit, Wait, Close, Signal };
 std::vector<Act> g_acts;
