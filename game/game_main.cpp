@@ -4,6 +4,7 @@
 // way out.
 #include "game/game_main.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "app/frame.h"
@@ -12,8 +13,6 @@
 #include "app/shell.h"
 #include "dxdraw/matrix.h"
 #include "dxdraw/window.h"
-#include "lib/archive.h"
-#include "lib/refptr.h"
 #include "game/config.h"
 #include "game/game_commands.h"
 #include "game/game_sound.h"
@@ -23,7 +22,9 @@
 #include "game/scene_window.h"
 #include "game/script_app.h"
 #include "game/title.h"
+#include "lib/archive.h"
 #include "lib/misc.h"
+#include "lib/refptr.h"
 #include "platform/debug.h"
 #include "platform/file.h"
 #include "platform/font.h"
@@ -43,13 +44,10 @@ constexpr int kRunItems[] = {ID_TITLE, ID_SAVE, ID_LOAD, ID_DEBUG_VARIABLES, ID_
 // The settings items, grayed while the brand logo shows.
 constexpr int kSettingsItems[] = {ID_SOUND_SETTINGS, ID_SYSTEM_SETTINGS, ID_NAME};
 
-void GrayItems(const int* ids, size_t count, bool grayed) {
-    if (!MainApp) return;
-    for (size_t i = 0; i < count; ++i) MainApp->m_menu.Gray(ids[i], grayed);
-}
 template <size_t N>
 void GrayItems(const int (&ids)[N], bool grayed) {
-    GrayItems(ids, N, grayed);
+    if (!MainApp) return;
+    for (int id : ids) MainApp->m_menu.Gray(id, grayed);
 }
 
 // The data folder: beside the program when "system.dpk" is there, else "../data/" of the
@@ -123,7 +121,7 @@ void LoadSystemSounds(IArchive* system) {
         uint64_t size = 0;
         void* image = ReadArchiveMember(system, names[slot], nullptr, 0, &size);
         if (!image) continue;
-        LoadSe(slot, image, static_cast<int>(size));
+        if (size <= static_cast<uint64_t>(INT32_MAX)) LoadSe(slot, image, static_cast<int>(size));
         std::free(image);
     }
 }
@@ -161,8 +159,6 @@ RECT* MoveRect(RECT* rect, int x, int y) {
     *rect = RECT{x, y, x + width, y + height};
     return rect;
 }
-
-bool DataWasMissing() { return g_bDataMissing; }
 
 void GameMain(GameShell& shell) {
     g_bDataMissing = false;
@@ -212,11 +208,11 @@ int InitAndRunGame() {
 int RunApplication(const std::u16string& commandLine) {
     ReadSettingsAndOptions(commandLine);
     if (!platform::AcquireInstanceLock(u"VELM", platform::Utf16ToUtf8(SettingsFolder))) return kExitNormal;
-    g_bWindowMade = false;
+    g_bWindowMade = g_bDataMissing = false;
     InitAndRunGame();
     WriteSettingsBack();
     if (!g_bWindowMade) return kExitNoWindow;
-    return DataWasMissing() ? kExitNoData : kExitNormal;
+    return g_bDataMissing ? kExitNoData : kExitNormal;
 }
 
 int RunVelm(int argc, const char* const* argv) {

@@ -59,9 +59,6 @@ bool TakeTitleAnswer(int answer, int* mode, int* result);
 // line, pointer, message); nothing for the quiet quit.
 void ShowExceptionBox(const ExceptionHandle& e);
 
-// True once the last GameMain found an archive missing.
-bool DataWasMissing();
-
 // 1 when the file opens for reading, else 0.
 int FileExists(const char16_t* path);
 
