@@ -51,8 +51,8 @@ enum : int {
 int RunScript(const char16_t* scriptName, int mode);
 
 // The part of a run the title screen decides: its answer gives the run's mode (true), or
-// ends the run with *result (false): -1 gives RS_TITLE, 0 RS_QUIT, 1 a new game (mode 0),
-// n >= 2 the slot n - 1.
+// ends the run with *result (false): -1 (and any other negative) gives RS_TITLE, 0 RS_QUIT,
+// 1 a new game (mode 0), n >= 2 the slot n - 1.
 bool TakeTitleAnswer(int answer, int* mode, int* result);
 
 // The exception box of the entry ("Lumivale　体験版 Exception Error": type, source,

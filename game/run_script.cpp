@@ -23,8 +23,6 @@
 #include "script/script_run.h"
 #include "script/variables.h"
 
-using ScriptStateGroup = ScriptStateGroup_App;
-
 namespace {
 
 // The last byte's lowest bit of the page-read set: the prologue has been seen.
@@ -35,7 +33,7 @@ struct FreeText {
 };
 
 // The judge tables of "iv.txt" and the scenario, compiled into the run's group.
-void CompileRun(ScriptStateGroup* group, const char16_t* scriptName) {
+void CompileRun(ScriptStateGroup_App* group, const char16_t* scriptName) {
     uint64_t length = 0;
     std::unique_ptr<char, FreeText> iv(LoadScriptFile(u"iv.txt", &length));
     group->LoadIvTables(iv.get(), static_cast<size_t>(length), u"iv.txt");
@@ -67,7 +65,7 @@ struct RunCleanup {
 // The page the story starts after: -1 for the beginning, the page before the label
 // "PRSK" when the title screen asked to skip the prologue. A scenario without that
 // label, or with it not behind a page break, starts at its beginning.
-int StartPage(ScriptStateGroup* group) {
+int StartPage(ScriptStateGroup_App* group) {
     if (!Game().PrologueSkip) return -1;
     Game().PrologueSkip = 0;
     try {
@@ -84,7 +82,7 @@ void MarkPrologueSeenIfAsked() {
 }
 
 // Steps 4 to 8 of a run: the title screen or the slot, then the story.
-int PlayRun(ScriptStateGroup* group, int mode) {
+int PlayRun(ScriptStateGroup_App* group, int mode) {
     EnableItem(ID_TITLE);
     Game().PrologueSkip = 0;
     if (mode < 2) {
@@ -121,14 +119,16 @@ int PlayRun(ScriptStateGroup* group, int mode) {
 }  // namespace
 
 bool TakeTitleAnswer(int answer, int* mode, int* result) {
-    if (answer == -1) *result = RS_TITLE;
-    else if (answer == 0) *result = RS_QUIT;
-    else *mode = answer == 1 ? 0 : answer;
-    return answer >= 1;
+    if (answer >= 1) {
+        *mode = answer == 1 ? 0 : answer;
+        return true;
+    }
+    *result = answer == 0 ? RS_QUIT : RS_TITLE;
+    return false;
 }
 
 int RunScript(const char16_t* scriptName, int mode) {
-    ScriptStateGroup group;
+    ScriptStateGroup_App group;
     CompileRun(&group, scriptName);
     ClearSceneFlags();
     LiveVariables().Clear();

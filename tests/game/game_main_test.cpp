@@ -38,7 +38,7 @@ TEST(GameMainHelpers, TheTitleScreensAnswerGivesTheModeOrEndsTheRun) {
         int answer;
         bool plays;
         int mode, result;  // mode when it plays, result when it does not
-    } cases[] = {{-1, false, 0, RS_TITLE}, {0, false, 0, RS_QUIT}, {1, true, 0, 0}, {2, true, 2, 0}, {6, true, 6, 0}};
+    } cases[] = {{-1, false, 0, RS_TITLE}, {-9, false, 0, RS_TITLE}, {0, false, 0, RS_QUIT}, {1, true, 0, 0}, {2, true, 2, 0}, {6, true, 6, 0}};
     for (const Case& c : cases) {
         int mode = 1, result = -7;
         EXPECT_EQ(TakeTitleAnswer(c.answer, &mode, &result), c.plays) << c.answer;
