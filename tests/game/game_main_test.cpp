@@ -184,8 +184,9 @@ TEST_F(GameMainTest, ASlotGoneBeforeItsLoadIsReportedAndTheTitleComesBack) {
     EXPECT_EQ(boxes[0].text, u"5番のデータがありません。");
 }
 
-// F12, a close answered Yes, and a termination signal all end the game through its normal
-// tear-down; only the close asks. The system data and then the settings are written.
+// F12, a close (or the menu's Exit) answered Yes, and a termination signal all end the game
+// through its normal tear-down; only the close asks. The system data and then the settings
+// are written.
 TEST_F(GameMainTest, TheWaysAGameEndsDuringPlay) {
     struct Case {
         const char* what;
@@ -195,6 +196,7 @@ TEST_F(GameMainTest, TheWaysAGameEndsDuringPlay) {
     } cases[] = {
         {"F12", "3: key=F12\n", Act::Wait, u""},
         {"close answered yes", nullptr, Act::Close, u"終了してもよろしいですか？"},
+        {"menu Exit answered yes", "3: menu=40000\n", Act::Wait, u"終了してもよろしいですか？"},
         {"SIGTERM", nullptr, Act::Signal, u""},
     };
     for (const Case& c : cases) {
