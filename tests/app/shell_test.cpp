@@ -12,6 +12,7 @@
 #include "app/frame.h"
 #include "app/settings.h"
 #include "platform/msgbox.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -43,6 +44,23 @@ TEST(GameShellTest, StartsStepsUntilTheFrameLimitAndShutsDown) {
     unsetenv("VELM_MAX_FRAMES");
     ResetFrameCount();
     SkipFrame = 1;
+}
+
+// The sound comes up between the display and the input as the settings ask ("-S" keeps
+// it off) and goes with the shell; "SoundFreq" picks the output rate.
+TEST(GameShellTest, TheSoundStageFollowsTheSettings) {
+    for (int on : {1, 0}) {
+        ResetSettings();
+        SoundSwitch = on;
+        GameShell shell;
+        ASSERT_EQ(shell.Start(), 0);
+        EXPECT_EQ(IsSoundEnabled(), on);
+        shell.Shutdown();
+        EXPECT_EQ(IsSoundEnabled(), 0);
+    }
+    ResetSettings();
+    const int rates[][2] = {{0, 44100}, {1, 22050}, {2, 11025}, {3, 44100}, {-1, 44100}};
+    for (const auto& r : rates) EXPECT_EQ(SampleRateFor(r[0]), r[1]) << r[0];
 }
 
 // A stage that fails ends the start-up at once with one box (the window's own error),
