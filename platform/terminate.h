@@ -6,8 +6,9 @@
 
 namespace platform {
 
-// Installs the handlers (again: each call arms them anew). A second signal of the same
-// kind finds the system's own handling again and ends the process at once.
+// Installs the handlers (again: each call arms them anew) and unblocks the signals for the
+// calling thread; call it on the main thread before any other starts. A second signal of
+// the same kind finds the system's own handling again and ends the process at once.
 void InstallTerminationHandlers();
 // True once a termination signal arrived (and until ClearTerminationRequest).
 bool TerminationRequested();

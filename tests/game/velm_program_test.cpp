@@ -56,7 +56,9 @@ protected:
 
     // Runs the program with args and the headless environment; the test's own VELM_*
     // variables are not passed on.
-    Outcome Run(const std::vector<std::string>& args = {}) {
+    // With terminated, the program starts with a SIGTERM already waiting for it (blocked
+    // across the exec), which it takes as soon as its handler is in place.
+    Outcome Run(const std::vector<std::string>& args = {}, bool terminated = false) {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
@@ -87,6 +89,13 @@ protected:
             int null = ::open("/dev/null", O_WRONLY);
             dup2(err, 2);
             dup2(null, 1);
+            if (terminated) {
+                sigset_t term;
+                sigemptyset(&term);
+                sigaddset(&term, SIGTERM);
+                sigprocmask(SIG_BLOCK, &term, nullptr);
+                raise(SIGTERM);
+            }
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
@@ -174,6 +183,19 @@ TEST_F(VelmProgram, ASecondInstanceEndsAtOnce) {
     EXPECT_FALSE(Exists(Ini()));
     EXPECT_FALSE(Exists(Settings() + "/save00.dat"));
     EXPECT_EQ(Boxes(), "");
+}
+
+// A termination signal (logout, shutdown) that is already waiting when the program starts
+// is taken by its handler, not by the system: no question, the normal end with the system
+// data and the settings written, exit code 0. (A signal during play: game_main_test.)
+TEST_F(VelmProgram, ATerminationSignalAtStartEndsTheGameCleanly) {
+    game_test::WriteDataArchives(Game(), kMarkingScript);
+    Outcome out = Run({}, true);
+    EXPECT_EQ(out.exitCode, 0) << out.debug;
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_TRUE(Exists(Ini()));
+    EXPECT_TRUE(Exists(Settings() + "/save00.dat"));
+    EXPECT_EQ(out.debug.find("Exception"), std::string::npos) << out.debug;
 }
 
 // A save folder that cannot be made: the box naming it, exit code 1 at once, and the
