@@ -81,7 +81,7 @@ void MarkPrologueSeenIfAsked() {
     if (GetValue(u"REPR", 0) != 0) Game().PageReadSet[kPageReadBytes - 1] |= kPrologueSeenBit;
 }
 
-// Steps 4 to 8 of a run: the title screen or the slot, then the story.
+// The part of a run after its compiling: the title screen or the slot, then the story.
 int PlayRun(ScriptStateGroup_App* group, int mode) {
     EnableItem(ID_TITLE);
     Game().PrologueSkip = 0;

@@ -39,16 +39,23 @@ struct Outcome {
 class VelmProgram : public ::testing::Test {
 protected:
     VelmProgram() : m_root("velm_program") {
-        for (const char* sub : {"game", "home/Documents", "run"}) fs::create_directories(m_root / sub);
+        for (const char* sub : {"home/Documents", "run"}) fs::create_directories(m_root / sub);
+        InstallIn("game");
+    }
+
+    // The program linked into folder (below the test's root) as its installation.
+    void InstallIn(const std::string& folder) {
+        m_game = m_root / folder;
+        fs::create_directories(m_game);
         std::error_code error;
         fs::create_hard_link(VELM_PROGRAM_PATH, Program(), error);
         if (error) fs::copy_file(VELM_PROGRAM_PATH, Program(), error);
         EXPECT_FALSE(error) << error.message();
     }
 
-    std::string Program() const { return m_root / "game/velm"; }
-    std::string Game(const std::string& leaf = "") const { return m_root / ("game/" + leaf); }
-    std::string Data() const { return m_root / "data"; }
+    std::string Program() const { return m_game + "/velm"; }
+    std::string Game(const std::string& leaf = "") const { return m_game + "/" + leaf; }
+    std::string Data() const { return m_game + "/../data"; }
     std::string Settings() const { return m_root / "home/Documents/quorrin/velm_trial"; }
     std::string Ini() const { return Settings() + "/velm.ini"; }
     std::string BoxLog() const { return m_root / "boxes.log"; }
@@ -117,6 +124,7 @@ protected:
     std::string Boxes() const { return ReadText(BoxLog()); }
 
     TempFolder m_root;
+    std::string m_game;
 };
 
 // Where the data lies decides the data folder: beside the program, else "../data/"; the
@@ -138,6 +146,19 @@ TEST_F(VelmProgram, StartsOnTheDataBesideItOrInTheDataFolder) {
         EXPECT_EQ(PrologueSeen(), 1) << "the start script ran";
         EXPECT_EQ(Boxes(), "");
     }
+}
+
+// Paths and a command line far longer than the fixed buffers such a program used to have
+// (259-unit paths, a 127-unit command line) are taken whole.
+TEST_F(VelmProgram, LongPathsAndALongCommandLine) {
+    std::string deep = "installed";
+    for (int i = 0; i < 4; ++i) deep += "/" + std::string(100, static_cast<char>('a' + i));
+    InstallIn(deep + "/game");
+    game_test::WriteDataArchives(Data(), kMarkingScript);
+    Outcome out = Run({"-O" + std::string(5000, 'o'), "-W"});
+    EXPECT_EQ(out.exitCode, 0) << out.debug;
+    EXPECT_EQ(PrologueSeen(), 1);
+    EXPECT_GT(Program().size(), 400u);
 }
 
 // The development folders are used when "script/data/_start.txt" exists, unless "-A".
@@ -164,7 +185,7 @@ TEST_F(VelmProgram, AMissingArchiveIsNamedOnTheDebugOutput) {
     Outcome out = Run();
     EXPECT_EQ(out.exitCode, 2);
     EXPECT_NE(out.debug.find("../data/script.dpk\" is missing"), std::string::npos) << out.debug;
-    EXPECT_NE(out.debug.find(m_root / "game/../data/"), std::string::npos) << out.debug;
+    EXPECT_NE(out.debug.find(Game("../data/")), std::string::npos) << out.debug;
     EXPECT_EQ(Boxes(), "");
     EXPECT_TRUE(Exists(Ini()));
     EXPECT_FALSE(Exists(Settings() + "/save00.dat")) << "no run began";
