@@ -134,7 +134,7 @@ bool GameShell::StartScreenView(StartFailure* failure) {
 }
 
 bool GameShell::GrayRunCommands(StartFailure*) {
-    for (int id : {ID_TITLE, ID_SAVE, ID_LOAD, ID_DEBUG_VARIABLES, ID_GOBACK}) m_app.m_menu.Gray(id, true);
+    for (int id : kRunCommandItems) m_app.m_menu.Gray(id, true);
     return true;
 }
 

@@ -39,8 +39,6 @@ namespace {
 bool g_bDataMissing = false;
 bool g_bWindowMade = false;
 
-// The menu items of a run: grayed whenever no run is under way.
-constexpr int kRunItems[] = {ID_TITLE, ID_SAVE, ID_LOAD, ID_DEBUG_VARIABLES, ID_GOBACK};
 // The settings items, grayed while the brand logo shows.
 constexpr int kSettingsItems[] = {ID_SOUND_SETTINGS, ID_SYSTEM_SETTINGS, ID_NAME};
 
@@ -131,7 +129,7 @@ void RunScripts() {
     int code = RS_QUIT;
     do {
         ResetScriptThreads();
-        GrayItems(kRunItems, true);
+        GrayItems(kRunCommandItems, true);
         code = RunScript(u"_start.txt", code);
         StopAllSounds();
     } while (code != RS_QUIT);
@@ -173,7 +171,7 @@ void GameMain(GameShell& shell) {
     for (uint8_t& byte : Game().PageReadSet) byte = 0;
     Game().LastSaveSlot = -1;
     LoadSystemConfig(session.script.Get());
-    GrayItems(kRunItems, true);
+    GrayItems(kRunCommandItems, true);
     GrayItems(kSettingsItems, true);
     ShowBrandLogo();
     GrayItems(kSettingsItems, false);
