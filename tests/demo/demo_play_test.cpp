@@ -28,7 +28,15 @@ TEST(DemoPlay, TheProgramRunsTheStartScriptOnTheDemoData) {
     fs::remove_all(home);
     fs::create_directories(home);
     std::string settings = home + "/Documents/quorrin/velm_trial";
-    std::string command = "env -u VELM_INPUT -u VELM_ANSWERS -u VELM_DIALOGS HOME='" + home +
+    // Clicks through the brand logo and the title into the story.
+    const std::string input = home + "/input.txt";
+    {
+        std::ofstream out(input);
+        for (int frame = 2, turn = 0; frame < 600; frame += 5, turn ^= 1)
+            out << frame << (turn ? ": mouse=410,210 buttons=L\n" : ": mouse=620,368 buttons=L\n") << frame + 1
+                << ": buttons=\n";
+    }
+    std::string command = "env -u VELM_ANSWERS -u VELM_DIALOGS VELM_INPUT='" + input + "' HOME='" + home +
                           "' XDG_CONFIG_HOME='" + home + "/.config' XDG_DOCUMENTS_DIR='" + home +
                           "/Documents' VELM_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
                           "VELM_MAX_FRAMES=600 VELM_BOX_LOG='" + home + "/boxes.log' '" VELM_PROGRAM_PATH "' 2>'" +

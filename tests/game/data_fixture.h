@@ -61,9 +61,27 @@ inline void WriteArchive(const std::string& path, const Members& members) {
     ASSERT_TRUE(ogg_fixture::WriteFile(path, dpk)) << path;
 }
 
-// The script members of a data set: "iv.txt", "config.xml" and "_start.txt".
+// The script members of a data set: "iv.txt", "config.xml", "_start.txt", and the brand
+// logo and title sheet the screens before the story show.
 inline Members ScriptMembers(const std::string& startScript) {
-    return {{"iv.txt", Bytes("")}, {"config.xml", Bytes(MinimalConfig())}, {"_start.txt", Bytes(startScript)}};
+    return {{"iv.txt", Bytes("")},
+            {"config.xml", Bytes(MinimalConfig())},
+            {"_start.txt", Bytes(startScript)},
+            {"brand.png", SolidPng(800, 600, 250, 250, 250)},
+            {"title/title.png", SolidPng(800, 1184, 40, 60, 90)}};
+}
+
+// An input script that plays through the screens before the story up to lastFrame: a
+// click every five frames, by turns on the title's start item (TitleMenuPos 520, 292 or
+// 300) and on "いいえ" of the prologue question. The clicks cut the brand logo short, start
+// a new game from every title screen, and decline skipping the prologue.
+inline std::string TitleClicks(int lastFrame) {
+    std::string script;
+    for (int frame = 2, turn = 0; frame + 1 <= lastFrame; frame += 5, turn ^= 1) {
+        script += std::to_string(frame) + (turn ? ": mouse=410,210 buttons=L\n" : ": mouse=620,368 buttons=L\n");
+        script += std::to_string(frame + 1) + ": buttons=\n";
+    }
+    return script;
 }
 
 // The three archives in folder; skip names one that is left out.

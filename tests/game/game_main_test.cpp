@@ -122,6 +122,7 @@ protected:
         IniPath = SettingsFolder + u"/velm.ini";
         std::filesystem::create_directories(m_dir / "settings");
         m_oldMessage = SetStoryCommand(SN_MESSAGE, ActingMessage);
+        UseInput(game_test::TitleClicks(300));
         g_acts.clear();
         g_texts.clear();
         m_boxes = Host().Shown().size();
@@ -136,6 +137,12 @@ protected:
         ResetGameState();
     }
 
+    // The input script of the next start: clicks through the brand logo and the title.
+    void UseInput(const std::string& script) {
+        const std::string input = m_dir / "input.txt";
+        WriteText(input, script);
+        setenv("VELM_INPUT", input.c_str(), 1);
+    }
     static platform::HeadlessMessageBoxHost& Host() { return platform::GetHeadlessMessageBoxHost(); }
     std::vector<platform::HeadlessMessageBoxHost::Entry> NewBoxes() const {
         const auto& shown = Host().Shown();
@@ -194,9 +201,9 @@ TEST_F(GameMainTest, TheWaysAGameEndsDuringPlay) {
         Act act;
         std::u16string question;  // the one box expected, or empty for none
     } cases[] = {
-        {"F12", "3: key=F12\n", Act::Wait, u""},
+        {"F12", "100: key=F12\n", Act::Wait, u""},
         {"close answered yes", nullptr, Act::Close, u"終了してもよろしいですか？"},
-        {"menu Exit answered yes", "3: menu=40000\n", Act::Wait, u"終了してもよろしいですか？"},
+        {"menu Exit answered yes", "100: menu=40000\n", Act::Wait, u"終了してもよろしいですか？"},
         {"SIGTERM", nullptr, Act::Signal, u""},
     };
     for (const Case& c : cases) {
@@ -209,13 +216,8 @@ TEST_F(GameMainTest, TheWaysAGameEndsDuringPlay) {
         g_acts = {c.act};
         g_texts.clear();
         m_boxes = Host().Shown().size();
-        std::string input = m_dir / "input.txt";
-        if (c.input) {
-            WriteText(input, c.input);
-            setenv("VELM_INPUT", input.c_str(), 1);
-        } else {
-            unsetenv("VELM_INPUT");
-        }
+        // Through the title into the story by frame 60, then the test's own input.
+        UseInput(game_test::TitleClicks(60) + (c.input ? c.input : ""));
         Host().SetAnswers("yes");
 
         EXPECT_EQ(InitAndRunGame(), 0);

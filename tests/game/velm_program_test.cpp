@@ -76,6 +76,10 @@ protected:
         env["SDL_VIDEODRIVER"] = env["SDL_AUDIODRIVER"] = "dummy";
         env["VELM_BOX_LOG"] = BoxLog();
         env["VELM_MAX_FRAMES"] = "600";
+        // Clicks through the brand logo and the title screen into the story.
+        const std::string input = m_root / "input.txt";
+        WriteText(input, game_test::TitleClicks(600));
+        env["VELM_INPUT"] = input;
         env["HOME"] = m_root / "home";
         env["XDG_CONFIG_HOME"] = m_root / "home/.config";
         env["XDG_DOCUMENTS_DIR"] = m_root / "home/Documents";
@@ -207,15 +211,17 @@ TEST_F(VelmProgram, ASecondInstanceEndsAtOnce) {
 }
 
 // A termination signal (logout, shutdown) that is already waiting when the program starts
-// is taken by its handler, not by the system: no question, the normal end with the system
-// data and the settings written, exit code 0. (A signal during play: game_main_test.)
+// is taken by its handler, not by the system: no question, the normal end with the
+// settings written, exit code 0. It arrives during the brand logo, before any run has read
+// or changed the system data, so there is none to write. (A signal during play, with the
+// system data written: game_main_test.)
 TEST_F(VelmProgram, ATerminationSignalAtStartEndsTheGameCleanly) {
     game_test::WriteDataArchives(Game(), kMarkingScript);
     Outcome out = Run({}, true);
     EXPECT_EQ(out.exitCode, 0) << out.debug;
     EXPECT_EQ(Boxes(), "");
     EXPECT_TRUE(Exists(Ini()));
-    EXPECT_TRUE(Exists(Settings() + "/save00.dat"));
+    EXPECT_FALSE(Exists(Settings() + "/save00.dat"));
     EXPECT_EQ(out.debug.find("Exception"), std::string::npos) << out.debug;
 }
 
