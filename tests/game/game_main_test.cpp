@@ -180,6 +180,27 @@ TEST_F(GameMainTest, EachRunsResultDrivesTheNextRun) {
     EXPECT_EQ(Game().PartsPicture, nullptr);
 }
 
+// The title's load item and the dialog choosing slot 5: the run plays on after its page.
+TEST_F(GameMainTest, ASlotChosenInTheTitlesLoadDialogIsPlayed) {
+    SlotFileContents slot;
+    slot.time = LocalSlotTime();
+    slot.resumePage = 1;
+    std::filesystem::create_directories(m_dir / "settings/save");
+    std::vector<uint8_t> file = BuildSlotFile(slot);
+    WriteText(platform::Utf16ToUtf8(GetSaveSlotPath(5)), std::string(file.begin(), file.end()));
+    // Three clicks cut the brand logo short; the fourth, on the load item (TitleMenuPos
+    // 520, 300), opens the dialog.
+    UseInput("2: mouse=620,416 buttons=L\n3: buttons=\n7: buttons=L\n8: buttons=\n12: buttons=L\n13: buttons=\n"
+             "40: buttons=L\n41: buttons=\n");
+    const std::string dialogs = m_dir / "dialogs.txt";
+    WriteText(dialogs, "110: set 1021=4; press 1\n");
+    setenv("VELM_DIALOGS", dialogs.c_str(), 1);
+    g_acts = {Act::Quit};
+    EXPECT_EQ(InitAndRunGame(), 0);
+    unsetenv("VELM_DIALOGS");
+    EXPECT_EQ(g_texts, std::vector<std::u16string>{u"い"});
+}
+
 // A slot that is gone when the run comes to load it: the player is told, and the title
 // screen comes again (here: a new game from the first page).
 TEST_F(GameMainTest, ASlotGoneBeforeItsLoadIsReportedAndTheTitleComesBack) {

@@ -15,7 +15,12 @@
 #include "game_fixture.h"
 #include "lib/act.h"
 #include "mess_fixture.h"
+#include "platform/file.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
+#include "app/options.h"
+#include "game/save_slots.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -271,6 +276,25 @@ TEST_F(TitleTest, LoadCancelledGoesBackToTheMenu) {
     EXPECT_EQ(loadItem, ItemColour(2, true)) << "the items are shown again, the load item under the pointer";
 }
 
+TEST_F(TitleTest, LoadingASlotFromTheTitle) {
+    TempFolder dir("title_load");
+    SettingsFolder = platform::Utf8ToUtf16(dir.Path());
+    platform::CreateDirectories(dir / "save");
+    SlotFileContents slot;
+    slot.comment = platform::Utf16ToSjis(u"はじめての夜");
+    slot.time = LocalSlotTime();
+    const std::vector<uint8_t> bytes = BuildSlotFile(slot);
+    WriteText(platform::Utf16ToUtf8(GetSaveSlotPath(5)), std::string(bytes.begin(), bytes.end()));
+    // The load item, then in the dialog slot 5 (an empty slot 6 first cannot be loaded).
+    std::string error;
+    ASSERT_TRUE(window->DialogScript().Load("110: set 1021=5; press 1; set 1021=4; press 1\n", &error)) << error;
+    Script("0: " + ItemAt(96) + "\n20: buttons=L\n21: buttons=\n");
+    FrameProbe guard([](int) {});
+    EXPECT_EQ(ShowTitleScreen(), 4 + 2);
+    EXPECT_EQ(Game().LastSaveSlot, -1) << "loading leaves the last saved slot";
+    SettingsFolder.clear();
+}
+
 // --- The yes/no box. ---
 
 TEST_F(TitleTest, TheBoxAnswersOnlyAClickOnAnAnswer) {
@@ -281,7 +305,12 @@ TEST_F(TitleTest, TheBoxAnswersOnlyAClickOnAnAnswer) {
         if (frame == 8) box = {Pixel(110, 150), Pixel(680, 200)};
     });
     Game().RedrawFlags = RF_RELAYOUT;
+    TempFolder dir("title_box");
+    boxes.SetLogPath(dir / "boxes.log");
     EXPECT_EQ(ConfirmYesNo(u"よろしいですか？"), 0);
+    const std::string log = ReadText(dir / "boxes.log");
+    EXPECT_NE(log.find("\t(game)\tよろしいですか？\tno\n"), std::string::npos) << log;
+    EXPECT_TRUE(boxes.Shown().empty()) << "the drawn box is no message box";
     // The box's part at level 128 over black.
     ASSERT_EQ(box.size(), 2u);
     EXPECT_NEAR(static_cast<double>(box[0] >> 8 & 0xFF), 127.0, 2.0);
