@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/title_clicks.h"
+
 namespace {
 
 std::string ReadAll(const std::string& path) {
@@ -30,12 +32,7 @@ TEST(DemoPlay, TheProgramRunsTheStartScriptOnTheDemoData) {
     std::string settings = home + "/Documents/quorrin/velm_trial";
     // Clicks through the brand logo and the title into the story.
     const std::string input = home + "/input.txt";
-    {
-        std::ofstream out(input);
-        for (int frame = 2, turn = 0; frame < 600; frame += 5, turn ^= 1)
-            out << frame << (turn ? ": mouse=410,210 buttons=L\n" : ": mouse=620,368 buttons=L\n") << frame + 1
-                << ": buttons=\n";
-    }
+    std::ofstream(input) << velm_test::TitleClicks(600);
     std::string command = "env -u VELM_ANSWERS -u VELM_DIALOGS VELM_INPUT='" + input + "' HOME='" + home +
                           "' XDG_CONFIG_HOME='" + home + "/.config' XDG_DOCUMENTS_DIR='" + home +
                           "/Documents' VELM_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "

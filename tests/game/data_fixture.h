@@ -13,6 +13,7 @@
 
 #include "lib/archivewriter.h"
 #include "tests/game/game_fixture.h"
+#include "tests/title_clicks.h"
 #include "tests/test_files.h"
 
 namespace game_test {
@@ -71,18 +72,7 @@ inline Members ScriptMembers(const std::string& startScript) {
             {"title/title.png", SolidPng(800, 1184, 40, 60, 90)}};
 }
 
-// An input script that plays through the screens before the story up to lastFrame: a
-// click every five frames, by turns on the title's start item (TitleMenuPos 520, 292 or
-// 300) and on "いいえ" of the prologue question. The clicks cut the brand logo short, start
-// a new game from every title screen, and decline skipping the prologue.
-inline std::string TitleClicks(int lastFrame) {
-    std::string script;
-    for (int frame = 2, turn = 0; frame + 1 <= lastFrame; frame += 5, turn ^= 1) {
-        script += std::to_string(frame) + (turn ? ": mouse=410,210 buttons=L\n" : ": mouse=620,368 buttons=L\n");
-        script += std::to_string(frame + 1) + ": buttons=\n";
-    }
-    return script;
-}
+using velm_test::TitleClicks;
 
 // The three archives in folder; skip names one that is left out.
 inline void WriteDataArchives(const std::string& folder, const std::string& startScript,
