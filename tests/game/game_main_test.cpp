@@ -137,6 +137,15 @@ protected:
         ResetGameState();
     }
 
+    // Slot 5, saved at the end of page 1.
+    void WriteSlotFiveAfterPageOne() {
+        SlotFileContents slot;
+        slot.time = LocalSlotTime();
+        slot.resumePage = 1;
+        std::filesystem::create_directories(m_dir / "settings/save");
+        std::vector<uint8_t> file = BuildSlotFile(slot);
+        WriteText(platform::Utf16ToUtf8(GetSaveSlotPath(5)), std::string(file.begin(), file.end()));
+    }
     // The input script of the next start: clicks through the brand logo and the title.
     void UseInput(const std::string& script) {
         const std::string input = m_dir / "input.txt";
@@ -164,12 +173,7 @@ protected:
 // starts a new game), the load request loads slot 5 and plays on after its page, the quit
 // ends the loop. "REPR" marks the prologue seen although the last run quit.
 TEST_F(GameMainTest, EachRunsResultDrivesTheNextRun) {
-    SlotFileContents slot;
-    slot.time = LocalSlotTime();
-    slot.resumePage = 1;
-    std::filesystem::create_directories(m_dir / "settings/save");
-    std::vector<uint8_t> file = BuildSlotFile(slot);
-    WriteText(platform::Utf16ToUtf8(GetSaveSlotPath(5)), std::string(file.begin(), file.end()));
+    WriteSlotFiveAfterPageOne();
 
     g_acts = {Act::Title, Act::Load, Act::Quit};
     EXPECT_EQ(InitAndRunGame(), 0);
@@ -182,12 +186,7 @@ TEST_F(GameMainTest, EachRunsResultDrivesTheNextRun) {
 
 // The title's load item and the dialog choosing slot 5: the run plays on after its page.
 TEST_F(GameMainTest, ASlotChosenInTheTitlesLoadDialogIsPlayed) {
-    SlotFileContents slot;
-    slot.time = LocalSlotTime();
-    slot.resumePage = 1;
-    std::filesystem::create_directories(m_dir / "settings/save");
-    std::vector<uint8_t> file = BuildSlotFile(slot);
-    WriteText(platform::Utf16ToUtf8(GetSaveSlotPath(5)), std::string(file.begin(), file.end()));
+    WriteSlotFiveAfterPageOne();
     // Three clicks cut the brand logo short; the fourth, on the load item (TitleMenuPos
     // 520, 300), opens the dialog.
     UseInput("2: mouse=620,416 buttons=L\n3: buttons=\n7: buttons=L\n8: buttons=\n12: buttons=L\n13: buttons=\n"
