@@ -15,6 +15,7 @@
 struct IArchive;
 class ssGroup;
 class ISceneWindow;
+class ScriptStateGroup_App;
 namespace DxDraw {
 class DxDrawGroup;
 class DxSprite;
@@ -130,6 +131,12 @@ struct GameState {
 
     // Set by LoadSaveSlot: the page the next run starts after (-1: from the first node).
     int ResumePage = -1;
+
+    // --- The script of the current run. ---
+    // The group RunScript compiled, from the moment it is made until RunScript returns
+    // (title screen included), else null (not owned). The scene replay runs its scenes
+    // from it; the debug window reads and changes it.
+    ScriptStateGroup_App* RunningScript = nullptr;
 };
 
 // The one record of the running game.
