@@ -62,9 +62,6 @@ struct RunCleanup {
     }
 };
 
-// The page the story starts after: -1 for the beginning, the page before the label
-// "PRSK" when the title screen asked to skip the prologue. A scenario without that
-// label, or with it not behind a page break, starts at its beginning.
 // The run's group for the scene replay and the debug window, for as long as it lives.
 struct RunningScriptSet {
     explicit RunningScriptSet(ScriptStateGroup_App* group) { Game().RunningScript = group; }
@@ -73,6 +70,9 @@ struct RunningScriptSet {
     RunningScriptSet& operator=(const RunningScriptSet&) = delete;
 };
 
+// The page the story starts after: -1 for the beginning, the page before the label
+// "PRSK" when the title screen asked to skip the prologue. A scenario without that
+// label, or with it not behind a page break, starts at its beginning.
 int StartPage(ScriptStateGroup_App* group) {
     if (!Game().PrologueSkip) return -1;
     Game().PrologueSkip = 0;
