@@ -180,11 +180,12 @@ private:
             AssertBox("BackLog", kFaceAssertSource, kFaceAssertLine, m_strFaceMessage.c_str());
             return;
         }
+        // A number past the picture's cells draws nothing.
+        if (face->number < 0 || face->number >= m_pFaces->GetBounds().bottom / kFaceCell) return;
         const RECT cell{0, kFaceCell * face->number, kFaceCell, kFaceCell * (face->number + 1)};
         DxDraw::BlendRecord record;
         record.flags = kOpCopyTransparent;
-        // A number past the picture's cells draws nothing.
-        if (face->number >= 0) m_Shade->Blt(kFaceX, TopOnScreen(voice), m_pFaces.Get(), &cell, nullptr, &record);
+        m_Shade->Blt(kFaceX, TopOnScreen(voice), m_pFaces.Get(), &cell, nullptr, &record);
     }
 
     RECT FaceRect(const BacklogLayout::Voice& voice) const {

@@ -4,6 +4,8 @@
 // a wait takes the page off the screen.
 #include "game/cg_album.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +53,12 @@ const std::vector<std::u16string>& SceneFlags() { return Game().SceneFlagNames; 
 
 const AlbumKind kCgAlbum = {u"cgalbum", u"title/cg_p%d", u"title/cg_thumb1", SeenPictures, false};
 const AlbumKind kScenePlay = {u"sceneplay", u"title/s_p%d", u"title/s_thumb1", SceneFlags, true};
+
+// A product of layout numbers, held to the int range (the layout comes from a file).
+int Times(int a, int b) {
+    const long long p = static_cast<long long>(a) * b;
+    return static_cast<int>(std::clamp<long long>(p, INT32_MIN, INT32_MAX));
+}
 
 SpriteFrame Frame(int x, int y, int width, int height) {
     SpriteFrame f;
@@ -154,7 +162,7 @@ private:
     SpriteFrame EntryFrame(const AlbumEntry& entry, bool unlocked, bool lit) const {
         const int row = unlocked ? entry.sheetRow : m_Layout.entryCount;
         const int x = unlocked && lit ? m_Layout.hoverColumn : 0;
-        return Frame(x, row * m_Layout.rowPitch, m_Layout.cellWidth, m_Layout.cellHeight);
+        return Frame(x, Times(row, m_Layout.rowPitch), m_Layout.cellWidth, m_Layout.cellHeight);
     }
     static SpriteFrame ButtonFrame(const AlbumButton& b, bool lit) {
         return lit ? Frame(b.hoverX, b.hoverY, b.width, b.height) : Frame(b.normalX, b.normalY, b.width, b.height);
