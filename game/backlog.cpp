@@ -27,6 +27,7 @@
 using DxDraw::DxSprite;
 using DxDraw::DxSurface;
 using DxDraw::DxSurfaceSprite32;
+using DxDraw::PartFrame;
 using DxDraw::SpriteFrame;
 using TextScript::DxMessView2;
 
@@ -58,14 +59,6 @@ constexpr int kFaceAssertLine = 3573;
 
 const uint32_t kOpBlend = DxDraw::MakeBlendOp(DxDraw::OpBlend, DxDraw::RuleSource);
 const uint32_t kOpCopyTransparent = DxDraw::MakeBlendOp(DxDraw::OpCopy, DxDraw::RuleSource) | DxDraw::ModeSrcTransparent;
-
-SpriteFrame PartFrame(const RECT& part) {
-    SpriteFrame f;
-    f.width = static_cast<int16_t>(part.right - part.left);
-    f.height = static_cast<int16_t>(part.bottom - part.top);
-    f.source = part;
-    return f;
-}
 
 bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 

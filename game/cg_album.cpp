@@ -61,11 +61,7 @@ int Times(int a, int b) {
 }
 
 SpriteFrame Frame(int x, int y, int width, int height) {
-    SpriteFrame f;
-    f.width = static_cast<int16_t>(width);
-    f.height = static_cast<int16_t>(height);
-    f.source = RECT{x, y, x + width, y + height};
-    return f;
+    return DxDraw::PartFrame(RECT{x, y, x + width, y + height});
 }
 
 ViewHolder<DxSprite> AddScreenSprite(DxSurface* surface, const SpriteFrame* frame, int x, int y) {
