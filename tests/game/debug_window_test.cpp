@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/winapp.h"
+#include "game/game_commands.h"
 #include "game/game_state.h"
 #include "game/script_app.h"
 #include "platform/headless/window_headless.h"
@@ -218,6 +220,26 @@ TEST_F(DebugWindowTest, DebugMenuDialogsThroughTheDialogScript) {
     ShowDebugWindow();  // no run: nothing opens
     std::ifstream after(log);
     EXPECT_FALSE(after.good());
+}
+
+// The menu's commands reach the dialogs through the game's commands: 40013 the debug
+// window, 40014 (no menu item) the flag dialog.
+TEST_F(DebugWindowTest, TheDebugCommandsOpenTheirDialogs) {
+    const std::string log = ::testing::TempDir() + "debug_commands_" + std::to_string(getpid()) + ".log";
+    std::remove(log.c_str());
+    boxes.SetLogPath(log);
+    std::string error;
+    ASSERT_TRUE(window->DialogScript().Load("117: press 2\n112: set 1027=\"9\"; press 1\n", &error)) << error;
+    GameCommandsInstalled commands;
+    WinApp app;
+    app.WindowProc(platform::WM_COMMAND, ID_DEBUG_VARIABLES, 0);
+    app.WindowProc(platform::WM_COMMAND, ID_FLAGS, 0);
+    EXPECT_EQ(DebugFlagNumber, 9);
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find('\t') + 1));
+    EXPECT_EQ(lines, (std::vector<std::string>{"117\tデバッグウィンドウ\t-1", "112\tﾀﾞｲｱﾛｸﾞ\t1"}));
+    std::remove(log.c_str());
 }
 
 }  // namespace
