@@ -1,8 +1,8 @@
 // The screens and panels around the story as the commands, the menu and the title reach
-// them: the game's own yes/no box, the timed notice, the backlog, and the panels the title
-// opens (manual, settings sub-menu, CG album, scene replay). Each is built in its own file
-// (the title screen's file holds the yes/no box); until then the stand-ins in
-// screens_pending.cpp answer in their place.
+// them: the game's own yes/no box, the timed notice, the backlog, and the manual and the
+// settings sub-menu the title opens (its CG album and scene replay: cg_album.h). Each is
+// built in its own file (the title screen's file holds the yes/no box); until then the
+// stand-ins in screens_pending.cpp answer in their place.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,3 @@ void ShowBacklog();
 void ShowManual();
 // The title's settings sub-menu over the title picture (not owned), until back is chosen.
 void ShowSettingsMenu(DxDraw::DxSurface* titlePicture);
-// The CG album, until the player leaves it.
-void ShowCgAlbum();
-// The scene replay, until the player leaves it (it puts the title music back itself).
-void ShowScenePlay();

@@ -13,6 +13,7 @@
 #include "dxdraw/sprite.h"
 #include "dxdraw/surface.h"
 #include "dxdraw/view.h"
+#include "game/cg_album.h"
 #include "game/game_state.h"
 #include "game/game_sound.h"
 #include "game/mess_view.h"
