@@ -70,8 +70,3 @@ ScriptStateNode* ExecuteS1m(ScriptStateNode* node) { return PassOn(node); }
 ScriptStateNode* ExecuteS2a(ScriptStateNode* node) { return PassOn(node); }
 ScriptStateNode* ExecuteS2b(ScriptStateNode* node) { return PassOn(node); }
 ScriptStateNode* ExecuteS2m(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteSel(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteSsl(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteEnd(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteEnd1(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteEnd2(ScriptStateNode* node) { return PassOn(node); }
