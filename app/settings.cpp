@@ -3,6 +3,7 @@
 // (blanks and a sign allowed first, anything after ignored), so "50%" reads as 50.
 #include "app/settings.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -117,7 +118,8 @@ void ReadInt(const platform::IniFile& ini, const IntKey& k) {
 }
 
 // "%d,%d,%d,%d": each number after the first must follow a comma directly; the numbers
-// read up to the first mismatch replace the default components, the rest keep theirs.
+// read up to the first mismatch replace the default components (held to 0..255), the
+// rest keep theirs.
 void ReadBaseColor(const platform::IniFile& ini) {
     std::u16string text = ReadValue(ini, u"BaseColor", u"64,64,240,160");
     uint8_t* parts[4] = {&GameSettings.m_byTextRed, &GameSettings.m_byTextGreen, &GameSettings.m_byTextBlue,
@@ -128,7 +130,7 @@ void ReadBaseColor(const platform::IniFile& ini) {
         if (i > 0 && (pos >= text.size() || text[pos++] != u',')) break;
         int n = 0;
         if (!ScanInt(text, &pos, &n)) break;
-        *parts[i] = static_cast<uint8_t>(n);
+        *parts[i] = static_cast<uint8_t>(std::clamp(n, 0, 255));
     }
 }
 

@@ -1,6 +1,7 @@
 // Compiling a generated 200,000-line scenario against the floor of converting the same
 // Shift-JIS text to UTF-16 in one pass. Items are script lines; the ratio of the two
-// times is printed after the runs.
+// times is printed after the runs. The same for 40,000 distinct variable names, which the
+// variables' hash puts under one key: their creation must stay linear.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -47,14 +48,23 @@ const std::string& Scenario() {
     return text;
 }
 
+// ".PST vN = N" for N distinct names, all beginning with the same letter.
+const std::string& DistinctNames() {
+    static const std::string text = [] {
+        std::string s;
+        for (int i = 0; i < 40000; ++i) s += ".PST v" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+        return s;
+    }();
+    return text;
+}
+
 int CountLines(const std::string& s) {
     int n = 0;
     for (char c : s) n += c == '\n';
     return n;
 }
 
-void Compile(benchmark::State& state) {
-    const std::string& text = Scenario();
+void CompileText(benchmark::State& state, const std::string& text) {
     platform::SetDebugCapture([](const std::u16string&) {});
     for (auto _ : state) {
         TextScript::ScriptStateGroup group;
@@ -66,8 +76,7 @@ void Compile(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * CountLines(text));
 }
 
-void ConvertOnly(benchmark::State& state) {
-    const std::string& text = Scenario();
+void ConvertText(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         std::u16string wide = platform::SjisToUtf16(text);
         benchmark::DoNotOptimize(wide.data());
@@ -75,13 +84,21 @@ void ConvertOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * CountLines(text));
 }
 
+void Compile(benchmark::State& state) { CompileText(state, Scenario()); }
+void ConvertOnly(benchmark::State& state) { ConvertText(state, Scenario()); }
+void CompileNames(benchmark::State& state) { CompileText(state, DistinctNames()); }
+void ConvertNamesOnly(benchmark::State& state) { ConvertText(state, DistinctNames()); }
+
 BENCHMARK(Compile)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConvertOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompileNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConvertNamesOnly)->Unit(benchmark::kMillisecond);
 
 void PrintRatio(const velm_bench::RunTimes& times) {
     double compile = times.Of("Compile"), convert = times.Of("ConvertOnly");
     if (compile > 0 && convert > 0)
         std::printf("compile / convert-only time: %.2f (%d lines)\n", compile / convert, CountLines(Scenario()));
+    times.PrintRatio("compile / convert-only time, 40000 distinct names", "CompileNames", "ConvertNamesOnly");
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The two BMP writers of DxImage: 24 bits (rows padded with zeros) and 32 bits (the fourth
-// byte is opacity in the file, so T is inverted on the way out).
+// byte is opacity in the file, so T is inverted on the way out). Files are replaced
+// atomically.
 #include <cstring>
 #include <vector>
 
 #include "dxdraw/dximage.h"
 #include "lib/misc.h"
 #include "platform/bytes.h"
+#include "platform/atomicfile.h"
 
 namespace DxDraw {
 namespace {
@@ -69,11 +71,8 @@ int SaveBmp(const DxImage& image, const char16_t* path, int32_t fileBits) {
     for (size_t i = 0; i < rows; ++i)
         ConvertRow(image.GetBits() + i * stride, width, bits, fileBits, out.data() + 54 + i * rowBytes);
 
-    platform::File file = CreateFileForWrite(path);
-    if (!file.IsOpen()) return 0;
-    bool written = file.Write(out.data(), out.size());
-    file.Close();
-    return written ? 1 : 0;
+    // Replaced atomically: a failed write leaves any old file whole and nothing new.
+    return platform::ReplaceFileAtomically(PathToUtf8(path), out) ? 1 : 0;
 }
 
 }  // namespace

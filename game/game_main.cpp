@@ -13,12 +13,18 @@ int RunVelm(int argc, const char* const* argv) {
     ReadSettingsAndOptions(BuildCommandLine(argc, argv));
     if (!platform::AcquireInstanceLock(u"VELM", platform::Utf16ToUtf8(SettingsFolder))) return 0;
     InitWindowLibrary(nullptr);
+    // A window that cannot be made at all (a headless run's bad input script among the
+    // reasons) means nothing ran: the exit code says so. Device failures after it end a
+    // run the normal way, with 0.
+    bool windowMade = false;
     {
         GameCommandsInstalled commands;
         GameShell shell;
-        if (shell.Start() == 0) shell.RunUntilQuit();
+        int started = shell.Start();
+        windowMade = shell.m_app.m_hWnd != nullptr;
+        if (started == 0) shell.RunUntilQuit();
         shell.Shutdown();
     }
     WriteSettingsBack();
-    return 0;
+    return windowMade ? 0 : 1;
 }

@@ -409,10 +409,13 @@ bool CDirArchive::Exists(const char16_t* path) { return !ResolveFile(path).empty
 IArchiveFile* CDirArchive::OpenFile(const char16_t* path) {
     std::string resolved = ResolveFile(path);
     if (resolved.empty()) return nullptr;
+    // A file that is there but does not open (no permission, not a regular file) is a
+    // failure, not an empty member.
     platform::File file;
-    file.Open(resolved, platform::File::Mode::Read);
+    if (!file.Open(resolved, platform::File::Mode::Read)) return nullptr;
     int64_t size = file.Size();
-    return new CArchiveFile(path, this, std::move(file), 0, size < 0 ? 0 : static_cast<uint64_t>(size));
+    if (size < 0) return nullptr;
+    return new CArchiveFile(path, this, std::move(file), 0, static_cast<uint64_t>(size));
 }
 
 IMappingFile* CDirArchive::OpenMapping(const char16_t* path) { return MappingOver(OpenFile(path)); }

@@ -221,7 +221,8 @@ std::unique_ptr<SoundDevice> CreateSoundDevice();
 void UseHeadlessSound(bool headless);
 
 // A 16-bit PCM WAV file written as it goes; the header's sizes are made right at Close
-// (and at destruction).
+// (and at destruction). Opened to replace atomically, the file is written beside its
+// place and put there only by a Close that succeeds; otherwise the old file stays.
 class WavFileWriter {
 public:
     WavFileWriter();
@@ -229,12 +230,20 @@ public:
     WavFileWriter(const WavFileWriter&) = delete;
     WavFileWriter& operator=(const WavFileWriter&) = delete;
 
-    // Creates or truncates path; false when it cannot be written.
-    bool Open(const std::string& path, uint32_t rate, uint16_t channels);
+    // Creates or truncates path (or, replacing atomically, prepares its replacement); false
+    // when it cannot be written.
+    bool Open(const std::string& path, uint32_t rate, uint16_t channels, bool replaceAtomically = false);
     // Appends frames of interleaved samples; false on a write error.
     bool Append(const int16_t* samples, size_t frames);
-    // Writes the final sizes and closes; false on a write error.
+    // Writes the final sizes and closes (putting an atomic replacement in place); false on
+    // a write error.
     bool Close();
+    // Closes without finishing: an atomic replacement is dropped (the old file stays), a
+    // plain file is left as far as it was written. A replacement that is destroyed open is
+    // dropped the same way.
+    void Abandon();
+    // Bytes of samples a WAV file holds at most (its sizes are 32-bit).
+    static constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFu - 36;
     bool IsOpen() const;
 
 private:

@@ -18,9 +18,10 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* out) {
     while (dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        struct stat st;
-        bool directory = ::stat((base + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        entries.push_back({name, directory});
+        struct stat st, own;
+        bool found = ::stat((base + name).c_str(), &st) == 0;
+        bool link = ::lstat((base + name).c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+        entries.push_back({name, found && S_ISDIR(st.st_mode), found && S_ISREG(st.st_mode), link});
     }
     ::closedir(dir);
     std::sort(entries.begin(), entries.end(),

@@ -8,8 +8,10 @@
 namespace platform {
 
 struct FolderEntry {
-    std::string name;  // without the folder
-    bool directory;    // after following a symbolic link
+    std::string name;      // without the folder
+    bool directory;        // after following a symbolic link
+    bool regular = false;  // a regular file, after following a symbolic link
+    bool link = false;     // the entry itself is a symbolic link
 };
 
 // The entries of a folder except "." and "..", sorted by name (byte order); false when it

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
 
 namespace platform {
 
@@ -22,19 +25,30 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
+// A read opens without waiting (a FIFO would block the open until a writer came) and
+// refuses anything but a regular file before it reads.
 bool File::Open(const std::string& path, Mode mode) {
     Close();
-    int flags = mode == Mode::Read ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+    int flags = mode == Mode::Read ? (O_RDONLY | O_NONBLOCK) : (O_WRONLY | O_CREAT | O_TRUNC);
     do {
         m_fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0) return false;
-    struct stat st;
-    if (mode == Mode::Read && (fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-        Close();
-        return false;
+    if (mode == Mode::Read) {
+        struct stat st;
+        if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            Close();
+            errno = EINVAL;
+            return false;
+        }
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
     }
     return true;
+}
+
+void File::Adopt(int fd) {
+    Close();
+    m_fd = fd;
 }
 
 void File::Close() {
@@ -93,12 +107,33 @@ int64_t File::Size() const {
 bool File::Sync() { return m_fd >= 0 && ::fsync(m_fd) == 0; }
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out) {
+    return ReadFileBytes(path, out, SIZE_MAX, nullptr);
+}
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out, uint64_t maxBytes, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
     File file;
-    if (!file.Open(path, File::Mode::Read)) return false;
+    if (!file.Open(path, File::Mode::Read)) {
+        int code = errno;
+        if (DirectoryExists(path)) return fail("'" + path + "' is a folder");
+        if (code == EINVAL) return fail("'" + path + "' is not a regular file");
+        return fail("cannot read '" + path + "': " + std::strerror(code));
+    }
     int64_t size = file.Size();
-    if (size < 0) return false;
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    if (file.Read(data.data(), data.size()) != size) return false;
+    if (size < 0) return fail("cannot read '" + path + "': " + std::strerror(errno));
+    if (static_cast<uint64_t>(size) > maxBytes || static_cast<uint64_t>(size) > SIZE_MAX / 2)
+        return fail("'" + path + "' is too large (" + std::to_string(size) + " bytes, at most " +
+                    std::to_string(maxBytes) + ")");
+    std::vector<uint8_t> data;
+    try {
+        data.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return fail("'" + path + "' is too large to read (" + std::to_string(size) + " bytes)");
+    }
+    if (file.Read(data.data(), data.size()) != size) return fail("cannot read '" + path + "': " + std::strerror(errno));
     *out = std::move(data);
     return true;
 }

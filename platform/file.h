@@ -15,7 +15,7 @@ enum class SeekOrigin { Begin = 0, Current = 1, End = 2 };
 class File {
 public:
     enum class Mode {
-        Read,         // existing file, read only
+        Read,         // existing regular file, read only (never a folder, FIFO or device)
         WriteCreate,  // created or truncated, write only
     };
 
@@ -28,6 +28,8 @@ public:
 
     // False when the file does not open; the object stays closed.
     bool Open(const std::string& path, Mode mode);
+    // Takes over an open descriptor (closing what was open).
+    void Adopt(int fd);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
     int Descriptor() const { return m_fd; }
@@ -51,6 +53,9 @@ private:
 
 // Reads a whole file; false (and out untouched) when it does not open or read.
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out);
+// The same, refusing before reading anything a file larger than maxBytes ("too large");
+// error (may be null) receives the reason for a false.
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>* out, uint64_t maxBytes, std::string* error);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Creates the folder and its missing parents; true when it exists afterwards.

@@ -4,6 +4,8 @@
 // with ";", and a key line when it holds "=" (the key is what stands before the first).
 #include "platform/ini.h"
 
+#include <algorithm>
+
 #include "platform/atomicfile.h"
 #include "platform/file.h"
 #include "platform/text.h"
@@ -85,20 +87,11 @@ bool IsValidUtf8(const uint8_t* data, size_t size) {
 std::u16string DecodeUtf16(const uint8_t* data, size_t size, bool bigEndian) {
     std::u16string out;
     out.reserve(size / 2);
-    for (size_t i = 0; i + 1 < size; i += 2) {  // an odd last byte is no character
+    for (size_t i = 0; i + 1 < size; i += 2) {
         unsigned hi = data[bigEndian ? i : i + 1], lo = data[bigEndian ? i + 1 : i];
         out.push_back(static_cast<char16_t>(hi << 8 | lo));
     }
     return out;
-}
-
-std::u16string DecodeFile(const uint8_t* data, size_t size) {
-    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
-        return Utf8ToUtf16(reinterpret_cast<const char*>(data + 3), size - 3);
-    if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) return DecodeUtf16(data + 2, size - 2, false);
-    if (size >= 2 && data[0] == 0xFE && data[1] == 0xFF) return DecodeUtf16(data + 2, size - 2, true);
-    if (IsValidUtf8(data, size)) return Utf8ToUtf16(reinterpret_cast<const char*>(data), size);
-    return SjisToUtf16(reinterpret_cast<const char*>(data), size);
 }
 
 std::u16string EncodeValue(const std::u16string& value) {
@@ -112,8 +105,7 @@ std::u16string EncodeValue(const std::u16string& value) {
 }  // namespace
 
 IniFile::LoadResult IniFile::Load(const std::string& path, std::string* error) {
-    m_vLines.clear();
-    m_bCrLf = false;
+    Parse(nullptr, 0);
     if (!FileExists(path)) {
         if (!DirectoryExists(path)) return LoadResult::Missing;
         if (error) *error = "'" + path + "' is a folder";
@@ -135,29 +127,84 @@ IniFile::LoadResult IniFile::Load(const std::string& path, std::string* error) {
     return LoadResult::Loaded;
 }
 
+// Lines are split on code units (bytes, or UTF-16 units after a UTF-16 BOM). A Shift-JIS
+// trail byte is never CR or LF, so splitting before decoding is safe for every encoding.
 void IniFile::Parse(const uint8_t* data, size_t size) {
     m_vLines.clear();
-    std::u16string text = DecodeFile(data, size);
-    // A byte-order mark left over in the text (a second one, or one of another encoding)
-    // is no part of the first line; the file is written back without it.
-    size_t marks = text.find_first_not_of(u'\uFEFF');
-    text.erase(0, marks == std::u16string::npos ? text.size() : marks);
-    size_t firstLf = text.find(u'\n');
-    m_bCrLf = firstLf != std::u16string::npos && firstLf > 0 && text[firstLf - 1] == u'\r';
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t lf = text.find(u'\n', start);
-        size_t end = lf == std::u16string::npos ? text.size() : lf;
-        size_t cut = end > start && text[end - 1] == u'\r' ? end - 1 : end;
-        m_vLines.push_back(text.substr(start, cut - start));
-        start = end + 1;
+    m_strBom.clear();
+    m_eEncoding = Encoding::Bytes;
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
+        m_eEncoding = Encoding::Utf16Le;
+        m_strBom = "\xFF\xFE";
+    } else if (size >= 2 && data[0] == 0xFE && data[1] == 0xFF) {
+        m_eEncoding = Encoding::Utf16Be;
+        m_strBom = "\xFE\xFF";
+    } else if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
+        m_strBom = "\xEF\xBB\xBF";
     }
+    const bool wide = m_eEncoding != Encoding::Bytes;
+    const size_t unit = wide ? 2 : 1;
+    const uint8_t* p = data + m_strBom.size();
+    size_t n = size - m_strBom.size();
+    if (wide) n &= ~static_cast<size_t>(1);  // an odd last byte is no character
+    auto unitAt = [&](size_t i) -> char16_t {
+        if (!wide) return p[i];
+        return m_eEncoding == Encoding::Utf16Le ? static_cast<char16_t>(p[i] | p[i + 1] << 8)
+                                                : static_cast<char16_t>(p[i] << 8 | p[i + 1]);
+    };
+    m_strNewline.clear();
+    for (size_t start = 0; start < n;) {
+        size_t end = start;
+        while (end < n && unitAt(end) != u'\r' && unitAt(end) != u'\n') end += unit;
+        size_t breakSize = 0;
+        if (end < n) breakSize = unitAt(end) == u'\r' && end + unit < n && unitAt(end + unit) == u'\n' ? 2 * unit : unit;
+        Line line;
+        line.raw.assign(reinterpret_cast<const char*>(p + start), end - start);
+        line.ending.assign(reinterpret_cast<const char*>(p + end), breakSize);
+        const uint8_t* bytes = p + start;
+        if (wide)
+            line.text = DecodeUtf16(bytes, end - start, m_eEncoding == Encoding::Utf16Be);
+        else if (IsValidUtf8(bytes, end - start))
+            line.text = Utf8ToUtf16(reinterpret_cast<const char*>(bytes), end - start);
+        else
+            line.text = SjisToUtf16(reinterpret_cast<const char*>(bytes), end - start);
+        if (m_strNewline.empty()) m_strNewline = line.ending;
+        m_vLines.push_back(std::move(line));
+        start = end + breakSize;
+    }
+    if (m_strNewline.empty()) m_strNewline = MakeLine(u"\n").raw;
+    // A byte-order mark left over in the text (a second one, or one of another encoding)
+    // is no part of the first line's name; it stays in the bytes.
+    if (!m_vLines.empty()) {
+        std::u16string& first = m_vLines.front().text;
+        first.erase(0, std::min(first.find_first_not_of(u'\uFEFF'), first.size()));
+    }
+}
+
+IniFile::Line IniFile::MakeLine(const std::u16string& text) const {
+    Line line;
+    line.text = text;
+    if (m_eEncoding == Encoding::Bytes) {
+        line.raw = Utf16ToUtf8(text);
+    } else {
+        for (char16_t c : text) {
+            char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+            line.raw += m_eEncoding == Encoding::Utf16Le ? std::string{lo, hi} : std::string{hi, lo};
+        }
+    }
+    line.ending = m_strNewline;
+    return line;
+}
+
+void IniFile::InsertLine(size_t at, const std::u16string& text) {
+    if (at > 0 && m_vLines[at - 1].ending.empty()) m_vLines[at - 1].ending = m_strNewline;
+    m_vLines.insert(m_vLines.begin() + static_cast<long>(at), MakeLine(text));
 }
 
 long IniFile::FindSection(const std::u16string& section) const {
     std::u16string name;
     for (size_t i = 0; i < m_vLines.size(); ++i)
-        if (HeaderName(m_vLines[i], &name) && SameName(name, section)) return static_cast<long>(i);
+        if (HeaderName(m_vLines[i].text, &name) && SameName(name, section)) return static_cast<long>(i);
     return -1;
 }
 
@@ -166,9 +213,9 @@ long IniFile::FindKey(long header, const std::u16string& key, size_t* end) const
     size_t last = static_cast<size_t>(header) + 1;
     std::u16string name;
     for (size_t i = last; i < m_vLines.size(); ++i) {
-        if (HeaderName(m_vLines[i], &name)) break;
-        if (!Trim(m_vLines[i]).empty()) last = i + 1;
-        if (found < 0 && SplitKeyLine(m_vLines[i], &name, nullptr) && SameName(name, key))
+        if (HeaderName(m_vLines[i].text, &name)) break;
+        if (!Trim(m_vLines[i].text).empty()) last = i + 1;
+        if (found < 0 && SplitKeyLine(m_vLines[i].text, &name, nullptr) && SameName(name, key))
             found = static_cast<long>(i);
     }
     if (end) *end = last;
@@ -181,7 +228,7 @@ bool IniFile::Get(const std::u16string& section, const std::u16string& key, std:
     long line = FindKey(header, key, nullptr);
     if (line < 0) return false;
     std::u16string name, raw;
-    SplitKeyLine(m_vLines[static_cast<size_t>(line)], &name, &raw);
+    SplitKeyLine(m_vLines[static_cast<size_t>(line)].text, &name, &raw);
     raw = Trim(raw);
     *value = HasOuterQuotes(raw) ? raw.substr(1, raw.size() - 2) : raw;
     return true;
@@ -190,25 +237,27 @@ bool IniFile::Get(const std::u16string& section, const std::u16string& key, std:
 void IniFile::Set(const std::u16string& section, const std::u16string& key, const std::u16string& value) {
     long header = FindSection(section);
     if (header < 0) {
-        if (!m_vLines.empty() && !Trim(m_vLines.back()).empty()) m_vLines.emplace_back();
-        m_vLines.push_back(u"[" + section + u"]");
+        if (!m_vLines.empty() && !Trim(m_vLines.back().text).empty()) InsertLine(m_vLines.size(), u"");
+        InsertLine(m_vLines.size(), u"[" + section + u"]");
         header = static_cast<long>(m_vLines.size()) - 1;
     }
     size_t end = 0;
-    long line = FindKey(header, key, &end);
-    if (line >= 0) {
+    long found = FindKey(header, key, &end);
+    if (found >= 0) {
+        Line& line = m_vLines[static_cast<size_t>(found)];
         std::u16string name;
-        SplitKeyLine(m_vLines[static_cast<size_t>(line)], &name, nullptr);
-        m_vLines[static_cast<size_t>(line)] = name + u"=" + EncodeValue(value);
+        SplitKeyLine(line.text, &name, nullptr);
+        std::string ending = line.ending;
+        line = MakeLine(name + u"=" + EncodeValue(value));
+        line.ending = ending;
     } else {
-        m_vLines.insert(m_vLines.begin() + static_cast<long>(end), key + u"=" + EncodeValue(value));
+        InsertLine(end, key + u"=" + EncodeValue(value));
     }
 }
 
 std::string IniFile::Serialize() const {
-    const char* newline = m_bCrLf ? "\r\n" : "\n";
-    std::string out;
-    for (const std::u16string& line : m_vLines) out += Utf16ToUtf8(line) + newline;
+    std::string out = m_strBom;
+    for (const Line& line : m_vLines) out += line.raw + line.ending;
     return out;
 }
 

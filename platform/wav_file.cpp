@@ -4,13 +4,16 @@
 #include <cstring>
 
 #include "platform/audio.h"
+#include "platform/atomicfile.h"
 #include "platform/bytes.h"
 #include "platform/file.h"
 
 namespace platform {
 
 struct WavFileWriter::Impl {
-    File file;
+    File plain;
+    AtomicFileWriter replacement;
+    File* out = &plain;
     uint32_t rate = 0;
     uint16_t channels = 0;
     uint64_t dataBytes = 0;
@@ -20,25 +23,35 @@ struct WavFileWriter::Impl {
 
     // Sizes stop at what 32 bits hold; the samples go on being written.
     bool PatchSizes() {
-        uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(dataBytes, 0xFFFFFFFFu - 36));
+        uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(dataBytes, kMaxDataBytes));
         uint8_t v[4];
         PutLe32(v, data + 36);
-        bool good = file.Seek(4, SeekOrigin::Begin) == 4 && file.Write(v, 4);
+        bool good = out->Seek(4, SeekOrigin::Begin) == 4 && out->Write(v, 4);
         PutLe32(v, data);
-        good = good && file.Seek(40, SeekOrigin::Begin) == 40 && file.Write(v, 4);
-        good = good && file.Seek(0, SeekOrigin::End) >= 0;
+        good = good && out->Seek(40, SeekOrigin::Begin) == 40 && out->Write(v, 4);
+        good = good && out->Seek(0, SeekOrigin::End) >= 0;
         sincePatch = 0;
         return good;
     }
 };
 
 WavFileWriter::WavFileWriter() = default;
-WavFileWriter::~WavFileWriter() { Close(); }
+WavFileWriter::~WavFileWriter() {
+    if (m_pImpl && m_pImpl->out == &m_pImpl->replacement.Output()) Abandon();
+    Close();
+}
 
-bool WavFileWriter::Open(const std::string& path, uint32_t rate, uint16_t channels) {
+void WavFileWriter::Abandon() { m_pImpl.reset(); }
+
+bool WavFileWriter::Open(const std::string& path, uint32_t rate, uint16_t channels, bool replaceAtomically) {
     Close();
     auto impl = std::make_unique<Impl>();
-    if (!impl->file.Open(path, File::Mode::WriteCreate)) return false;
+    if (replaceAtomically) {
+        if (!impl->replacement.Open(path)) return false;
+        impl->out = &impl->replacement.Output();
+    } else if (!impl->plain.Open(path, File::Mode::WriteCreate)) {
+        return false;
+    }
     impl->rate = rate;
     impl->channels = channels;
     uint8_t h[44];
@@ -54,7 +67,7 @@ bool WavFileWriter::Open(const std::string& path, uint32_t rate, uint16_t channe
     PutLe16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
     PutLe32(h + 40, 0);
-    if (!impl->file.Write(h, sizeof h)) return false;
+    if (!impl->out->Write(h, sizeof h)) return false;
     m_pImpl = std::move(impl);
     return true;
 }
@@ -65,7 +78,7 @@ bool WavFileWriter::Append(const int16_t* samples, size_t frames) {
     size_t count = frames * w.channels;
     w.scratch.resize(count * 2);
     for (size_t i = 0; i < count; ++i) PutLe16(&w.scratch[2 * i], static_cast<uint16_t>(samples[i]));
-    w.ok = w.file.Write(w.scratch.data(), w.scratch.size()) && w.ok;
+    w.ok = w.out->Write(w.scratch.data(), w.scratch.size()) && w.ok;
     w.dataBytes += w.scratch.size();
     w.sincePatch += frames;
     if (w.sincePatch >= w.rate) w.ok = w.PatchSizes() && w.ok;
@@ -75,6 +88,7 @@ bool WavFileWriter::Append(const int16_t* samples, size_t frames) {
 bool WavFileWriter::Close() {
     if (!m_pImpl) return true;
     bool ok = m_pImpl->PatchSizes() && m_pImpl->ok;
+    if (m_pImpl->out == &m_pImpl->replacement.Output()) ok = ok && m_pImpl->replacement.Commit();
     m_pImpl.reset();
     return ok;
 }

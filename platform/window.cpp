@@ -102,10 +102,8 @@ std::unique_ptr<IWindow> CreateGameWindow(const std::u16string& caption, const s
     return CreateSdlWindow(caption, className, width, height, error);
 }
 
-bool AcquireInstanceLock(const std::u16string& className, const std::string& fallbackFolder) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime && *runtime ? runtime : fallbackFolder;
-    if (folder.empty()) folder = "/tmp";
+bool AcquireInstanceLock(const std::u16string& className, const std::string& settingsFolder) {
+    std::string folder = settingsFolder.empty() ? "." : settingsFolder;
     std::string path = folder + "/" + Utf16ToUtf8(className) + ".lock";
     // The descriptor stays open for the life of the process; the lock goes with it.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

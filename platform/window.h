@@ -150,8 +150,10 @@ std::unique_ptr<IWindow> CreateGameWindow(const std::u16string& caption, const s
 // its own host while it is open.
 void UseSystemMessageBoxes();
 
-// The single instance: takes an advisory lock named after the class in the runtime (or
-// settings) folder. False when another process holds it. The lock lasts for the process.
-bool AcquireInstanceLock(const std::u16string& className, const std::string& fallbackFolder);
+// The single instance: takes an advisory lock named after the class in the settings folder,
+// beside the data it guards (two processes that share that folder exclude each other, in
+// whatever session they run). False when another process holds it. The lock lasts for the
+// process.
+bool AcquireInstanceLock(const std::u16string& className, const std::string& settingsFolder);
 
 }  // namespace platform

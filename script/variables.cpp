@@ -31,12 +31,16 @@ uint32_t HashVariableName(const char16_t* name) {
 
 VariableTable::~VariableTable() { Clear(); }
 
+std::u16string VariableTable::IndexKey(int32_t kind, const char16_t* name) {
+    uint32_t k = static_cast<uint32_t>(kind);
+    return std::u16string{static_cast<char16_t>(k & 0xFFFF), static_cast<char16_t>(k >> 16)} + UpperCase(name);
+}
+
+// Names equal ignoring case are the names whose upper-cased forms are equal (and they
+// share a hash), so the index finds what a walk of the equal hashes would find first.
 ScriptVariable* VariableTable::Find(int kind, const char16_t* name) const {
-    std::u16string upper = UpperCase(name);
-    auto range = m_Map.equal_range(HashVariableName(upper.c_str()));
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second->m_nKind == kind && EqualsIgnoreCase(it->second->m_pName, upper.c_str())) return it->second;
-    return nullptr;
+    auto it = m_Index.find(IndexKey(kind, name));
+    return it == m_Index.end() ? nullptr : it->second;
 }
 
 ScriptVariable* VariableTable::Set(const char16_t* name, int32_t value) {
@@ -50,8 +54,9 @@ ScriptVariable* VariableTable::Set(const char16_t* name, int32_t value) {
 ScriptVariable* VariableTable::Insert(int32_t kind, uint32_t hash, const char16_t* name, int32_t value) {
     void* block = VariablePool().Alloc(sizeof(ScriptVariable));
     ScriptVariable* v = new (block) ScriptVariable{kind, hash, DupWideString(name ? name : u"", -1), value};
-    // A multimap puts a new record after those of an equal key.
+    // A multimap puts a new record after those of an equal key; the index keeps the first.
     m_Map.emplace(hash, v);
+    m_Index.emplace(IndexKey(kind, v->m_pName), v);
     return v;
 }
 
@@ -61,6 +66,7 @@ void VariableTable::Clear() {
         VariablePool().Free(entry.second);
     }
     m_Map.clear();
+    m_Index.clear();
 }
 
 void VariableTable::CopyFrom(const VariableTable& other) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "script/script_pools.h"
 
@@ -25,7 +26,9 @@ uint32_t HashVariableName(const char* bytes);
 // whose first unit is below 256 hashes by that unit alone.
 uint32_t HashVariableName(const char16_t* name);
 
-// Records ordered by hash (unsigned), equal hashes in order of insertion.
+// Records ordered by hash (unsigned), equal hashes in order of insertion. The hash puts
+// every name that begins with the same letter under one key, so lookups go through an
+// index by kind and upper-cased name beside the ordered map, which keeps the order alone.
 class VariableTable {
 public:
     using Map = std::multimap<uint32_t, ScriptVariable*>;
@@ -51,8 +54,11 @@ public:
 
 private:
     ScriptVariable* Insert(int32_t kind, uint32_t hash, const char16_t* name, int32_t value);
+    // The index key: the kind in two units, then the upper-cased name.
+    static std::u16string IndexKey(int32_t kind, const char16_t* name);
 
     Map m_Map;
+    std::unordered_map<std::u16string, ScriptVariable*> m_Index;  // the first record of each key
 };
 
 // The two tables of the process.

@@ -1,8 +1,12 @@
 // velm-tool dpk: packs folders into DPK archives and lists, prints and extracts members.
 // Archives are opened as the engine opens them; ARCHIVE may be a folder (a folder archive)
 // or OUTER.dpk:inner/path.dpk for an archive inside an archive.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,7 +24,8 @@ const char kUsage[] =
     "velm-tool dpk list ARCHIVE\n"
     "velm-tool dpk cat ARCHIVE MEMBER\n"
     "velm-tool dpk extract ARCHIVE DIR\n"
-    "  ARCHIVE: a .dpk file, a folder, or OUTER.dpk:inner/path.dpk\n";
+    "  ARCHIVE: a .dpk file, a folder, or OUTER.dpk:inner/path.dpk\n"
+    "  create stores members that are compressed already (Ogg, PNG, JPEG, DPK) as they are\n";
 
 std::u16string Wide(const std::string& utf8) { return platform::Utf8ToUtf16(utf8); }
 std::string Narrow(const std::u16string& wide) { return platform::Utf16ToUtf8(wide); }
@@ -105,13 +110,13 @@ int Create(const std::vector<std::string>& args) {
     if (!platform::DirectoryExists(folder)) return tool::Fail("'" + folder + "' is not a folder");
     DpkNode root;
     std::string error;
-    if (!ReadDpkFolder(folder, &root, &error)) return tool::Fail(error);
+    std::vector<std::string> skipped;
+    if (!ReadDpkFolder(folder, &root, &error, &skipped)) return tool::Fail(error);
+    for (const std::string& path : skipped)
+        tool::Warn("skipped '" + path + "': only regular files and folders (not links to folders) are packed");
     std::vector<uint8_t> bytes;
     if (!WriteDpkArchive(root, options, &bytes, &error)) return tool::Fail(error);
-    platform::File file;
-    if (!file.Open(out, platform::File::Mode::WriteCreate) || !file.Write(bytes.data(), bytes.size()))
-        return tool::Fail("cannot write '" + out + "'");
-    return 0;
+    return tool::WriteOutput(out, bytes.data(), bytes.size()) ? 0 : 1;
 }
 
 int List(const std::vector<std::string>& args) {
@@ -135,7 +140,7 @@ bool ReadWhole(IArchive* archive, const std::u16string& member, const std::strin
     uint64_t size = 0;
     void* data = ReadArchiveMember(archive, member.c_str(), nullptr, 0, &size);
     if (!data) {
-        *error = "member '" + Narrow(member) + "' of '" + spec + "' is damaged";
+        *error = "member '" + Narrow(member) + "' of '" + spec + "' is damaged or cannot be read";
         return false;
     }
     out->assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
@@ -169,6 +174,32 @@ bool SafeComponents(const std::string& path, std::vector<std::string>* parts) {
     return !parts->empty();
 }
 
+// Makes folder (below target, which must exist or be made) one component at a time; false
+// with a message when a component is a link or anything but a folder, so that nothing is
+// ever written through a link found in the target.
+bool MakeMemberFolder(const std::string& target, const std::vector<std::string>& parts, std::string* folder,
+                      std::string* error) {
+    *folder = target;
+    if (!platform::CreateDirectories(target)) {
+        *error = "cannot make the folder '" + target + "'";
+        return false;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        *folder += "/" + parts[i];
+        struct stat st;
+        if (::lstat(folder->c_str(), &st) != 0 && ::mkdir(folder->c_str(), 0755) != 0 && errno != EEXIST) {
+            *error = "cannot make the folder '" + *folder + "': " + std::strerror(errno);
+            return false;
+        }
+        if (::lstat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            *error = "'" + *folder + "' is " + (S_ISLNK(st.st_mode) ? "a link" : "not a folder") +
+                     "; nothing is written through it";
+            return false;
+        }
+    }
+    return true;
+}
+
 int Extract(const std::vector<std::string>& args) {
     if (args.size() != 3) return tool::Fail("usage: velm-tool dpk extract ARCHIVE DIR");
     std::string error;
@@ -183,18 +214,23 @@ int Extract(const std::vector<std::string>& args) {
             status = tool::Fail("refusing member '" + name + "': its path leaves the target folder");
             continue;
         }
-        std::string folder = target;
-        for (size_t i = 0; i + 1 < parts.size(); ++i) folder += "/" + parts[i];
         std::vector<uint8_t> bytes;
         if (!ReadWhole(archive.Get(), info.path, args[1], &bytes, &error)) {
             status = tool::Fail(error);
             continue;
         }
-        platform::File file;
+        std::string folder;
+        if (!MakeMemberFolder(target, parts, &folder, &error)) {
+            status = tool::Fail(error);
+            continue;
+        }
         std::string path = folder + "/" + parts.back();
-        if (!platform::CreateDirectories(folder) || !file.Open(path, platform::File::Mode::WriteCreate) ||
-            !file.Write(bytes.data(), bytes.size()))
-            status = tool::Fail("cannot write '" + path + "'");
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            status = tool::Fail("'" + path + "' is a link; nothing is written through it");
+            continue;
+        }
+        if (!tool::WriteOutput(path, bytes.data(), bytes.size())) status = 1;
     }
     return status;
 }

@@ -8,7 +8,6 @@
 
 #include "dxdraw/dximage.h"
 #include "dxdraw/loaders.h"
-#include "platform/file.h"
 #include "platform/text.h"
 #include "tools/tool.h"
 
@@ -56,14 +55,13 @@ int Decode(const std::vector<std::string>& args) {
     const std::string& in = paths[0];
     const std::string& out = paths[1];
     std::vector<uint8_t> data;
-    if (!platform::ReadFileBytes(in, &data)) return tool::Fail("cannot read '" + in + "'");
+    if (!tool::ReadInput(in, tool::kMaxPictureFileBytes, &data)) return 1;
     DxDraw::DxImage image(depth);
     if (data.empty() || !DecodeInto(image, in, data)) return tool::Fail("cannot decode '" + in + "'");
+    // The writer replaces the file atomically: on failure nothing of ours is left and
+    // whatever was there before stays.
     std::u16string outPath = platform::Utf8ToUtf16(out);
-    if (!image.SaveBmp32(outPath.c_str())) {
-        std::remove(out.c_str());
-        return tool::Fail("cannot write '" + out + "'");
-    }
+    if (!image.SaveBmp32(outPath.c_str())) return tool::Fail(tool::CannotWrite(out));
     return 0;
 }
 

@@ -27,10 +27,15 @@ namespace {
 using Args = std::vector<std::string>;
 
 bool ReadInput(const std::string& path, std::vector<uint8_t>* bytes) {
-    if (platform::ReadFileBytes(path, bytes)) return true;
-    tool::Fail("cannot read '" + path + "'");
-    return false;
+    return tool::ReadInput(path, tool::kMaxTextFileBytes, bytes);
 }
+
+// A run starts at most this many nodes unless --max-nodes says otherwise: far more than a
+// whole scenario runs, and a script that loops for ever still ends in seconds.
+constexpr long kDefaultMaxNodes = 5000000;
+
+// Thrown from the trace when a run reaches its node limit; no engine code catches it.
+struct NodeLimitReached {};
 
 // The last line of a failed run, after what the engine wrote to the debug output.
 int ReportError(const ExceptionHandle& e) {
@@ -117,12 +122,13 @@ struct RunOptions {
     std::string path;
     std::string ivPath;
     int page = -1;
+    long maxNodes = kDefaultMaxNodes;
     bool replay = false;
     std::vector<std::pair<std::u16string, int>> sets;
 };
 
 const char kRunUsage[] =
-    "usage: velm-tool script run FILE [--iv IVFILE] [--page N] [--replay] [--set NAME=VALUE]...";
+    "usage: velm-tool script run FILE [--iv IVFILE] [--page N] [--replay] [--set NAME=VALUE]... [--max-nodes N]";
 
 // Reads the options of "script run"; the complaint about a bad one, or empty.
 std::string ParseRunOptions(const Args& args, RunOptions* options) {
@@ -135,6 +141,10 @@ std::string ParseRunOptions(const Args& args, RunOptions* options) {
             options->ivPath = args[++i];
         } else if (a == "--page" && hasValue) {
             if (!ParseInt(args[++i], &options->page)) return "script run: bad page '" + args[i] + "'";
+        } else if (a == "--max-nodes" && hasValue) {
+            int n = 0;
+            if (!ParseInt(args[++i], &n) || n < 1) return "script run: --max-nodes takes a number above 0, not '" + args[i] + "'";
+            options->maxNodes = n;
         } else if (a == "--set" && hasValue) {
             const std::string& set = args[++i];
             size_t eq = set.find('=');
@@ -157,6 +167,14 @@ void PrintTrace(const TextScript::ScriptStateNode& node) {
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
+// The trace, ending the run when it starts more nodes than allowed.
+TraceScriptGroup::Sink LimitedTrace(long maxNodes) {
+    return [maxNodes, started = 0L](const TextScript::ScriptStateNode& node) mutable {
+        if (++started > maxNodes) throw NodeLimitReached();
+        PrintTrace(node);
+    };
+}
+
 int RunScript(const Args& args) {
     RunOptions options;
     std::string complaint = ParseRunOptions(args, &options);
@@ -167,7 +185,7 @@ int RunScript(const Args& args) {
     HeadlessFrameStep frameStep;
     SceneReplayActive = options.replay ? 1 : 0;
     try {
-        TraceScriptGroup group(PrintTrace);
+        TraceScriptGroup group(LimitedTrace(options.maxNodes));
         group.m_strFileName = platform::Utf8ToUtf16(options.path);
         if (!options.ivPath.empty())
             group.LoadIvTables(reinterpret_cast<const char*>(iv.data()), iv.size(), u"iv.txt");
@@ -181,6 +199,10 @@ int RunScript(const Args& args) {
     } catch (const ExceptionHandle& e) {
         std::fflush(stdout);
         return ReportError(e);
+    } catch (const NodeLimitReached&) {
+        std::fflush(stdout);
+        return tool::Fail("script run: stopped after " + std::to_string(options.maxNodes) +
+                          " nodes (a loop that never ends?); --max-nodes N allows more");
     }
 }
 
@@ -198,9 +220,10 @@ const Verb kVerbs[] = {
 const char kUsage[] =
     "velm-tool script compile FILE [--vars]   the nodes of a Shift-JIS script (and its variables)\n"
     "velm-tool script iv FILE                 the judge tables of FILE read as \"iv.txt\"\n"
-    "velm-tool script run FILE [--iv IVFILE] [--page N] [--replay] [--set NAME=VALUE]...\n"
+    "velm-tool script run FILE [--iv IVFILE] [--page N] [--replay] [--set NAME=VALUE]... [--max-nodes N]\n"
     "                                         runs FILE headless: each node as it starts, then\n"
-    "                                         the result, the page and the variables\n";
+    "                                         the result, the page and the variables; a run\n"
+    "                                         stops after N nodes (default 5000000)\n";
 
 int ScriptMain(const Args& args) {
     if (args.empty()) return tool::Fail(std::string("script: missing verb\n") + kUsage);

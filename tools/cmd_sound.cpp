@@ -3,6 +3,7 @@
 // mixed as a 16-bit stereo WAV file.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -21,11 +22,20 @@ const char kUsage[] =
     "  plays MEMBER (an .ogg) on channel 0 at 0 dB until it ends (or for SECONDS, looping)\n"
     "  at the stream's own rate (or HZ) and writes the mix to OUT.wav\n";
 
+// Stereo frames a WAV file holds at most.
+constexpr uint64_t kMaxWavFrames = platform::WavFileWriter::kMaxDataBytes / 4;
+
 struct PlayOptions {
     std::string archive, member, out;
     double loopSeconds = -1;  // below 0: play once
     long rate = 0;            // 0: the stream's own
 };
+
+std::string FormatSeconds(double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
 
 bool ParseNumber(const std::string& text, double* value) {
     char* end = nullptr;
@@ -44,7 +54,7 @@ bool ParsePlay(const std::vector<std::string>& args, PlayOptions* o, std::string
                 return false;
             }
             if (a == "--loop") o->loopSeconds = v;
-            else o->rate = static_cast<long>(v);
+            else o->rate = static_cast<long>(std::min(v, platform::kFrequencyMax + 1.0));  // above: refused below
         } else {
             rest.push_back(a);
         }
@@ -64,6 +74,15 @@ bool ParsePlay(const std::vector<std::string>& args, PlayOptions* o, std::string
     return true;
 }
 
+// A --loop length must fit a WAV file at the rate it is rendered at.
+bool CheckLoopLength(double seconds, uint32_t rate, std::string* error) {
+    if (seconds < 0 || seconds * rate + 0.5 <= static_cast<double>(kMaxWavFrames)) return true;
+    *error = "--loop " + FormatSeconds(seconds) + " at " + std::to_string(rate) +
+             " Hz makes more than a WAV file holds (4 GiB): at most " +
+             FormatSeconds(static_cast<double>(kMaxWavFrames / rate)) + " seconds";
+    return false;
+}
+
 // The stream's own rate, from a control opened only to read its format; 0 when it does not open.
 uint32_t StreamRate(IArchive* archive, const std::u16string& member) {
     IStreamControl* control = CreateOggStreamControl(CreateStreamArchiveReader(archive));
@@ -74,18 +93,24 @@ uint32_t StreamRate(IArchive* archive, const std::u16string& member) {
 }
 
 // Renders until the stream ends, or for the given frames; appends the mix to the file.
-bool RenderStream(int key, double seconds, uint32_t rate, platform::WavFileWriter* wav) {
+// False with the reason on a write error, or when the stream goes on past what a WAV file
+// holds.
+bool RenderStream(int key, double seconds, uint32_t rate, platform::WavFileWriter* wav, std::string* error) {
     platform::HeadlessSoundDevice* device = GetSoundDevice()->AsHeadless();
-    uint64_t limit = seconds >= 0 ? static_cast<uint64_t>(seconds * rate + 0.5) : UINT64_MAX;
+    uint64_t limit = seconds >= 0 ? static_cast<uint64_t>(seconds * rate + 0.5) : kMaxWavFrames;
     uint64_t done = 0;
     std::vector<int16_t> mix;
     bool ok = true;
-    while (done < limit && (seconds >= 0 || IsStreamPlaying(key))) {
+    while (ok && done < limit && (seconds >= 0 || IsStreamPlaying(key))) {
         uint64_t n = std::min<uint64_t>(rate / 100 ? rate / 100 : 1, limit - done);
         mix.clear();
         device->Render(static_cast<size_t>(n), &mix);
-        ok = wav->Append(mix.data(), static_cast<size_t>(n)) && ok;
+        ok = wav->Append(mix.data(), static_cast<size_t>(n));
         done += n;
+    }
+    if (ok && seconds < 0 && IsStreamPlaying(key)) {
+        *error = "the stream is longer than a WAV file holds (4 GiB)";
+        ok = false;
     }
     StopStream(key);
     return ok;
@@ -100,6 +125,7 @@ int Play(const std::vector<std::string>& args) {
     std::u16string member = platform::Utf8ToUtf16(o.member);
     uint32_t rate = o.rate ? static_cast<uint32_t>(o.rate) : StreamRate(archive.Get(), member);
     if (rate == 0) return tool::Fail("no Ogg Vorbis stream '" + o.member + "' in '" + o.archive + "'");
+    if (!CheckLoopLength(o.loopSeconds, rate, &error)) return tool::Fail(error);
 
     platform::UseHeadlessSound(true);
     SoundConfig config = {1, static_cast<int32_t>(rate), 2, 16, 2, 0, 0};
@@ -109,10 +135,16 @@ int Play(const std::vector<std::string>& args) {
         SoundShutdown();
         return tool::Fail("cannot play '" + o.member + "' (not an Ogg Vorbis stream the engine plays)");
     }
+    // The WAV goes beside its place and replaces the old file only when it is whole.
     platform::WavFileWriter wav;
-    bool ok = wav.Open(o.out, rate, 2) && RenderStream(key, o.loopSeconds, rate, &wav);
+    bool opened = wav.Open(o.out, rate, 2, true);
+    bool ok = opened && RenderStream(key, o.loopSeconds, rate, &wav, &error);
     SoundShutdown();
-    if (!wav.Close() || !ok) return tool::Fail("cannot write '" + o.out + "'");
+    if (!ok) {
+        wav.Abandon();
+        return tool::Fail(!error.empty() ? error : !opened ? tool::CannotWrite(o.out) : "cannot write '" + o.out + "'; any old file is left whole");
+    }
+    if (!wav.Close()) return tool::Fail("cannot write '" + o.out + "'; any old file is left whole");
     return 0;
 }
 

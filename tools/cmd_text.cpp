@@ -128,11 +128,9 @@ int Render(const std::vector<std::string>& args) {
     surface->Fill(nullptr, 0, 255);
     Type(surface.Get(), font.Get(), o, text, RECT{0, 0, o.width, height}, &ts);
 
+    // Replaced atomically: on failure nothing of ours is left and the old file stays.
     const std::u16string outPath = platform::Utf8ToUtf16(out);
-    if (!surface->SaveBmp32(outPath.c_str())) {
-        std::remove(out.c_str());
-        return tool::Fail("cannot write '" + out + "'");
-    }
+    if (!surface->SaveBmp32(outPath.c_str())) return tool::Fail(tool::CannotWrite(out));
     return 0;
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "lib/xml.h"
-#include "platform/file.h"
 #include "platform/text.h"
 #include "tools/tool.h"
 
@@ -54,8 +53,7 @@ void PrintTree(const XmlNode& root) {
 
 int Dump(const std::string& path) {
     std::vector<uint8_t> data;
-    if (!platform::ReadFileBytes(path, &data)) return tool::Fail("cannot read '" + path + "'");
-    if (data.size() > UINT32_MAX) return tool::Fail("'" + path + "' is too large");
+    if (!tool::ReadInput(path, tool::kMaxTextFileBytes, &data)) return 1;
     std::unique_ptr<XmlNode> root = LoadXmlFromMemory(data.data(), static_cast<uint32_t>(data.size()), XML_TRIM_TEXT);
     if (!root) {
         std::fprintf(stderr, "xml: no document\n");

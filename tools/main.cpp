@@ -1,10 +1,16 @@
 // velm-tool: the engine's command-line tool for archives, scripts, pictures and sounds.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "platform/atomicfile.h"
+#include "platform/file.h"
 #include "tools/tool.h"
 
 namespace tool {
@@ -24,8 +30,31 @@ Registrar::Registrar(const Group& group) {
 const std::vector<Group>& Groups() { return MutableGroups(); }
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "velm-tool: %s\n", message.c_str());
+    Warn(message);
     return 1;
+}
+
+void Warn(const std::string& message) { std::fprintf(stderr, "velm-tool: %s\n", message.c_str()); }
+
+bool ReadInput(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* out) {
+    std::string error;
+    if (platform::ReadFileBytes(path, out, maxBytes, &error)) return true;
+    Fail(error);
+    return false;
+}
+
+std::string CannotWrite(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return "cannot write '" + path + "': it is not a regular file; it is left alone";
+    return "cannot write '" + path + "' (a missing folder, no permission or a full disk); any old file is left whole";
+}
+
+bool WriteOutput(const std::string& path, const void* data, size_t size) {
+    std::string error;
+    if (platform::ReplaceFileAtomically(path, data, size, &error)) return true;
+    Fail(error);
+    return false;
 }
 
 }  // namespace tool
@@ -59,10 +88,7 @@ int Help(const std::vector<std::string>& args) {
 
 VELM_TOOL_GROUP(help, "help", "this list, or a group's verbs", "velm-tool help [GROUP]\n", Help);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int Dispatch(const std::vector<std::string>& args) {
     if (args.empty()) {
         Help({});
         return 1;
@@ -71,4 +97,21 @@ int main(int argc, char** argv) {
     const tool::Group* g = FindGroup(args[0]);
     if (!g) return tool::Fail("unknown command group '" + args[0] + "' (try 'velm-tool help')");
     return g->run(std::vector<std::string>(args.begin() + 1, args.end()));
+}
+
+}  // namespace
+
+// Whatever a command printed must have reached its reader: a write error on standard
+// output (a full disk, a closed pipe) makes the exit status 1 whatever the command said.
+int main(int argc, char** argv) {
+    int status;
+    try {
+        status = Dispatch(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        status = tool::Fail("out of memory");
+    }
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        status = tool::Fail(std::string("cannot write to standard output") + (errno ? ": " + std::string(std::strerror(errno)) : ""));
+    return status;
 }

@@ -3,6 +3,8 @@
 // Output on stdout is UTF-8; errors go to stderr and make the exit status 1.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,22 @@ const std::vector<Group>& Groups();
 
 // Writes "velm-tool: " + message + "\n" to stderr and returns 1.
 int Fail(const std::string& message);
+// Writes "velm-tool: " + message + "\n" to stderr and goes on.
+void Warn(const std::string& message);
+
+// Input limits per kind, far above any real file of the kind: a larger input is refused as
+// "too large" before any of it is read.
+constexpr uint64_t kMaxPictureFileBytes = uint64_t(256) << 20;
+constexpr uint64_t kMaxTextFileBytes = uint64_t(64) << 20;  // scripts, judge tables, XML
+
+// Reads a whole input file; false after the message (missing, unreadable, too large).
+bool ReadInput(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* out);
+// Writes an output file through the atomic replace (the old file stays whole on failure,
+// and nothing but a regular file is replaced); false after the message.
+bool WriteOutput(const std::string& path, const void* data, size_t size);
+// The complaint about an output written by an engine writer that gives no reason: the
+// output is a folder, a device or FIFO, or the disk is full.
+std::string CannotWrite(const std::string& path);
 
 }  // namespace tool
 

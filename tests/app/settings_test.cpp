@@ -150,7 +150,8 @@ TEST(Settings, BaseColorAndFontNameEdges) {
         {" 1, 2, 3, 4", {1, 2, 3, 4}},
         {"1,2", {1, 2, 240, 160}},  // the missing components keep their defaults
         {"1 ,2,3,4", {1, 64, 240, 160}},
-        {"300,-1,0,0", {44, 255, 0, 0}},
+        {"300,-1,0,0", {255, 0, 0, 0}},  // held to 0..255, not wrapped
+        {"999,-1", {255, 0, 240, 160}},
         {"x", {64, 64, 240, 160}},
     };
     TempFolder folder("settings_color");

@@ -3,6 +3,8 @@
 #include "lib/archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -398,3 +400,36 @@ TEST(FolderArchiveRoot, MissingFolderOrAFileIsRefused) {
 }
 
 }  // namespace
+
+// A member that is there but cannot be read is a failure, never an empty member: a file
+// without read permission (read by an unprivileged user: root reads it anyway), a FIFO
+// (which must not block the read either) and a folder in a file's place.
+TEST(FolderArchiveRead, UnreadableMembersFail) {
+    ScratchFolder dir;
+    WriteFile(dir / "locked.ogg", Text("secret"));
+    WriteFile(dir / "fine.ogg", Text("fine"));
+    ASSERT_EQ(chmod((dir / "locked.ogg").c_str(), 0), 0);
+    ASSERT_EQ(mkfifo((dir / "pipe.ogg").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(2);  // nobody
+        ComPtr<IArchive> archive(OpenFolderArchive(U16(dir.Path()).c_str()));
+        if (!archive) _exit(3);
+        uint64_t size = 99;
+        void* fine = ReadArchiveMember(archive.Get(), u"fine.ogg", nullptr, 0, &size);
+        if (!fine || size != 4) _exit(4);
+        std::free(fine);
+        for (const char16_t* name : {u"locked.ogg", u"pipe.ogg"}) {
+            if (!archive->Exists(name)) _exit(5);
+            if (ReadArchiveMember(archive.Get(), name, nullptr, 0, &size) || size != 4) _exit(6);
+            if (ReadArchiveText(archive.Get(), name, nullptr, 0, nullptr)) _exit(7);
+            if (ComPtr<IArchiveFile>(archive->OpenFile(name))) _exit(8);
+        }
+        _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -147,9 +150,52 @@ TEST(IniFile, DecodesEveryEncodingItReads) {
         ASSERT_TRUE(ini.Get(u"velm", u"fontname", &value));
         EXPECT_EQ(value, face);
     }
-    // Written back as UTF-8 without a BOM, keeping the file's CR LF line breaks.
-    IniFile ini = ParseText("\xEF\xBB\xBF" + utf8);
-    EXPECT_EQ(ini.Serialize(), utf8);
+    // Written back as read, BOM and CR LF line breaks kept; only a UTF-16 file's odd last
+    // byte, which is no character, goes.
+    for (const std::string& file : files) {
+        std::string expected = &file == &files[5] ? utf16le : file;
+        EXPECT_EQ(ParseText(file).Serialize(), expected);
+    }
+}
+
+TEST(IniFile, LinesItDoesNotSetComeBackByteForByte) {
+    const std::string name = platform::Utf16ToUtf8(u"あい");
+    const std::string sjisFace = platform::Utf16ToSjis(u"ＭＳ ゴシック");
+    auto le16 = [](const std::u16string& text) {
+        std::string out = "\xFF\xFE";
+        for (char16_t c : text) out += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        std::u16string key, value;  // set in [velm]
+        std::string expected;
+        std::u16string readKey, readValue;  // a value read from [velm] before the set
+    } cases[] = {
+        {"a Shift-JIS line beside UTF-8 lines", "[other]\nname=" + name + "\n[velm]\nFontName=" + sjisFace + "\nMainVolume=1\n",
+         u"MainVolume", u"77", "[other]\nname=" + name + "\n[velm]\nFontName=" + sjisFace + "\nMainVolume=77\n",
+         u"FontName", u"ＭＳ ゴシック"},
+        {"CR line ends", "[velm]\rMainVolume=77\r", u"SeVolume", u"5", "[velm]\rMainVolume=77\rSeVolume=5\r",
+         u"MainVolume", u"77"},
+        {"mixed line ends, none at the end", "[velm]\r\nA=1\nB=2\rC=3", u"D", u"5", "[velm]\r\nA=1\nB=2\rC=3\r\nD=5\r\n",
+         u"B", u"2"},
+        {"a NUL in another line", std::string("[velm]\nNote=a\0b\nMainVolume=1\n", 28), u"MainVolume", u"2",
+         std::string("[velm]\nNote=a\0b\nMainVolume=2\n", 28), u"MainVolume", u"1"},
+        {"a byte that is no text at all", "[x]\n\xFF\xFE\x80 junk\n[velm]\nA=1\n", u"A", u"2", "[x]\n\xFF\xFE\x80 junk\n[velm]\nA=2\n",
+         u"A", u"1"},
+        {"UTF-16 stays UTF-16", le16(u"[other]\r\nname=あい\r\n[velm]\r\nA=1\r\n"), u"A", u"二",
+         le16(u"[other]\r\nname=あい\r\n[velm]\r\nA=二\r\n"), u"A", u"1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniFile ini = ParseText(c.file);
+        std::u16string value;
+        EXPECT_TRUE(ini.Get(u"velm", c.readKey, &value));
+        EXPECT_EQ(value, c.readValue);
+        ini.Set(u"velm", c.key, c.value);
+        EXPECT_EQ(ini.Serialize(), c.expected);
+    }
 }
 
 TEST(IniFile, LoadTellsMissingFromUnreadable) {
@@ -213,12 +259,78 @@ TEST(AtomicFile, FailedWriteKeepsTheOldFileWhole) {
     EXPECT_EQ(ReadText(path), "[velm]\nFullScreen=1\n");
     EXPECT_EQ(CountEntries(dir), 1);
 
-    // A folder in the file's place makes the rename fail; the temporary goes too.
-    std::string blocked = dir + "/blocked";
-    ASSERT_TRUE(platform::CreateDirectories(blocked + "/inside"));
-    EXPECT_FALSE(platform::ReplaceFileAtomically(blocked, "x", 1, &error));
-    EXPECT_NE(error.find("cannot replace"), std::string::npos) << error;
-    EXPECT_EQ(CountEntries(dir), 2);
+    // A folder that cannot take the temporary file: the old file is not touched.
+    ASSERT_EQ(symlink("/proc/self", (dir + "/proc").c_str()), 0);
+    EXPECT_FALSE(platform::ReplaceFileAtomically(dir + "/proc/x.bin", "x", 1, &error));
+    EXPECT_NE(error.find("cannot create a temporary"), std::string::npos) << error;
+}
+
+// Only a regular file is replaced, directly or through a link; anything else in the
+// entry's place is refused and left as it was.
+TEST(AtomicFile, ReplacesOnlyRegularFiles) {
+    TempFolder folder("atomic_kinds");
+    const std::string dir = folder.Path();
+    ASSERT_TRUE(platform::CreateDirectories(dir + "/folder/inside"));
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/null", (dir + "/to_device").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/fifo").c_str(), (dir + "/to_fifo").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/folder").c_str(), (dir + "/to_folder").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/nothing").c_str(), (dir + "/dangling").c_str()), 0);
+    struct Case {
+        const char* entry;
+        const char* reason;
+    } cases[] = {
+        {"folder", "not a regular file"},   {"fifo", "not a regular file"},
+        {"to_device", "not a regular file"}, {"to_fifo", "not a regular file"},
+        {"to_folder", "not a regular file"}, {"dangling", "leads to no file"},
+    };
+    struct stat null;
+    ASSERT_EQ(stat("/dev/null", &null), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        struct stat before, after;
+        ASSERT_EQ(lstat((dir + "/" + c.entry).c_str(), &before), 0);
+        std::string error;
+        EXPECT_FALSE(platform::ReplaceFileAtomically(dir + "/" + c.entry, "[velm]\n", 7, &error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        ASSERT_EQ(lstat((dir + "/" + c.entry).c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    struct stat nullAfter;
+    ASSERT_EQ(stat("/dev/null", &nullAfter), 0);
+    EXPECT_TRUE(S_ISCHR(nullAfter.st_mode));
+    EXPECT_EQ(CountEntries(dir), 6);
+    EXPECT_FALSE(std::ifstream(dir + "/nothing").good());
+}
+
+// Temporaries left by writers that were killed go with the next replace of the same
+// file; one that a living writer holds, and other files' temporaries, stay.
+TEST(AtomicFile, NextReplaceRemovesStaleTemporaries) {
+    TempFolder folder("atomic_stale");
+    const std::string dir = folder.Path();
+    const std::string path = dir + "/velm.ini";
+    for (const char* stale : {"velm.ini.tmpAb3xYz", "velm.ini.tmp000000", "velm.ini.tmpQQQQQQ"})
+        WriteText(dir + "/" + stale, "half");
+    WriteText(dir + "/velm.ini.tmpHeld00", "writing");
+    WriteText(dir + "/other.ini.tmpAb3xYz", "not ours");
+    WriteText(dir + "/velm.ini.tmp12345", "not a temporary name");
+    ASSERT_EQ(mkfifo((dir + "/velm.ini.tmpFifo00").c_str(), 0600), 0);
+    int held = open((dir + "/velm.ini.tmpHeld00").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(platform::ReplaceFileAtomically(path, "new", 3));
+    close(held);
+    EXPECT_EQ(ReadText(path), "new");
+    std::vector<std::string> left;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') left.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"other.ini.tmpAb3xYz", "velm.ini", "velm.ini.tmp12345",
+                                              "velm.ini.tmpFifo00", "velm.ini.tmpHeld00"}));
 }
 
 }  // namespace

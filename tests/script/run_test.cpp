@@ -435,7 +435,11 @@ TEST(ScriptRunTool, PrintsTraceResultPageAndVariables) {
         {"script run " + script + " --page 9", 1, "",
          "error: " + script + ":9: 再開できるページが見つかりません\n"},
         {"script run " + script + " --set N", 1, "", "expected NAME=VALUE\n"},
-        {"script run", 1, "", "[--set NAME=VALUE]...\n"},
+        {"script run", 1, "", "[--set NAME=VALUE]... [--max-nodes N]\n"},
+        // A script that loops for ever ends at the node limit, with what it printed.
+        {"script run " + script + " --page 4 --max-nodes 2", 1, "16\tLAB\n17\tCHR\n",
+         "stopped after 2 nodes (a loop that never ends?); --max-nodes N allows more\n"},
+        {"script run " + script + " --max-nodes 0", 1, "", "--max-nodes takes a number above 0, not '0'\n"},
     };
     for (const Case& c : cases) {
         std::string out, err;

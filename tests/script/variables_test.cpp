@@ -66,6 +66,39 @@ TEST_F(Variables, IterationFollowsTheHashThenCreation) {
     EXPECT_EQ(GetValue(u"FIZZ", 0), 2);
 }
 
+// Save files store the variables in table order: many names under one hash keep their
+// order of creation, beside names of other hashes, through a snapshot too, and every one
+// is found by the index whatever its case.
+TEST_F(Variables, ManyNamesUnderOneHashKeepTheirOrder) {
+    VariableTable& live = LiveVariables();
+    // Hashes: V 0x1FDC5A50, Z 0x66666630, A 0xA5D2CF38.
+    std::vector<std::string> expected;
+    live.Set(u"Z1", -1);
+    live.Set(u"A1", -2);
+    for (int i = 0; i < 2000; ++i) {
+        std::string name = "V" + std::to_string((i * 7919) % 2000);
+        live.Set(platform::Utf8ToUtf16(name).c_str(), i);
+        expected.push_back(name);
+    }
+    live.Set(u"\u3042X", 5);  // a wide first unit hashes by both of its bytes
+    expected.push_back("Z1");
+    expected.push_back("A1");
+    EXPECT_EQ(Names(live).size(), expected.size() + 1);
+    std::vector<std::string> names = Names(live);
+    names.erase(std::remove(names.begin(), names.end(), platform::Utf16ToUtf8(u"\u3042X")), names.end());
+    EXPECT_EQ(names, expected);
+    for (int i = 0; i < 2000; ++i) {
+        std::string lower = "v" + std::to_string((i * 7919) % 2000);
+        ASSERT_EQ(GetValue(platform::Utf8ToUtf16(lower).c_str(), -9), i) << lower;
+    }
+    SnapshotVariables();
+    EXPECT_EQ(Names(VariableSnapshot()), Names(live));
+    EXPECT_EQ(VariableSnapshot().Find(0, u"v7")->m_nValue, live.Find(0, u"V7")->m_nValue);
+    EXPECT_EQ(live.Find(1, u"V7"), nullptr);  // another kind
+    live.Clear();
+    EXPECT_EQ(live.Find(0, u"V7"), nullptr);
+}
+
 TEST_F(Variables, SnapshotIsACopy) {
     LiveVariables().Set(u"FOO", 1);
     LiveVariables().Set(u"FIZZ", 2);
