@@ -1,6 +1,7 @@
 // The game's shell (see shell.h).
 #include "app/shell.h"
 
+#include "app/display_dialog.h"
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/options.h"
@@ -55,10 +56,7 @@ bool GameShell::StartDisplay(StartFailure* failure) {
         return false;
     }
     m_pDisplay = std::make_unique<Display>();
-    // The driver choice (dialog 102) comes with the start-up's dialogs; until then the
-    // first display is used.
-    DisplayDeviceChooser firstDevice = [](DisplayDeviceList*) { return -1; };
-    DisplayDeviceChooser chooser = OptionChooseDriver ? firstDevice : nullptr;
+    DisplayDeviceChooser chooser = OptionChooseDriver ? ChooseDisplayDevice : nullptr;
     if (m_pDisplay->Init(m_app.m_hWnd, 800, 600, 24, GameSettings.m_bFullScreen, chooser, RefreshRate) != 0) {
         m_pDisplay.reset();
         *failure = {u"ディスプレイの初期化に失敗しました。", platform::MB_OK};
