@@ -30,14 +30,14 @@ constexpr TrackbarRule kVolumeRule = {0, 100, -1, -10, 0, 100, false};
 int Scroll(const TrackbarRule& r, int value, int code, int position) {
     auto keep = [&](int v) { return std::clamp(v, r.low, r.high); };
     switch (code) {
-    case kScrollLineUp: return keep(value + r.line);
-    case kScrollLineDown: return keep(value - r.line);
-    case kScrollPageUp: return keep(value + r.page);
-    case kScrollPageDown: return keep(value - r.page);
-    case kScrollTop: return r.top;
-    case kScrollBottom: return r.bottom;
-    case kScrollThumbPosition:
-    case kScrollThumbTrack: return keep(r.inverted ? r.high - position : position);
+    case platform::SB_LINEUP: return keep(value + r.line);
+    case platform::SB_LINEDOWN: return keep(value - r.line);
+    case platform::SB_PAGEUP: return keep(value + r.page);
+    case platform::SB_PAGEDOWN: return keep(value - r.page);
+    case platform::SB_TOP: return r.top;
+    case platform::SB_BOTTOM: return r.bottom;
+    case platform::SB_THUMBPOSITION:
+    case platform::SB_THUMBTRACK: return keep(r.inverted ? r.high - position : position);
     default: return value;
     }
 }

@@ -8,22 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog.h"
+
 struct GameSettingsRecord;
 
-// Scroll codes of the trackbars, as the dialog host sends them.
-enum : int {
-    kScrollLineUp = 0,
-    kScrollLineDown = 1,
-    kScrollPageUp = 2,
-    kScrollPageDown = 3,
-    kScrollThumbPosition = 4,
-    kScrollThumbTrack = 5,
-    kScrollTop = 6,
-    kScrollBottom = 7,
-    kScrollEnd = 8,
-};
-
-// A colour byte after a scroll of its vertical trackbar (range 0..255, page 16, the top
+// A colour byte after a scroll (platform::SB_* codes) of its vertical trackbar (range 0..255, page 16, the top
 // meaning 255, so the position is 255 minus the byte): line up +1, line down -1, page up
 // +16, page down -16 within 0..255; top 255, bottom 0; the thumb 255 minus position. The
 // end of a track and unknown codes keep it.

@@ -26,19 +26,19 @@ TEST(SettingsTrackbars, ScrollCodesWithTheirLimits) {
     struct Case {
         int value, code, position, colour, volume;
     } cases[] = {
-        {100, kScrollLineUp, 0, 101, 99},
-        {100, kScrollLineDown, 0, 99, 100},
-        {100, kScrollPageUp, 0, 116, 90},
-        {100, kScrollPageDown, 0, 84, 100},  // volume: 110 kept within 0..100
-        {250, kScrollPageUp, 0, 255, 90},  // volume from 100
-        {5, kScrollPageDown, 0, 0, 15},
-        {0, kScrollLineDown, 0, 0, 1},
-        {0, kScrollLineUp, 0, 1, 0},
-        {50, kScrollTop, 0, 255, 0},
-        {50, kScrollBottom, 0, 0, 100},
-        {50, kScrollThumbTrack, 30, 225, 30},
-        {50, kScrollThumbPosition, 70, 185, 70},
-        {50, kScrollEnd, 10, 50, 50},
+        {100, platform::SB_LINEUP, 0, 101, 99},
+        {100, platform::SB_LINEDOWN, 0, 99, 100},
+        {100, platform::SB_PAGEUP, 0, 116, 90},
+        {100, platform::SB_PAGEDOWN, 0, 84, 100},  // volume: 110 kept within 0..100
+        {250, platform::SB_PAGEUP, 0, 255, 90},  // volume from 100
+        {5, platform::SB_PAGEDOWN, 0, 0, 15},
+        {0, platform::SB_LINEDOWN, 0, 0, 1},
+        {0, platform::SB_LINEUP, 0, 1, 0},
+        {50, platform::SB_TOP, 0, 255, 0},
+        {50, platform::SB_BOTTOM, 0, 0, 100},
+        {50, platform::SB_THUMBTRACK, 30, 225, 30},
+        {50, platform::SB_THUMBPOSITION, 70, 185, 70},
+        {50, platform::SB_ENDSCROLL, 10, 50, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -149,7 +149,7 @@ protected:
 TEST_F(SoundSettingsApply, HomeOnMusicPreviewsSilenceAndCancelPutsItBack) {
     const std::vector<int> before = Volumes();
     GameSettingsRecord copy = GameSettings;
-    copy.m_byBgmVolume = static_cast<uint8_t>(ScrollVolume(copy.m_byBgmVolume, kScrollTop, 0));
+    copy.m_byBgmVolume = static_cast<uint8_t>(ScrollVolume(copy.m_byBgmVolume, platform::SB_TOP, 0));
     EXPECT_EQ(copy.m_byBgmVolume, 0);
     PreviewVolume(kVolumeBgm, copy);
     std::vector<int> previewed = before;
