@@ -1,6 +1,7 @@
 // The endings and the panels headless: END1 without the roll and END with it (three
-// pictures, a click cutting holds but never fades), the manual's pages and buttons, the
-// settings menu's way back, and the notice that waits for the button's release.
+// pictures, a click cutting holds but never fades, the music faded out after them), the
+// manual's pages and buttons, the settings menu's way back, and the notice that waits for
+// the button's release.
 #include "game/panels.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,14 @@
 #include <vector>
 
 #include "dxdraw/sprite.h"
+#include "game/game_sound.h"
 #include "game/screens.h"
 #include "game/script_app.h"
 #include "platform/text.h"
 #include "tests/game/frame_probe.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/mess_fixture.h"
+#include "tests/sound/sound_fixture.h"
 
 namespace {
 
@@ -104,6 +107,49 @@ TEST_F(PanelStage, EndPlaysTheRollAClickCutsHoldsButNotFades) {
     }
     // The holds (5, 5 and 20 seconds) were cut short by the clicks.
     EXPECT_LT(FrameCount(), 700u);
+}
+
+TEST_F(PanelStage, AfterTheLastPictureTheMusicFadesOutAndStops) {
+    platform::UseHeadlessSound(true);
+    SoundConfig config = {1, 22050, 2, 16, 2, 0, 0};
+    ASSERT_EQ(SoundInit(nullptr, config), 0u);
+    ComPtr<IArchive> sound = game_test::MakeArchive(
+        "panels_sound.dpk", {{"bgm/b01.ogg", ogg_fixture::Encode(ogg_fixture::Tone(2, 22050, 44100), 2, 22050)}});
+    Game().SoundArchive = sound.Get();
+    GameSettings.m_bBgmOn = 1;
+    GameSettings.m_byBgmVolume = 100;
+    Game().EndingPictureCount = 1;
+    for (bool music : {true, false}) {
+        SCOPED_TRACE(music);
+        if (music) PlayBgmOrVoice(kBgmChannel, u"b01", 0);
+        const int key = GetChannelKey(kBgmChannel);
+        ASSERT_EQ(key != -1, music);
+        std::vector<int> volumes;
+        game_test::ProbeInstalled probe(&root, [&](uint64_t) {
+            SoundLockGuard guard;
+            StreamChannel* c = GetStreamChannel(kBgmChannel);
+            int v = c->m_pBuffer ? c->m_pBuffer->GetVolume() : 1;
+            if (volumes.empty() || volumes.back() != v) volumes.push_back(v);
+        });
+        const uint64_t start = FrameCount();
+        Script(std::to_string(start + 40) + ": buttons=L\n" + std::to_string(start + 41) + ": buttons=\n");
+        PlayEndingRoll();
+        const uint64_t frames = FrameCount() - start;
+        if (music) {
+            // Forty steps a tenth of a second apart (16 ms frames), level 25 down to 0.
+            EXPECT_GE(frames, 34u + 4000 / 16);
+            EXPECT_EQ(GetStreamState(key), 0);
+            EXPECT_EQ(GetChannelKey(kBgmChannel), -1);
+            ASSERT_GE(volumes.size(), 10u);
+            EXPECT_EQ(volumes.front(), VolumeToAttenuation(25));
+            EXPECT_EQ(volumes.back(), VolumeToAttenuation(0));
+        } else {
+            EXPECT_LT(frames, 34u + 60);
+        }
+    }
+    StopAllSounds();
+    SoundShutdown();
+    Game().SoundArchive = nullptr;
 }
 
 TEST_F(PanelStage, ManualPagesWrapAndRightClickCloses) {
