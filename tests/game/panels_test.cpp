@@ -126,9 +126,7 @@ TEST_F(PanelStage, AfterTheLastPictureTheMusicFadesOutAndStops) {
         ASSERT_EQ(key != -1, music);
         std::vector<int> volumes;
         game_test::ProbeInstalled probe(&root, [&](uint64_t) {
-            SoundLockGuard guard;
-            StreamChannel* c = GetStreamChannel(kBgmChannel);
-            int v = c->m_pBuffer ? c->m_pBuffer->GetVolume() : 1;
+            int v = ChannelVolume(kBgmChannel);
             if (volumes.empty() || volumes.back() != v) volumes.push_back(v);
         });
         const uint64_t start = FrameCount();

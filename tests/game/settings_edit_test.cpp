@@ -135,11 +135,7 @@ protected:
         ResetSettings();
         ResetGameState();
     }
-    int Volume(int channel) {
-        SoundLockGuard guard;
-        StreamChannel* c = GetStreamChannel(channel);
-        return c->m_pBuffer ? c->m_pBuffer->GetVolume() : 1;
-    }
+    static int Volume(int channel) { return ChannelVolume(channel); }
     int Master() { return m_pDevice->Mixer().GetMasterVolume(); }
     std::vector<int> Volumes() { return {Master(), Volume(0), Volume(1), Volume(2), Volume(3)}; }
 
