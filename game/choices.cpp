@@ -2,8 +2,6 @@
 #include "game/choices.h"
 
 #include <cstdio>
-#include <iterator>
-#include <vector>
 
 #include "app/frame.h"
 #include "app/input.h"

@@ -1,6 +1,7 @@
 // The ending roll, the manual, the settings sub-menu and the notice (see panels.h).
 #include "game/panels.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -108,8 +109,8 @@ class ButtonRow {
 public:
     ButtonRow(DxSurface* picture, const ButtonSpec* specs, int count, int width, int height, int hitWidth,
               int hitHeight, uint32_t blendFlags)
-        : m_pSpecs(specs), m_nCount(count), m_nWidth(width), m_nHeight(height) {
-        for (int i = 0; i < count; ++i) {
+        : m_pSpecs(specs), m_nCount(std::min(count, kMaxButtons)), m_nWidth(width), m_nHeight(height) {
+        for (int i = 0; i < m_nCount; ++i) {
             SpriteFrame frame = PartFrameAt(specs[i].normalX, specs[i].normalY, width, height);
             m_sprites[i].Reset(new DxSprite(picture, &frame, blendFlags));
             m_sprites[i]->SetPosXY(specs[i].x, specs[i].y);
@@ -208,20 +209,23 @@ void ShowManual() {
     AddToScreen(pageSprite.Get());
     ButtonRow row(buttons.Get(), kManualButtons, 3, 50, 50, 48, 48,
                   DxDraw::MakeBlendOp(DxDraw::OpCopy, DxDraw::RuleSource) | DxDraw::ModeSrcTransparent);
+    int shown = -1;
     for (int p = 0;;) {
-        ComPtr<DxSurface> next = LoadPicture(NumberedName("title/rm_base%d", p + 1).c_str());
-        pageSprite->SetSurface(next.Get());
-        pageSprite->SetFrame(nullptr);
-        page = next;
-        row.Reset();
-        for (int turn = p; turn == p;) {
-            WaitFrame();
-            const int hover = row.Track();
-            if (InputState.m_uPressed & IN_MOUSE_R) return;
-            if (!(InputState.m_uPressed & IN_MOUSE_L) || hover < 0) continue;
-            if (hover == kManualClose) return;
-            p = hover == kManualPrevious ? (p + kManualPages - 1) % kManualPages : (p + 1) % kManualPages;
+        if (p != shown) {
+            // The new page is loaded before the old one is let go.
+            ComPtr<DxSurface> next = LoadPicture(NumberedName("title/rm_base%d", p + 1).c_str());
+            pageSprite->SetSurface(next.Get());
+            pageSprite->SetFrame(nullptr);
+            page = next;
+            row.Reset();
+            shown = p;
         }
+        WaitFrame();
+        const int hover = row.Track();
+        if (InputState.m_uPressed & IN_MOUSE_R) return;
+        if (!(InputState.m_uPressed & IN_MOUSE_L) || hover < 0) continue;
+        if (hover == kManualClose) return;
+        p = hover == kManualPrevious ? (p + kManualPages - 1) % kManualPages : (p + 1) % kManualPages;
     }
 }
 
