@@ -8,7 +8,6 @@
 #include "game/game_sound.h"
 #include "game/game_state.h"
 #include "game/settings_edit.h"
-#include "platform/font.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 
@@ -281,14 +280,9 @@ void NameDialogProc::OnCommand(int id, int code) {
 
 // --- Running them ---
 
-const std::vector<std::u16string>& InstalledFontFaces() {
-    static const std::vector<std::u16string> faces = platform::ListFixedPitchJapaneseFaces();
-    return faces;
-}
-
 void ShowSystemSettings() {
     GameSettingsRecord copy = SystemSettingsCopy();
-    SystemSettingsDialogProc dialog(&copy, &InstalledFontFaces());
+    SystemSettingsDialogProc dialog(&copy, &Game().FontList);
     if (RunOverGameWindow(dialog) == -1) return;
     ApplySystemSettings(copy);
 }

@@ -83,11 +83,9 @@ public:
     void OnCommand(int id, int code) override;
 };
 
-// The fixed-pitch Japanese faces the font box offers (collected once).
-const std::vector<std::u16string>& InstalledFontFaces();
-
-// Run the dialogs over the game window (cancelled without one). A cancelled dialog
-// changes nothing; the sound dialog puts the previewed volumes back.
+// Run the dialogs over the game window (cancelled without one); the font box offers the
+// faces the start-up collected (FontList). A cancelled dialog changes nothing; the sound
+// dialog puts the previewed volumes back.
 void ShowSystemSettings();
 void ShowSoundSettings();
 void ShowNameDialog();
