@@ -64,7 +64,7 @@ class ChoiceScreen {
 public:
     ChoiceScreen(ScriptStateNode* first, int count) : m_nCount(count) {
         GameState& game = Game();
-        DxDraw::SpriteFrame frame = PartFrame(kPanelParts[count - 1]);
+        DxDraw::SpriteFrame frame = DxDraw::PartFrame(kPanelParts[count - 1]);
         m_pPanel.Reset(new DxSprite(game.PartsPicture, &frame, kOpBlendTransparent));
         m_pPanel->m_Blend.level = 128;
         m_pPanel->SetPosXY(kPanelX, kPanelY);

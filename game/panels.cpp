@@ -258,7 +258,7 @@ void ShowSettingsMenu(DxSurface* titlePicture) {
 void ShowNotice(const char16_t* text, uint32_t ms) {
     if (!text) text = u"";
     GameState& game = Game();
-    SpriteFrame boxFrame = PartFrame(kNoticeBoxPart);
+    SpriteFrame boxFrame = DxDraw::PartFrame(kNoticeBoxPart);
     ViewHolder<DxSprite> box(new DxSprite(game.PartsPicture, &boxFrame, kOpBlendTransparent));
     box->m_Blend.level = 128;
     box->SetPosXY(kNoticeBoxX, kNoticeBoxY);

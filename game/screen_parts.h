@@ -1,5 +1,5 @@
 // Small pieces the screens and choice commands share: a sprite frame over a part of a
-// picture, the screen's size, and the blend flags they draw with.
+// picture given by its corner and size, the screen's size, and the blend flags they draw with.
 #pragma once
 
 #include <cstdint>
@@ -16,16 +16,7 @@ constexpr uint32_t kOpBlendTransparent = DxDraw::MakeBlendOp(DxDraw::OpBlend, Dx
                                          DxDraw::ModeSrcTransparent;
 constexpr uint32_t kOpBlendPlain = DxDraw::MakeBlendOp(DxDraw::OpBlend, DxDraw::RuleSource);
 
-// A frame showing the part of a picture whole, its origin at the part's corner.
-inline DxDraw::SpriteFrame PartFrame(const RECT& part) {
-    DxDraw::SpriteFrame f;
-    f.width = static_cast<int16_t>(part.right - part.left);
-    f.height = static_cast<int16_t>(part.bottom - part.top);
-    f.source = part;
-    return f;
-}
-
 // A frame of width x height at (x, y) of a picture.
 inline DxDraw::SpriteFrame PartFrameAt(int x, int y, int width, int height) {
-    return PartFrame(RECT{x, y, x + width, y + height});
+    return DxDraw::PartFrame(RECT{x, y, x + width, y + height});
 }
