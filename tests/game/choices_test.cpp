@@ -183,13 +183,17 @@ TEST_F(ChoiceRun, ThreeNodesMakeOneChoiceChosenByALeftClick) {
     EXPECT_GE(FrameCount(), 40u);
 }
 
-TEST_F(ChoiceRun, ModesStayWithoutTheSettingAndAFourthNodeIsNotOffered) {
+TEST_F(ChoiceRun, ModesStayWithoutTheSettingAFourthNodeIsNotOfferedAndANewFaceRedraws) {
     GameSettings.m_bCancelAtChoice = 0;
     int skip = -1, options = 0;
+    bool relaidOut = false;
     game_test::ProbeInstalled probe(&root, [&](uint64_t frame) {
+        if (frame == 3) Game().RedrawFlags |= RF_RELAYOUT;  // the face changed meanwhile
         if (frame == 5 && Panel()) {
             skip = Game().SkipMode;
             options = Panel()->m_Frame.height;
+            // The choice took the flag and drew its options again with the new font.
+            relaidOut = !(Game().RedrawFlags & RF_RELAYOUT) && LineHas(ChoiceView(), 0, 0xFFFFFF);
         }
     });
     // Four options in a row: the panel of three; clicking the third line goes to L3.
@@ -201,6 +205,9 @@ TEST_F(ChoiceRun, ModesStayWithoutTheSettingAndAFourthNodeIsNotOffered) {
     EXPECT_EQ(skip, SKIP_BUTTON);
     EXPECT_EQ(options, 124);
     EXPECT_EQ(GetValue(u"R", 0), 3);
+    EXPECT_TRUE(relaidOut);
+    // Given back for the story's view, which makes its font anew at the next message.
+    EXPECT_TRUE(Game().RedrawFlags & RF_RELAYOUT);
 }
 
 TEST_F(ChoiceRun, AMissingLabelIsAScriptErrorAtTheOptionsLine) {
