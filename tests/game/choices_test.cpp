@@ -1,6 +1,7 @@
 // SEL and SSL headless: the options' lines and hit rectangles, one choice made of three
 // nodes with its panel, hover colours, keys that choose nothing, the modes cancelled at a
-// choice; the route screen's options by the route variables and the judge key of a click.
+// choice, the debug window's jump; the route screen's options by the route variables and
+// the judge key of a click.
 #include "game/choices.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "dxdraw/sprite.h"
+#include "app/options.h"
 #include "game/commands_story.h"
 #include "game/mess_view.h"
 #include "game/script_app.h"
@@ -219,6 +221,30 @@ TEST_F(ChoiceRun, AMissingLabelIsAScriptErrorAtTheOptionsLine) {
         EXPECT_EQ(e.Line, 2);  // the option node's line as the reader counted it
         EXPECT_NE(platform::Utf16ToUtf8(std::u16string(e.Message)).find("NOWHERE"), std::string::npos);
     }
+}
+
+// The debug window's jump, as if asked for while the choice was coming.
+ScriptStateNode* AskForJump(ScriptStateNode* node) {
+    auto* group = dynamic_cast<ScriptStateGroup_App*>(node->GetGroup());
+    std::char_traits<char16_t>::copy(group->DebugJumpLabel, u"JUMP", 5);
+    group->DebugJumpPending = 1;
+    return node->GetNext();
+}
+
+TEST_F(ChoiceRun, TheDebugJumpTakesOverTheChoiceOnlyWithTheDebugOption) {
+    SetStoryCommand(SN_TOF, AskForJump);
+    const std::u16string script = u".TOF\n.SEL L1 行く\n\n.LAB L1\n.PST R = 1\n.JMP DONE\n\n.LAB JUMP\n.PST R = 7\n\n.LAB DONE\n";
+    for (int debug : {1, 0}) {
+        SCOPED_TRACE(debug);
+        OptionDebug = debug;
+        LiveVariables().Clear();
+        const uint64_t now = FrameCount();
+        Script(std::to_string(now) + ": mouse=400,168\n" + std::to_string(now + 5) + ": buttons=L\n" +
+               std::to_string(now + 7) + ": buttons=\n");
+        EXPECT_EQ(Run(script), 0);
+        EXPECT_EQ(GetValue(u"R", 0), debug ? 7 : 1);
+    }
+    OptionDebug = 0;
 }
 
 // Pictures of the route screen, each of its own colour; the lit ones brighter.
