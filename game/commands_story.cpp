@@ -53,23 +53,6 @@ StoryCommand SetStoryCommand(int type, StoryCommand command) {
 }
 
 // --- Entry points not built yet ---
-ScriptStateNode* ExecuteMessage(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteVoi(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteTof(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteSed(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecutePage(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteGrp(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteChr(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteChl(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteSfs(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteFls(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteWav(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteS1a(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteS1b(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteS1m(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteS2a(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteS2b(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteS2m(ScriptStateNode* node) { return PassOn(node); }
 ScriptStateNode* ExecuteSel(ScriptStateNode* node) { return PassOn(node); }
 ScriptStateNode* ExecuteSsl(ScriptStateNode* node) { return PassOn(node); }
 ScriptStateNode* ExecuteEnd(ScriptStateNode* node) { return PassOn(node); }
