@@ -2,7 +2,8 @@
 # velm's two commands for a fresh Debian 12 machine, run as root:
 #   ./run.sh test   install what the build needs, build, run every test (normal and
 #                   sanitizer builds); exits non-zero on any failure
-#   ./run.sh play   install, build, and start the most complete thing there is
+#   ./run.sh play   install, build, make the demo data (tools/demo), and start the most
+#                   complete thing there is
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,6 +17,7 @@ PACKAGES=(
   fonts-ipafont-mincho fonts-ipafont-gothic
   libpixman-1-dev
   xvfb xauth
+  python3 imagemagick espeak-ng sox vorbis-tools
 )
 
 JOBS=$(nproc 2>/dev/null || echo 4)
@@ -119,6 +121,8 @@ case "${1:-}" in
   play)
     install_packages
     build build/release -DCMAKE_BUILD_TYPE=Release
+    # The demo scenario beside the program (../data from its folder); only what changed is made.
+    python3 tools/demo/build.py --tool build/release/tools/velm-tool --data build/release/data
     shift
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       # No display: the game runs headless for ten seconds of frames, then quits.

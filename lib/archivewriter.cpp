@@ -122,6 +122,26 @@ DpkNode& AddDpkMember(DpkNode* root, const std::string& path, std::vector<uint8_
     return folder->children.back();
 }
 
+namespace {
+
+// Members whose bytes are compressed already: archives, Ogg Vorbis, PNG and JPEG, told by the
+// name's extension or by the first bytes. They are stored as they are: packing gains nothing,
+// and the music reader streams a member's stored bytes, so an Ogg member must stay unpacked.
+bool IsPackedAlready(const std::string& name, const std::vector<uint8_t>& data) {
+    static const char* const kExtensions[] = {".DPK", ".OGG", ".PNG", ".JPG", ".JPEG"};
+    std::string folded = FoldCase(name);
+    for (const char* ext : kExtensions) {
+        size_t n = std::strlen(ext);
+        if (folded.size() >= n && folded.compare(folded.size() - n, n, ext) == 0) return true;
+    }
+    auto startsWith = [&](const char* magic, size_t n) {
+        return data.size() >= n && std::memcmp(data.data(), magic, n) == 0;
+    };
+    return startsWith("OggS", 4) || startsWith("\x89PNG", 4) || startsWith("\xFF\xD8\xFF", 3);
+}
+
+}  // namespace
+
 bool ReadDpkFolder(const std::string& folder, DpkNode* root, std::string* error, std::vector<std::string>* skipped) {
     std::vector<platform::FolderEntry> entries;
     if (!platform::ListFolder(folder, &entries)) {
@@ -142,8 +162,7 @@ bool ReadDpkFolder(const std::string& folder, DpkNode* root, std::string* error,
             if (!ReadDpkFolder(path, &node, error, skipped)) return false;
         } else {
             if (!platform::ReadFileBytes(path, &node.data, UINT32_MAX, error)) return false;
-            size_t n = entry.name.size();
-            node.storeAsIs = n >= 4 && FoldCase(entry.name.substr(n - 4)) == ".DPK";
+            node.storeAsIs = IsPackedAlready(entry.name, node.data);
         }
         root->children.push_back(std::move(node));
     }

@@ -29,10 +29,11 @@ struct DpkNode {
 // Adds a member at a "/"-separated path below root, making the folders on the way.
 DpkNode& AddDpkMember(DpkNode* root, const std::string& path, std::vector<uint8_t> data);
 
-// Reads a folder tree into root (children sorted by name; members named *.dpk stored as they
-// are). Only regular files and folders are taken: FIFOs, devices, sockets, dangling links
-// and links to folders (which could loop) are left out, and their paths added to skipped
-// (when given). False with a message when a file or folder cannot be read or a file is
+// Reads a folder tree into root (children sorted by name; members that are compressed
+// already, archives, Ogg Vorbis, PNG and JPEG by extension or first bytes, are stored as
+// they are). Only regular files and folders are taken: FIFOs, devices, sockets, dangling
+// links and links to folders (which could loop) are left out, and their paths added to
+// skipped (when given). False with a message when a file or folder cannot be read or a file is
 // larger than a member can be (4 GiB).
 bool ReadDpkFolder(const std::string& folder, DpkNode* root, std::string* error,
                    std::vector<std::string>* skipped = nullptr);

@@ -124,26 +124,44 @@ void HeadlessMessageBoxHost::SetLogPath(const std::string& path) { m_strLogPath 
 
 void HeadlessMessageBoxHost::SetFrame(uint64_t frame) { g_frame = frame; }
 
+uint64_t HeadlessMessageBoxHost::Frame() { return g_frame.load(); }
+
+std::string HeadlessMessageBoxHost::TakeAnswer() {
+    return m_nNext < m_vAnswers.size() ? m_vAnswers[m_nNext++] : "default";
+}
+
+void HeadlessMessageBoxHost::Log(const std::vector<std::u16string>& fields) {
+    if (m_strLogPath.empty()) return;
+    std::string line = std::to_string(Frame());
+    for (const std::u16string& field : fields) line += "\t" + EscapeForLog(field);
+    line += "\n";
+    if (FILE* f = std::fopen(m_strLogPath.c_str(), "a")) {
+        std::fwrite(line.data(), 1, line.size(), f);
+        std::fclose(f);
+    }
+}
+
 int HeadlessMessageBoxHost::Show(void*, const std::u16string& caption, const std::u16string& text,
                                  uint32_t style) {
-    std::string answer = m_nNext < m_vAnswers.size() ? m_vAnswers[m_nNext++] : "default";
+    std::string answer = TakeAnswer();
     int id = MessageBoxDefault(style);
     for (int button : MessageBoxButtons(style))
         if (answer == MessageBoxAnswerName(button)) id = button;
     m_vShown.push_back({caption, text, id});
-    if (!m_strLogPath.empty()) {
-        if (FILE* f = std::fopen(m_strLogPath.c_str(), "a")) {
-            std::fprintf(f, "%llu\t%s\t%s\t%s\n", static_cast<unsigned long long>(g_frame.load()),
-                         EscapeForLog(caption).c_str(), EscapeForLog(text).c_str(), MessageBoxAnswerName(id));
-            std::fclose(f);
-        }
-    }
+    const char* name = MessageBoxAnswerName(id);
+    Log({caption, text, std::u16string(name, name + std::strlen(name))});
     return id;
 }
 
 HeadlessMessageBoxHost& GetHeadlessMessageBoxHost() {
     static HeadlessMessageBoxHost host;
     return host;
+}
+
+HeadlessMessageBoxHost& CurrentHeadlessMessageBoxHost() {
+    std::lock_guard<std::mutex> lock(g_hostMutex);
+    if (auto* headless = dynamic_cast<HeadlessMessageBoxHost*>(g_host)) return *headless;
+    return GetHeadlessMessageBoxHost();
 }
 
 }  // namespace platform

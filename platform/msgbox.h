@@ -75,6 +75,13 @@ public:
     int Show(void* owner, const std::u16string& caption, const std::u16string& text,
              uint32_t style) override;
 
+    // The next answer of the list ("default" past its end), taken as a box would take it.
+    std::string TakeAnswer();
+    // Appends one line of fields, tab-separated (UTF-8, LF as "\n"), to the log file.
+    void Log(const std::vector<std::u16string>& fields);
+    // The frame number of the log lines.
+    static uint64_t Frame();
+
     void SetAnswers(const std::string& commaList);
     void SetLogPath(const std::string& path);
     // The frame number written in the log; the frame step keeps it current.
@@ -95,5 +102,8 @@ private:
 
 // The process-wide headless host, also used by the start-up choice.
 HeadlessMessageBoxHost& GetHeadlessMessageBoxHost();
+// The headless host that answers now: the installed host when it is a headless one, else
+// the process-wide one.
+HeadlessMessageBoxHost& CurrentHeadlessMessageBoxHost();
 
 }  // namespace platform

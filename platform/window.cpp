@@ -29,6 +29,19 @@ MenuItem* FindIn(std::vector<MenuItem>& items, int id) {
     return nullptr;
 }
 
+// The item with the identifier when a click can reach it, or null.
+const MenuItem* FindChoosable(const std::vector<MenuItem>& items, int id) {
+    for (const MenuItem& item : items) {
+        if (item.grayed) continue;
+        if (item.items.empty()) {
+            if (item.id == id) return &item;
+        } else if (const MenuItem* found = FindChoosable(item.items, id)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 void UncheckRange(std::vector<MenuItem>& items, int first, int last) {
     for (MenuItem& item : items) {
         if (item.id >= first && item.id <= last) item.checked = false;
@@ -51,6 +64,8 @@ bool Menu::IsGrayed(int id) {
     MenuItem* item = Find(id);
     return item && item->grayed;
 }
+
+bool Menu::CanChoose(int id) { return id != 0 && FindChoosable(popups, id) != nullptr; }
 
 bool Menu::CheckRadio(int first, int last, int id) {
     MenuItem* item = Find(id);

@@ -18,8 +18,7 @@
 namespace platform {
 
 class IInputSource;
-class IDialogModel;
-class IDialogView;
+class DialogModel;
 
 // Messages, with Win32's values and parameters.
 enum : uint32_t {
@@ -60,6 +59,9 @@ public:
     // Grays (true) or enables an item; false when there is none with the identifier.
     bool Gray(int id, bool grayed);
     bool IsGrayed(int id);
+    // True when a click can choose the item: it exists, opens no popup, and neither it nor
+    // a popup above it is grayed.
+    bool CanChoose(int id);
     // Checks id and unchecks the other items first..last; false when id has no item.
     bool CheckRadio(int first, int last, int id);
     bool IsChecked(int id);
@@ -132,9 +134,11 @@ public:
     virtual std::vector<DisplayInfo> Displays() = 0;
     virtual std::vector<DisplayMode> Modes() = 0;
 
-    // Runs a modal dialog over the window in a nested loop until the model ends; returns
-    // its result. The view may be null. Headless: answered from the answers list (platform/msgbox.h).
-    virtual int RunDialog(IDialogModel& model, IDialogView* view) = 0;
+    // Runs a modal dialog centred over the window until the model ends; returns its result.
+    // No frames are stepped meanwhile. The SDL form draws the model's template; closing the
+    // window cancels it. Headless: driven by the dialog script (VELM_DIALOGS), else answered
+    // from the answers list (platform/msgbox.h); logged to VELM_BOX_LOG either way.
+    virtual int RunDialog(DialogModel& model) = 0;
 
     // The owner's procedure, for SendMessage.
     virtual WindowProcFn GetProc() const = 0;

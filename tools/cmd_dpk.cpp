@@ -24,7 +24,8 @@ const char kUsage[] =
     "velm-tool dpk list ARCHIVE\n"
     "velm-tool dpk cat ARCHIVE MEMBER\n"
     "velm-tool dpk extract ARCHIVE DIR\n"
-    "  ARCHIVE: a .dpk file, a folder, or OUTER.dpk:inner/path.dpk\n";
+    "  ARCHIVE: a .dpk file, a folder, or OUTER.dpk:inner/path.dpk\n"
+    "  create stores members that are compressed already (Ogg, PNG, JPEG, DPK) as they are\n";
 
 std::u16string Wide(const std::string& utf8) { return platform::Utf8ToUtf16(utf8); }
 std::string Narrow(const std::u16string& wide) { return platform::Utf16ToUtf8(wide); }

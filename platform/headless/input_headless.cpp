@@ -6,80 +6,18 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
-#include "platform/file.h"
+#include "platform/headless/script_text.h"
 #include "platform/text.h"
 
 namespace platform {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// Splits text at separator characters that stand outside double quotes; the quotes stay.
-std::vector<std::string> SplitOutsideQuotes(const std::string& text, const char* separators) {
-    std::vector<std::string> parts;
-    std::string current;
-    bool quoted = false, any = false;
-    for (char c : text) {
-        if (c == '"') quoted = !quoted;
-        if (!quoted && std::strchr(separators, c)) {
-            parts.push_back(current);
-            current.clear();
-            any = true;
-            continue;
-        }
-        current += c;
-    }
-    if (!current.empty() || any) parts.push_back(current);
-    return parts;
-}
-
-std::string Unquote(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (c != '"') out += c;
-    return out;
-}
-
-std::string StripComment(const std::string& line) {
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"') quoted = !quoted;
-        if (line[i] == '#' && !quoted) return line.substr(0, i);
-    }
-    return line;
-}
-
-std::string Trim(const std::string& text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
-
-bool ParseInt(const std::string& text, long long low, long long high, long long* out) {
-    std::string t = Trim(text);
-    if (t.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    long long value = std::strtoll(t.c_str(), &end, 10);
-    if (errno != 0 || *end != 0 || value < low || value > high) return false;
-    *out = value;
-    return true;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return text;
-}
-
 // Parses one item into change; returns an error text, empty on success.
 std::string ParseItem(const std::string& item, HeadlessInputSource::Change* change) {
     size_t eq = item.find('=');
     if (eq == std::string::npos) return "item '" + item + "' has no '='";
-    std::string name = Lower(item.substr(0, eq)), value = item.substr(eq + 1);
+    std::string name = LowerAscii(item.substr(0, eq)), value = item.substr(eq + 1);
     std::vector<std::string> parts = SplitOutsideQuotes(value, ",");
     long long n = 0;
     if (name == "key") {
@@ -92,7 +30,7 @@ std::string ParseItem(const std::string& item, HeadlessInputSource::Change* chan
         }
     } else if (name == "mouse") {
         long long x = 0, y = 0;
-        if (parts.size() != 2 || !ParseInt(parts[0], INT_MIN, INT_MAX, &x) || !ParseInt(parts[1], INT_MIN, INT_MAX, &y))
+        if (parts.size() != 2 || !ParseBoundedInt(parts[0], INT_MIN, INT_MAX, &x) || !ParseBoundedInt(parts[1], INT_MIN, INT_MAX, &y))
             return "mouse wants X,Y, not '" + value + "'";
         change->setMouse = true;
         change->mouse = POINT{static_cast<int32_t>(x), static_cast<int32_t>(y)};
@@ -100,15 +38,18 @@ std::string ParseItem(const std::string& item, HeadlessInputSource::Change* chan
         change->setButtons = true;
         change->buttons = 0;
         for (const std::string& part : parts) {
-            std::string b = Lower(Trim(Unquote(part)));
+            std::string b = LowerAscii(TrimBlanks(Unquote(part)));
             int bit = b == "l" ? 1 : b == "r" ? 2 : b == "m" ? 4 : 0;
             if (bit == 0) return "unknown button '" + part + "' (L, R or M)";
             change->buttons = static_cast<uint8_t>(change->buttons | bit);
         }
     } else if (name == "wheel") {
-        if (!ParseInt(value, INT_MIN / kWheelDelta, INT_MAX / kWheelDelta, &n))
+        if (!ParseBoundedInt(value, INT_MIN / kWheelDelta, INT_MAX / kWheelDelta, &n))
             return "wheel wants a number of notches, not '" + value + "'";
         change->wheel += static_cast<int32_t>(n);
+    } else if (name == "menu") {
+        if (!ParseBoundedInt(value, 1, 0xFFFF, &n)) return "menu wants an item identifier, not '" + value + "'";
+        change->menus.push_back(static_cast<int>(n));
     } else if (name == "char") {
         change->text += Utf8ToUtf16(Unquote(value));
     } else {
@@ -117,62 +58,40 @@ std::string ParseItem(const std::string& item, HeadlessInputSource::Change* chan
     return "";
 }
 
-// Parses one line; false when it holds nothing. error receives a fault.
-bool ParseLine(const std::string& raw, HeadlessInputSource::Change* change, std::string* error) {
-    std::string line = Trim(StripComment(raw));
-    if (line.empty()) return false;
-    size_t colon = line.find(':');
-    long long frame = 0;
-    if (colon == std::string::npos || !ParseInt(line.substr(0, colon), 0, LLONG_MAX, &frame)) {
-        *error = "a line starts with FRAME: ('" + line + "')";
-        return false;
-    }
-    change->frame = static_cast<uint64_t>(frame);
-    for (const std::string& item : SplitOutsideQuotes(line.substr(colon + 1), " \t")) {
+// Parses the items of one line into change; returns an error text, empty on success.
+std::string ParseItems(const std::string& items, HeadlessInputSource::Change* change) {
+    for (const std::string& item : SplitOutsideQuotes(items, " \t")) {
         if (item.empty()) continue;
-        *error = ParseItem(item, change);
-        if (!error->empty()) return false;
+        std::string fault = ParseItem(item, change);
+        if (!fault.empty()) return fault;
     }
-    return true;
+    return "";
 }
 
 }  // namespace
 
 bool HeadlessInputSource::LoadScript(const std::string& text, std::string* error) {
     std::vector<Change> changes;
-    std::istringstream in(text);
-    std::string raw;
-    for (int number = 1; std::getline(in, raw); ++number) {
+    auto line = [&](long long frame, const std::string& items) -> std::string {
         Change change;
-        std::string fault;
-        if (!ParseLine(raw, &change, &fault)) {
-            if (fault.empty()) continue;
-            if (error) *error = "line " + std::to_string(number) + ": " + fault;
-            return false;
-        }
-        if (!changes.empty() && change.frame < changes.back().frame) {
-            if (error)
-                *error = "line " + std::to_string(number) + ": frame " + std::to_string(change.frame) +
-                         " comes after frame " + std::to_string(changes.back().frame);
-            return false;
-        }
+        change.frame = static_cast<uint64_t>(frame);
+        if (!changes.empty() && change.frame < changes.back().frame)
+            return "frame " + std::to_string(change.frame) + " comes after frame " +
+                   std::to_string(changes.back().frame);
+        std::string fault = ParseItems(items, &change);
         changes.push_back(std::move(change));
-    }
+        return fault;
+    };
+    if (!ForEachScriptLine(text, LLONG_MAX, "FRAME:", line, error)) return false;
     m_vChanges = std::move(changes);
     Restart();
     return true;
 }
 
 bool HeadlessInputSource::LoadScriptFile(const std::string& path, std::string* error) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(path, &bytes)) {
-        if (error) *error = "cannot read the input script '" + path + "'";
-        return false;
-    }
-    std::string inner;
-    if (LoadScript(std::string(bytes.begin(), bytes.end()), &inner)) return true;
-    if (error) *error = "input script '" + path + "' " + inner;
-    return false;
+    return LoadScriptFromFile(
+        path, "input script", [this](const std::string& text, std::string* inner) { return LoadScript(text, inner); },
+        error);
 }
 
 void HeadlessInputSource::Restart() {
@@ -184,6 +103,7 @@ void HeadlessInputSource::Restart() {
     m_ptMouse = m_ptLastRead = POINT{0, 0};
     m_nWheel = 0;
     m_strText.clear();
+    m_vMenus.clear();
 }
 
 void HeadlessInputSource::Apply(const Change& change) {
@@ -195,6 +115,7 @@ void HeadlessInputSource::Apply(const Change& change) {
     if (change.setButtons) m_nButtons = change.buttons;
     m_nWheel += change.wheel;
     m_strText += change.text;
+    m_vMenus.insert(m_vMenus.end(), change.menus.begin(), change.menus.end());
 }
 
 void HeadlessInputSource::BeginFrame(uint64_t frame) {
@@ -202,7 +123,8 @@ void HeadlessInputSource::BeginFrame(uint64_t frame) {
     if (m_bStarted && frame < m_nFrame) Restart();
     m_bStarted = true;
     m_nFrame = frame;
-    m_nWheel = 0;  // the wheel turns in its own frame only
+    m_nWheel = 0;  // the wheel turns and the menu is chosen in their own frame only
+    m_vMenus.clear();
     while (m_nNext < m_vChanges.size() && m_vChanges[m_nNext].frame <= frame) Apply(m_vChanges[m_nNext++]);
 }
 
@@ -222,6 +144,12 @@ bool HeadlessInputSource::ReadMouse(MouseReading* reading) {
     m_ptLastRead = m_ptMouse;
     m_nWheel = 0;
     return true;
+}
+
+std::vector<int> HeadlessInputSource::TakeMenuChoices() {
+    std::vector<int> menus;
+    menus.swap(m_vMenus);
+    return menus;
 }
 
 std::u16string HeadlessInputSource::TakeTypedText() {

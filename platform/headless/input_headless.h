@@ -3,8 +3,10 @@
 // Script: one line per change, "FRAME: ITEM ...", holding from that frame on; items
 // key=NAME[,NAME...] (SDL scancode names, quoted with " when they hold a blank or a
 // comma), mouse=X,Y, buttons=L[,R,M], wheel=N (notches, that frame only), char=TEXT
-// (typed at that frame); an item not named keeps its value, "key=" and "buttons=" with
-// nothing release all; "#" outside quotes starts a comment.
+// (typed at that frame), menu=ID (the menu item chosen at that frame, as a click would
+// choose it; the window carries it out in its next pump, as it does a key); an item not
+// named keeps its value, "key=" and "buttons=" with nothing release all; "#" outside
+// quotes starts a comment.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@ public:
         uint8_t buttons = 0;  // bit 0 left, 1 right, 2 middle
         int32_t wheel = 0;
         std::u16string text;
+        std::vector<int> menus;  // menu items chosen at this frame
     };
 
     // Parses a script; false with *error ("line N: ...") on the first bad line, and the
@@ -47,6 +50,9 @@ public:
     std::u16string TakeTypedText() override;
     void Reacquire() override {}
 
+    // The menu items chosen at the current frame, which the call takes away.
+    std::vector<int> TakeMenuChoices();
+
     const std::vector<Change>& Changes() const { return m_vChanges; }
 
 private:
@@ -64,6 +70,7 @@ private:
     POINT m_ptLastRead{0, 0};
     int64_t m_nWheel = 0;  // notches of this frame not read yet
     std::u16string m_strText;
+    std::vector<int> m_vMenus;  // chosen at the current frame, not taken yet
 };
 
 }  // namespace platform

@@ -13,7 +13,9 @@ namespace platform {
 std::unique_ptr<IWindow> CreateHeadlessWindow(int width, int height, std::string* error) {
     std::unique_ptr<IInputSource> input = OpenInputSource(error);
     if (!input) return nullptr;
-    return std::make_unique<HeadlessWindow>(width, height, std::move(input));
+    auto window = std::make_unique<HeadlessWindow>(width, height, std::move(input));
+    if (!window->DialogScript().LoadFromEnvironment(error)) return nullptr;
+    return window;
 }
 
 HeadlessWindow::HeadlessWindow(int width, int height, std::unique_ptr<IInputSource> input)
@@ -46,8 +48,18 @@ void HeadlessWindow::TranslateKeys() {
     std::memcpy(m_lastKeys, keys, sizeof(keys));
 }
 
+void HeadlessWindow::TranslateMenuChoices() {
+    auto* scripted = dynamic_cast<HeadlessInputSource*>(m_pInput.get());
+    if (!scripted) return;
+    for (int id : scripted->TakeMenuChoices())
+        if (m_pMenu && m_pMenu->CanChoose(id)) PostMessage(WM_COMMAND, static_cast<uintptr_t>(id), 0);
+}
+
 bool HeadlessWindow::DispatchNext() {
-    if (QueueEmpty()) TranslateKeys();
+    if (QueueEmpty()) {
+        TranslateKeys();
+        TranslateMenuChoices();
+    }
     return DispatchQueued();
 }
 
@@ -78,13 +90,7 @@ void HeadlessWindow::EndFrame() {
 
 std::vector<DisplayInfo> HeadlessWindow::Displays() { return {{u"Headless display", u"headless"}}; }
 
-int HeadlessWindow::RunDialog(IDialogModel& model, IDialogView*) {
-    // The answers list decides: OK or Cancel, logged as a box with the dialog's caption.
-    model.OnInit();
-    if (!model.Ended()) model.OnCommand(ShowMessageBox(GetOwner(), model.Caption(), u"", MB_OKCANCEL));
-    if (!model.Ended()) model.OnCommand(IDCANCEL);
-    return model.Result();
-}
+int HeadlessWindow::RunDialog(DialogModel& model) { return m_dialogScript.Run(model); }
 
 void HeadlessWindow::SetActive(bool active) {
     if (auto* scripted = dynamic_cast<HeadlessInputSource*>(m_pInput.get())) scripted->SetActive(active);

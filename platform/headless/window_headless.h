@@ -1,5 +1,6 @@
 // The headless window: a message queue that tests post to, the picture kept in memory
-// (captured after the frames VELM_CAPTURE_FRAMES names), the input script of VELM_INPUT,
+// (captured after the frames VELM_CAPTURE_FRAMES names), the input script of VELM_INPUT
+// with its menu choices, the dialog script of VELM_DIALOGS,
 // accelerators found in the scripted keys, and the virtual clock moved VELM_FRAME_MS
 // (default 16) per frame. Accelerator keys pressed at script frame n are translated in
 // the pump of frame n + 1, as the window sees a key only after the frame it went down.
@@ -7,6 +8,7 @@
 
 #include <functional>
 
+#include "platform/headless/dialog_script.h"
 #include "platform/headless/input_headless.h"
 #include "platform/window_base.h"
 
@@ -33,7 +35,7 @@ public:
     IInputSource* Input() override { return m_pInput.get(); }
     std::vector<DisplayInfo> Displays() override;
     std::vector<DisplayMode> Modes() override { return m_vModes; }
-    int RunDialog(IDialogModel& model, IDialogView* view) override;
+    int RunDialog(DialogModel& model) override;
     void CopyRect(const uint8_t* pixels, ptrdiff_t pitch, int width, int height, const RECT& rect) override {
         m_picture.CopyRect(pixels, pitch, width, height, rect);
     }
@@ -52,9 +54,14 @@ public:
     bool CursorShown() const { return m_bCursorShown; }
     uint64_t FramesEnded() const { return m_nFrames; }
     HeadlessPresentTarget& Picture() { return m_picture; }
+    // The script that drives the dialogs (VELM_DIALOGS when the window was made by
+    // CreateGameWindow); a test may load its own.
+    HeadlessDialogScript& DialogScript() { return m_dialogScript; }
 
 private:
     void TranslateKeys();
+    // The menu items the input script chose, posted as a click on them would post them.
+    void TranslateMenuChoices();
 
     uint8_t m_lastKeys[kKeyboardCodes] = {};
     bool m_bFailFullScreen = false;
@@ -66,6 +73,7 @@ private:
     std::unique_ptr<IInputSource> m_pInput;
     HeadlessPresentTarget m_picture;
     std::function<void()> m_idleHook;
+    HeadlessDialogScript m_dialogScript;
 };
 
 }  // namespace platform

@@ -19,7 +19,9 @@
 #include "platform/dialog.h"
 #include "platform/font.h"
 #include "platform/msgbox.h"
+#include "platform/sdl/dialog_view_sdl.h"
 #include "platform/sdl/input_sdl.h"
+#include "platform/terminate.h"
 #include "platform/text.h"
 #include "platform/window_base.h"
 
@@ -28,7 +30,11 @@ namespace platform {
 namespace {
 
 constexpr float kMenuFontSize = 16.0f;
+constexpr float kDialogFontSize = 12.0f;  // 9 points, the dialogs' font
 constexpr uint32_t kFrameFloorMs = 17;  // 60 Hz where there is no vertical blank to wait for
+// Frames still composed after the last event or change, so that ImGui's hover and layout,
+// which follow the input by a frame, settle on screen.
+constexpr int kSettleFrames = 3;
 
 // "終了(&X)" is shown as "終了(X)": ImGui has no mnemonics.
 std::string MenuLabel(const std::u16string& text, int id) {
@@ -78,13 +84,31 @@ public:
     bool ReadWindowPixels(std::vector<uint32_t>* pixels, int* width, int* height) override;
     std::vector<DisplayInfo> Displays() override;
     std::vector<DisplayMode> Modes() override;
-    int RunDialog(IDialogModel& model, IDialogView* view) override;
+    int RunDialog(DialogModel& model) override;
     void CopyRect(const uint8_t* pixels, ptrdiff_t pitch, int width, int height, const RECT& rect) override;
 
-    // One frame of a nested loop (a box or a dialog): events go to ImGui only, the
-    // picture is shown with the modal content drawn by fn. False when the player closed
-    // the window meanwhile.
-    bool ModalFrame(const std::function<void()>& fn);
+    // A box or a dialog: an ImGui modal popup drawn inside the popups of the layers below
+    // it. begin draws it (only the top layer takes keys) and answers whether the popup
+    // began; events gives the top layer the SDL events it uses.
+    struct ModalLayer {
+        std::function<bool(bool top)> begin;
+        std::function<void(const SDL_Event&)> events;
+    };
+    // A layer is shown from its scope's start to its end (the boxes and dialogs nest).
+    class ModalScope {
+    public:
+        ModalScope(SdlWindow* window, ModalLayer* layer) : m_pWindow(window) { window->m_vModals.push_back(layer); }
+        ~ModalScope() { m_pWindow->m_vModals.pop_back(); }
+        ModalScope(const ModalScope&) = delete;
+        ModalScope& operator=(const ModalScope&) = delete;
+
+    private:
+        SdlWindow* m_pWindow;
+    };
+    // One frame of a nested loop: events go to ImGui and the top layer only, the picture is
+    // shown with every layer over it. False when the player closed the window meanwhile.
+    bool ModalFrame();
+    int ModalDepth() const { return static_cast<int>(m_vModals.size()); }
 
 private:
     void Translate(const SDL_Event& e);
@@ -93,6 +117,12 @@ private:
     void Render(const std::function<void()>& modal, std::vector<uint32_t>* read = nullptr, int* readW = nullptr,
                 int* readH = nullptr);
     void DrawMenuBar(bool enabled);
+    void DrawModals(size_t from);
+    // Whether this frame must be composed and shown: the picture changed, input or a window
+    // event arrived lately, a menu is open, or the menu bar looks different.
+    bool FrameChanged();
+    // Makes the frame last 1/60 s at least (vsync does it when the present waited for it).
+    void PaceFrame();
     int MenuBarHeight() const { return static_cast<int>(kMenuFontSize + 2 * 3 + 1); }
 
     SDL_Window* m_pWindow = nullptr;
@@ -107,8 +137,13 @@ private:
     double m_dScale = 1.0;
     bool m_bLost = false;
     uint32_t m_nLastFrame = 0;
+    int m_nSettle = kSettleFrames;  // frames still to compose after the last activity
+    bool m_bMenuOpen = false;       // a menu of the bar was open in the last composed frame
+    size_t m_nMenuBarLook = 0;      // the bar's popup titles and states when last composed
     SdlInputSource m_input;
     SdlWindowBoxHost m_boxHost{this};
+    std::vector<ModalLayer*> m_vModals;
+    ImFont* m_pDialogFont = nullptr;
 };
 
 SdlWindow::~SdlWindow() {
@@ -126,6 +161,8 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::Open(const std::u16string& caption, int width, int height, std::string* error) {
+    // Termination signals are the game's (platform/terminate.h), not a close request.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = std::string("SDL video: ") + SDL_GetError();
         return false;
@@ -168,6 +205,8 @@ bool SdlWindow::Open(const std::u16string& caption, int width, int height, std::
         ImFontConfig config;
         config.FontNo = font.index;
         io.Fonts->AddFontFromFileTTF(font.path.c_str(), kMenuFontSize, &config, io.Fonts->GetGlyphRangesJapanese());
+        m_pDialogFont = io.Fonts->AddFontFromFileTTF(font.path.c_str(), kDialogFontSize, &config,
+                                                     io.Fonts->GetGlyphRangesJapanese());
     }
     ImGui::StyleColorsLight();
     ImGui_ImplSDL2_InitForSDLRenderer(m_pWindow);
@@ -226,6 +265,7 @@ void SdlWindow::CopyRect(const uint8_t* pixels, ptrdiff_t pitch, int width, int 
 }
 
 void SdlWindow::Translate(const SDL_Event& e) {
+    m_nSettle = kSettleFrames;
     if (m_bImGui) ImGui_ImplSDL2_ProcessEvent(&e);
     m_input.HandleEvent(e);
     switch (e.type) {
@@ -352,7 +392,26 @@ void SdlWindow::DrawMenuBar(bool enabled) {
     ImGui::EndMainMenuBar();
 }
 
+// The popups' titles and whether each is grayed: all the bar shows while no menu is open.
+size_t MenuBarLook(const Menu* menu) {
+    if (!menu) return 0;
+    std::u16string look;
+    for (const MenuItem& popup : menu->popups) {
+        look += popup.text;
+        look += popup.grayed ? u'\x01' : u'\x02';
+    }
+    return std::hash<std::u16string>()(look);
+}
+
+bool SdlWindow::FrameChanged() {
+    const bool dirty = m_rcDirty.left < m_rcDirty.right && m_rcDirty.top < m_rcDirty.bottom;
+    return dirty || m_nSettle > 0 || m_bMenuOpen || MenuBarLook(m_pMenu) != m_nMenuBarLook;
+}
+
 void SdlWindow::Render(const std::function<void()>& modal, std::vector<uint32_t>* read, int* readW, int* readH) {
+    // A box or a dialog keeps the frames coming after it closes, until the bar has settled.
+    m_nSettle = modal ? kSettleFrames : std::max(0, m_nSettle - 1);
+    m_nMenuBarLook = MenuBarLook(m_pMenu);
     if (m_rcDirty.left < m_rcDirty.right && m_rcDirty.top < m_rcDirty.bottom) {
         SDL_Rect r{m_rcDirty.left, m_rcDirty.top, m_rcDirty.right - m_rcDirty.left, m_rcDirty.bottom - m_rcDirty.top};
         SDL_UpdateTexture(m_pTexture, &r, &m_vPicture[static_cast<size_t>(r.y) * m_nWidth + r.x], m_nWidth * 4);
@@ -363,6 +422,7 @@ void SdlWindow::Render(const std::function<void()>& modal, std::vector<uint32_t>
     ImGui::NewFrame();
     DrawMenuBar(!modal);
     if (modal) modal();
+    m_bMenuOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
     ImGui::Render();
     // A mode switch can leave the renderer's viewport at the old window size.
     SDL_RenderSetViewport(m_pRenderer, nullptr);
@@ -381,32 +441,53 @@ void SdlWindow::Render(const std::function<void()>& modal, std::vector<uint32_t>
             read->clear();
     }
     SDL_RenderPresent(m_pRenderer);
+    PaceFrame();
+}
+
+void SdlWindow::PaceFrame() {
     // Vsync paces the frames; without it (or when the present returns at once, as for a
-    // hidden window) the frame still lasts 1/60 s.
+    // hidden window, or when there was nothing to show) the frame still lasts 1/60 s.
     uint32_t now = SDL_GetTicks();
     if (now - m_nLastFrame < kFrameFloorMs) SDL_Delay(kFrameFloorMs - (now - m_nLastFrame));
     m_nLastFrame = SDL_GetTicks();
 }
 
-void SdlWindow::EndFrame() { Render(nullptr); }
+// A frame in which nothing changed is not composed again: the window still shows it.
+void SdlWindow::EndFrame() {
+    if (FrameChanged()) Render(nullptr);
+    else PaceFrame();
+}
 
 bool SdlWindow::ReadWindowPixels(std::vector<uint32_t>* pixels, int* width, int* height) {
     m_rcDirty = RECT{0, 0, m_nWidth, m_nHeight};
-    Render(nullptr, pixels, width, height);
+    // An open box or dialog is part of what the player sees.
+    std::function<void()> modals;
+    if (!m_vModals.empty()) modals = [this] { DrawModals(0); };
+    Render(modals, pixels, width, height);
     return !pixels->empty();
 }
 
-bool SdlWindow::ModalFrame(const std::function<void()>& fn) {
+void SdlWindow::DrawModals(size_t from) {
+    if (from >= m_vModals.size()) return;
+    if (!m_vModals[from]->begin(from + 1 == m_vModals.size())) return;
+    DrawModals(from + 1);
+    ImGui::EndPopup();
+}
+
+bool SdlWindow::ModalFrame() {
     SDL_Event e;
     bool closed = false;
     while (SDL_PollEvent(&e)) {
         if (m_bImGui) ImGui_ImplSDL2_ProcessEvent(&e);
-        m_input.HandleEvent(e);
+        // Text typed into a box or dialog is not the game's.
+        if (e.type != SDL_TEXTINPUT && e.type != SDL_TEXTEDITING) m_input.HandleEvent(e);
+        if (!m_vModals.empty() && m_vModals.back()->events) m_vModals.back()->events(e);
         if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
             closed = true;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Layout();
     }
-    Render(fn);
+    if (TerminationRequested()) closed = true;  // the box or dialog ends; the frame step quits
+    Render([this] { DrawModals(0); });
     return !closed;
 }
 
@@ -436,29 +517,16 @@ std::vector<DisplayMode> SdlWindow::Modes() {
     return modes;
 }
 
-int SdlWindow::RunDialog(IDialogModel& model, IDialogView* view) {
+int SdlWindow::RunDialog(DialogModel& model) {
     model.OnInit();
-    std::string title = Label(model.Caption()) + "###dialog";
-    bool opened = false;
+    SdlDialogView view(model, m_pRenderer, m_pDialogFont, kDialogFontSize, ModalDepth());
+    ModalLayer layer{[&](bool top) { return view.Begin(top); }, [&](const SDL_Event& e) { view.HandleEvent(e); }};
+    ModalScope scope(this, &layer);
     while (!model.Ended()) {
-        bool alive = ModalFrame([&] {
-            if (!opened) {
-                ImGui::OpenPopup(title.c_str());
-                opened = true;
-            }
-            ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-            if (ImGui::BeginPopupModal(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-                if (view) {
-                    view->Draw(model);
-                } else {
-                    if (ImGui::Button("OK")) model.OnCommand(IDOK);
-                    ImGui::SameLine();
-                    if (ImGui::Button(Label(u"ｷｬﾝｾﾙ").c_str())) model.OnCommand(IDCANCEL);
-                }
-                ImGui::EndPopup();
-            }
-        });
-        if (!alive && !model.Ended()) model.OnCommand(IDCANCEL);
+        bool alive = ModalFrame();
+        view.Apply();
+        if (!alive && !model.Ended()) model.PlayerPress(IDCANCEL);
+        if (!alive && !model.Ended()) model.CloseByHost(-1);
     }
     return model.Result();
 }
@@ -495,30 +563,30 @@ int SdlWindowBoxHost::Show(void*, const std::u16string& caption, const std::u16s
     default: break;
     }
     int answer = 0;
-    bool opened = false;
+    title += std::to_string(m_pWindow->ModalDepth());
+    SdlWindow::ModalLayer layer;
+    layer.begin = [&](bool top) {
+        if (!ImGui::IsPopupOpen(title.c_str())) ImGui::OpenPopup(title.c_str());
+        ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+        if (!ImGui::BeginPopupModal(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return false;
+        if (icon) {
+            ImGui::TextColored(colour, "%s", icon);
+            ImGui::SameLine();
+        }
+        ImGui::TextUnformatted(body.c_str());
+        ImGui::Spacing();
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            if (i) ImGui::SameLine();
+            if (buttons[i] == def) ImGui::SetItemDefaultFocus();
+            if (ImGui::Button(ButtonLabel(buttons[i]), ImVec2(96, 0))) answer = buttons[i];
+        }
+        if (top && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) && answer == 0) answer = def;
+        if (top && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && answer == 0) answer = closeAnswer;
+        return true;
+    };
+    SdlWindow::ModalScope scope(m_pWindow, &layer);
     while (answer == 0) {
-        bool alive = m_pWindow->ModalFrame([&] {
-            if (!opened) {
-                ImGui::OpenPopup(title.c_str());
-                opened = true;
-            }
-            ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-            if (!ImGui::BeginPopupModal(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
-            if (icon) {
-                ImGui::TextColored(colour, "%s", icon);
-                ImGui::SameLine();
-            }
-            ImGui::TextUnformatted(body.c_str());
-            ImGui::Spacing();
-            for (size_t i = 0; i < buttons.size(); ++i) {
-                if (i) ImGui::SameLine();
-                if (buttons[i] == def) ImGui::SetItemDefaultFocus();
-                if (ImGui::Button(ButtonLabel(buttons[i]), ImVec2(96, 0))) answer = buttons[i];
-            }
-            if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) && answer == 0) answer = def;
-            if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && answer == 0) answer = closeAnswer;
-            ImGui::EndPopup();
-        });
+        bool alive = m_pWindow->ModalFrame();
         if (!alive && answer == 0) answer = closeAnswer;
     }
     return answer;

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         source.ReadMouse(&mouse);
         source.CursorPosition();
         source.TakeTypedText();
+        source.TakeMenuChoices();
     }
     return 0;
 }

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "platform/clock.h"
+#include "platform/headless/window_headless.h"
+
 namespace {
 
 using platform::HeadlessInputSource;
@@ -113,6 +116,8 @@ TEST(HeadlessInput, BadScriptsNameTheirLine) {
         {"0: key\n", "no '='"},
         {"5: key=Z\n3: key=Z\n", "frame 3 comes after frame 5"},
         {"-1: key=Z\n", "FRAME"},
+        {"0: menu=save\n", "menu wants an item identifier"},
+        {"0: menu=0\n", "menu wants"},
     };
     for (const Case& c : cases) {
         HeadlessInputSource source;
@@ -126,6 +131,44 @@ TEST(HeadlessInput, BadScriptsNameTheirLine) {
     HeadlessInputSource source;
     EXPECT_FALSE(source.LoadScriptFile("/nonexistent/input.txt", &error));
     EXPECT_NE(error.find("/nonexistent/input.txt"), std::string::npos);
+}
+
+// Menu choices belong to their frame; the window posts a choice as a click on the item
+// would, and nothing for an item that is absent, grayed, under a grayed popup or a popup.
+TEST(HeadlessInput, MenuChoicesReachTheWindowAsClicks) {
+    auto owned = std::make_unique<HeadlessInputSource>();
+    HeadlessInputSource* source = owned.get();
+    ASSERT_TRUE(source->LoadScript("1: menu=40005 menu=40003\n2: menu=999 key=Z\n3: menu=40010\n4: menu=1\n", nullptr));
+    platform::HeadlessWindow window(800, 600, std::move(owned));
+    platform::Menu menu;
+    platform::MenuItem save, title, skip, popup, gray;
+    save.text = u"save"; save.id = 40010;
+    title.text = u"title"; title.id = 40003; title.grayed = true;
+    skip.text = u"skip"; skip.id = 40005;
+    gray.text = u"gray"; gray.grayed = true; gray.items = {save};
+    popup.text = u"system"; popup.items = {skip, title};
+    popup.id = 0;
+    menu.popups = {popup, gray};
+    window.SetMenu(&menu);
+    static std::vector<int> commands;
+    commands.clear();
+    window.SetOwner([](platform::IWindow*, uint32_t msg, uintptr_t wParam, intptr_t) -> intptr_t {
+        if (msg == platform::WM_COMMAND) commands.push_back(static_cast<int>(wParam));
+        return 0;
+    }, nullptr);
+    std::vector<std::vector<int>> perFrame;
+    for (uint64_t frame = 0; frame < 6; ++frame) {
+        commands.clear();
+        while (window.DispatchNext()) {
+        }
+        perFrame.push_back(commands);
+        source->BeginFrame(frame);
+    }
+    // A choice made at frame n is carried out by the pump of frame n + 1, as a key is.
+    EXPECT_EQ(perFrame, (std::vector<std::vector<int>>{{}, {}, {40005}, {}, {}, {}}));
+    EXPECT_TRUE(source->TakeMenuChoices().empty());
+    window.SetOwner(nullptr, nullptr);
+    platform::UseVirtualClock(false);
 }
 
 TEST(KeyMap, NamesAndScancodesGiveTheGameCodes) {

@@ -82,4 +82,26 @@ if "$tool" dpk create --version 5 --compress lzss "$work/l.dpk" "$work/small" 2>
 if "$tool" dpk extract "$work/evil.dpk" "$work/target/in" 2>"$work/err"; then fail "extract of .."; fi
 grep -q 'leaves' "$work/err" || fail "extract of .. message"
 [ ! -e "$work/target/x" ] || fail "extract wrote outside"
+# Members compressed already are stored by the default options: by extension (.ogg, .png,
+# .jpg) or by first bytes. 100000 zero bytes take 49 sectors stored and one packed, so the
+# offset of the member after each tells. Text members are still packed.
+mkdir -p "$work/packed"
+for name in a.png b.jpg c.ogg d.bin e.txt f.zzz; do head -c 100000 /dev/zero > "$work/packed/$name"; done
+{ printf '\x89PNG'; head -c 100000 /dev/zero; } > "$work/packed/d.bin"
+{ printf 'OggS'; head -c 100000 /dev/zero; } > "$work/packed/f.zzz"
+"$tool" dpk create "$work/packed.dpk" "$work/packed"
+"$tool" dpk list "$work/packed.dpk" | awk -F'\t' '
+  NR > 1 { sectors[prev] = ($3 - offset) / 2048 } { prev = $1; offset = $3 }
+  END { for (n in sectors) print n, sectors[n] }' | sort > "$work/sectors"
+expected=$(printf 'a.png 49\nb.jpg 49\nc.ogg 49\nd.bin 49\ne.txt 1')
+[ "$(cat "$work/sectors")" = "$expected" ] || fail "stored members: $(cat "$work/sectors")"
+# A real Ogg Vorbis member plays from an archive made with the default options.
+if command -v sox >/dev/null && command -v oggenc >/dev/null; then
+  mkdir -p "$work/snd/bgm"
+  sox -n -r 22050 -c 1 -b 16 "$work/tone.wav" synth 0.5 sine 440
+  oggenc -Q -s 1 -o "$work/snd/bgm/x.ogg" "$work/tone.wav"
+  "$tool" dpk create "$work/snd.dpk" "$work/snd"
+  "$tool" sound play "$work/snd.dpk" bgm/x.ogg "$work/x.wav" || fail "Ogg member of a default archive"
+  [ "$(stat -c %s "$work/x.wav")" -gt 40000 ] || fail "Ogg member of a default archive: output"
+fi
 echo "dpk tool: ok"

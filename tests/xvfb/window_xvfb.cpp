@@ -1,29 +1,25 @@
 // The SDL window under a real X server: it opens at 800 x 600 below its menu bar, the
-// picture shows where it was drawn, and Alt+Enter switches to full screen and back.
-// SDL is used here only to press the keys as the X server would deliver them.
-#include <SDL.h>
+// picture shows where it was drawn, Alt+Enter switches to full screen and back, and a
+// dialog's template is drawn centred over the game. Keys are put into SDL's queue as the
+// X server would deliver them.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "app/display_dialog.h"
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/winapp.h"
 #include "dxdraw/display.h"
 #include "platform/headless/window_headless.h"
+#include "platform/msgbox.h"
+#include "platform/sdl/event_injection.h"
 
 namespace {
 
 void PressAltEnter() {
-    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = SDL_SCANCODE_RETURN;
-        e.key.keysym.sym = SDLK_RETURN;
-        e.key.keysym.mod = KMOD_LALT;
-        SDL_PushEvent(&e);
-    }
+    platform::InjectKey("Return", true, platform::kInjectAlt);
+    platform::InjectKey("Return", false, platform::kInjectAlt);
 }
 
 void Frames(int n) {
@@ -94,6 +90,83 @@ TEST(SdlWindowTest, OpensDrawsAndTogglesFullScreen) {
 
     app.m_pDisplay = nullptr;
     InputShutdown();
+}
+
+// Dialog 102 as the player sees it: the shot is taken when Enter (or Esc) reaches the model,
+// while the dialog is still drawn; the key goes up after it.
+class ShotDriverDialog : public DriverSelectDialogProc {
+public:
+    ShotDriverDialog(const DisplayDeviceList* devices, platform::IWindow* window, const char* key)
+        : DriverSelectDialogProc(devices), m_pWindow(window), m_key(key) {}
+    void OnCommand(int id, int code) override {
+        if (shot.empty()) {
+            m_pWindow->ReadWindowPixels(&shot, &width, &height);
+            platform::InjectKey(m_key, false);
+        }
+        DriverSelectDialogProc::OnCommand(id, code);
+    }
+    std::vector<uint32_t> shot;
+    int width = 0, height = 0;
+
+private:
+    platform::IWindow* m_pWindow;
+    const char* m_key;
+};
+
+TEST(SdlWindowTest, DrawsDialog102FromItsTemplate) {
+    WinApp app;
+    std::string error;
+    ASSERT_TRUE(app.CreateMainWindow(false, &error)) << error;
+    platform::IWindow* window = app.m_hWnd;
+    ASSERT_EQ(dynamic_cast<platform::HeadlessWindow*>(window), nullptr) << "the SDL form is under test";
+    std::vector<uint32_t> red(800 * 600, 0x00FF0000);
+    window->CopyRect(reinterpret_cast<const uint8_t*>(red.data()), 800 * 4, 800, 600, RECT{0, 0, 800, 600});
+    DisplayDevice devices[2] = {};
+    std::char_traits<char16_t>::copy(devices[0].szDescription, u"Display one", 12);
+    std::char_traits<char16_t>::copy(devices[1].szDescription, u"Display two", 12);
+    DisplayDeviceList list{2, devices};
+
+    ASSERT_TRUE(platform::InjectKey("Return", true));
+    ShotDriverDialog dialog(&list, window, "Return");
+    EXPECT_EQ(window->RunDialog(dialog), 0);  // Enter is OK, entry 0 is selected
+    ASSERT_EQ(dialog.width, 800);
+    int top = window->PictureRect().top;
+    ASSERT_EQ(dialog.height, 600 + top);
+    auto at = [&](int x, int y) { return dialog.shot[static_cast<size_t>(y) * dialog.width + x]; };
+    // The game behind the dialog (dimmed, as it fades, but still red).
+    auto reddish = [&](int x, int y) {
+        uint32_t p = at(x, y);
+        int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return r > g + 40 && r > b + 40;
+    };
+    EXPECT_TRUE(reddish(10, top + 10));
+    // The dialog covers the centre; measure it along the centre lines.
+    int cx = 400, cy = dialog.height / 2;
+    ASSERT_FALSE(reddish(cx, cy));
+    int left = cx, right = cx, upper = cy, lower = cy;
+    while (left > 0 && !reddish(left - 1, cy)) --left;
+    while (right < 799 && !reddish(right + 1, cy)) ++right;
+    while (upper > top && !reddish(cx, upper - 1)) --upper;
+    while (lower < dialog.height - 1 && !reddish(cx, lower + 1)) ++lower;
+    int w = right - left + 1, h = lower - upper + 1;
+    // 199 x 87 dialog units in a 12-pixel font, with a title bar.
+    EXPECT_GT(w, 240);
+    EXPECT_LT(w, 420);
+    EXPECT_GT(h, 130);
+    EXPECT_LT(h, 240);
+    EXPECT_LE(std::abs(left + right - 800), 4) << "centred across";
+    EXPECT_LE(std::abs(upper + lower - dialog.height), 4) << "centred over the window";
+    // The dialog's face is light, its text dark somewhere inside.
+    uint32_t face = at(left + 4, lower - 4) & 0xFFFFFF;
+    EXPECT_GT(face & 0xFF, 200u);  // blue: the face hides the red game
+    bool dark = false;
+    for (int y = upper; y < lower && !dark; ++y)
+        for (int x = left; x < right && !dark; ++x) dark = ((at(x, y) >> 8) & 0xFF) < 80 && !reddish(x, y);
+    EXPECT_TRUE(dark) << "text is drawn";
+
+    ASSERT_TRUE(platform::InjectKey("Escape", true));
+    ShotDriverDialog cancelled(&list, window, "Escape");
+    EXPECT_EQ(window->RunDialog(cancelled), -1);
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+// Key events put into SDL's queue as the display server would deliver them, for the tests
+// that run the SDL window under a real X server. SDL types stay inside platform/sdl/.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+enum : uint16_t { kInjectAlt = 0x1, kInjectCtrl = 0x2, kInjectShift = 0x4 };
+
+// Queues a key going down (or up) by its SDL scancode name ("Return", "Escape", "Home")
+// with the modifiers held; false when the name is unknown or the queue refuses it.
+bool InjectKey(const char* scancodeName, bool down, uint16_t modifiers = 0);
+
+}  // namespace platform
