@@ -91,10 +91,10 @@ ScriptStateNode* ExecuteChl(ScriptStateNode* node) {
 ScriptStateNode* ExecuteFls(ScriptStateNode* node) {
     const int32_t count = GetValue(Argument(node), 0);
     // Over everything, the message window included; gone on every way out.
-    ViewPtr<DxDraw::DxSurfaceSprite32> flash(new DxDraw::DxSurfaceSprite32(kFlashWidth, kFlashHeight));
+    ViewHolder<DxDraw::DxSurfaceSprite32> flash(new DxDraw::DxSurfaceSprite32(kFlashWidth, kFlashHeight));
     flash->Fill(nullptr, kWhite, 255);
     flash->Hide();
-    if (ssGroup* screen = Game().ScreenView) screen->AddChild(flash.get());
+    if (ssGroup* screen = Game().ScreenView) screen->AddChild(flash.Get());
     for (int32_t i = 0; i < count; ++i) {
         flash->Show();
         WaitTimeOrInput(kFlashMs, 0);
@@ -103,7 +103,7 @@ ScriptStateNode* ExecuteFls(ScriptStateNode* node) {
         WaitTimeOrInput(kFlashMs, 0);
     }
     // The scene ends white under the message window.
-    flash.reset();
+    flash.Reset();
     CutToSolid(kWhite);
     return node->GetNext();
 }

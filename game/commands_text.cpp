@@ -248,7 +248,7 @@ bool PressButton(MessageWindow* window, int index) {
 // The player's wait: the blinking page cursor and the side buttons until the player goes on.
 void WaitForPlayer(int nextPage) {
     MessageWindow* window = StoryWindow();
-    ViewPtr<DxDraw::DxSprite> cursor(window ? window->AddPageCursor() : nullptr);
+    ViewHolder<DxDraw::DxSprite> cursor(window ? window->AddPageCursor() : nullptr);
     if (window) {
         ShowButton(window, MessageWindow::kSkip, SkipAllowed(nextPage));
         ShowButton(window, MessageWindow::kQuickSave, !SceneReplayActive);
@@ -311,7 +311,7 @@ void WaitForPlayer(int nextPage) {
     if (window && lit >= 0) window->SetButtonLevel(lit, MessageWindow::kButtonIdleLevel);
     StopStream(GetChannelKey(kVoiceChannel));
     WaitFrame();
-    cursor.reset();
+    cursor.Reset();
     if (remembered) throw exception;
 }
 
