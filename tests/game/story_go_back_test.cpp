@@ -48,19 +48,23 @@ protected:
     // (answered with answer); the waits seen are kept.
     void PlayAndGoBackAt(int at, const char* answer) {
         host.SetAnswers(answer);
+        const size_t boxes = host.Shown().size();
         bool asked = false;
         player.policy = [this, at, &asked](uint64_t, Player& p) {
-            bool before = clicker.waiting;
-            if (!before && WaitingAtPageEnd()) seen.push_back(Look());
-            if (!asked && WaitingAtPageEnd() && clicker.waits == at && !p.buttons) {
+            const bool newWait = WaitingAtPageEnd() && !clicker.waiting;
+            if (newWait) seen.push_back(Look());
+            if (newWait && !asked && clicker.waits + 1 == at) {
                 asked = true;
-                window->PostMessage(platform::WM_COMMAND, ID_GOBACK, 0);
+                ++clicker.waits;
                 clicker.waiting = true;
+                window->PostMessage(platform::WM_COMMAND, ID_GOBACK, 0);
                 return;
             }
             clicker.Step(p);
         };
         RunText(kThreePages);
+        ASSERT_EQ(host.Shown().size(), boxes + 1);
+        EXPECT_EQ(host.Shown().back().text, u"シナリオを少し戻ります。よろしいですか？");
     }
     PageClicker clicker;
     std::vector<Seen> seen;
