@@ -387,13 +387,12 @@ void RunPageEnd(int nextPage) {
 }
 
 // A jump asked for in the debug window: the screen cut to black and the label's node next.
-bool TakeDebugJump(ScriptStateNode* node, ScriptStateNode** next) {
+void TakeDebugJump(ScriptStateNode* node, ScriptStateNode** next) {
     auto* group = dynamic_cast<ScriptStateGroup_App*>(node->GetGroup());
-    if (!OptionDebug || !group || !group->DebugJumpPending) return false;
+    if (!OptionDebug || !group || !group->DebugJumpPending) return;
     group->DebugJumpPending = 0;
     CutToSolid(0x000000);
     *next = group->FindLabel(group->DebugJumpLabel);
-    return true;
 }
 
 }  // namespace

@@ -279,4 +279,61 @@ TEST_F(StoryTextTest, TheQuickSaveButtonSavesAndTheWaitGoesOn) {
     EXPECT_EQ(contents.resumePage, 0);
 }
 
+TEST_F(StoryTextTest, ANewFontWhileTypingOrWaitingDrawsTheTextAgain) {
+    SetMessageSpeed(3);  // 40 ms a character: typing lasts a while
+    int framesTyping = 0;
+    bool inkedAtWait = false, relaidAtWait = false;
+    player.policy = [&](uint64_t, Player& p) {
+        if (Game().MessageOnScreen == 0 && Game().SceneRoot && StoryWindow() && StoryWindow()->IsVisible() &&
+            ++framesTyping == 5)
+            Game().RedrawFlags |= RF_RELAYOUT;  // the font face changed in the settings
+        if (WaitingAtPageEnd() && !relaidAtWait && !p.buttons) {
+            relaidAtWait = true;
+            Game().RedrawFlags |= RF_RELAYOUT;
+            return;
+        }
+        if (relaidAtWait && WaitingAtPageEnd() && !p.buttons && !inkedAtWait) {
+            inkedAtWait = mess_fixture::Inked(StoryWindow()->GetView(), RECT{0, 36, 700, 66});
+            EXPECT_EQ(Game().RedrawFlags & RF_RELAYOUT, 0) << "the wait drew the text again";
+        }
+        clicker.Step(p);
+    };
+    RunText("あいうえおかきくけこさしすせそ\n\n");
+    EXPECT_EQ(BacklogTexts(), std::vector<std::u16string>{u"あいうえおかきくけこさしすせそ"}) << "no second entry";
+    EXPECT_TRUE(inkedAtWait);
+    EXPECT_EQ(clicker.waits, 1);
+    EXPECT_EQ(Game().RedrawFlags & RF_RELAYOUT, 0);
+}
+
+TEST_F(StoryTextTest, ADebugJumpCutsToBlackAndGoesToTheLabel) {
+    struct Case {
+        int debug;
+        const char16_t* label;
+        std::vector<std::u16string> texts;
+    } cases[] = {
+        {1, u"THERE", {u"あ", u"う"}},
+        {0, u"THERE", {u"あ", u"い", u"う"}},  // only with the debug option
+        {1, u"NOWHERE", {u"あ"}},               // a label that does not exist ends the run
+    };
+    for (const Case& c : cases) {
+        OptionDebug = c.debug;
+        Game().BacklogList.clear();
+        clicker = PageClicker();
+        player.policy = [this](uint64_t, Player& p) { clicker.Step(p); };
+        ScriptStateGroup_App group;
+        Compile(&group, ".GRP BGA0000\nあ\n\n.GRP BGB0000\nい\n\n.LAB THERE\nう\n\n");
+        std::u16string label = c.label;
+        std::copy(label.begin(), label.end(), group.DebugJumpLabel);
+        // The jump is asked for while the first page waits.
+        Probe page(SN_PAGE, [&group](ScriptStateNode* node, StoryCommand real) {
+            if (node->m_nPage == 1) group.DebugJumpPending = 1;
+            return real(node);
+        });
+        group.Run(-1);
+        EXPECT_EQ(BacklogTexts(), c.texts) << c.debug << " " << platform::Utf16ToUtf8(label);
+        EXPECT_EQ(group.DebugJumpPending, c.debug ? 0 : 1);
+    }
+    OptionDebug = 0;
+}
+
 }  // namespace
