@@ -80,18 +80,6 @@ public:
     void Reacquire() override {}
 };
 
-// The run's message window as the game makes it.
-inline ISceneWindow* MakeStoryWindow() {
-    auto* window = new MessageWindow(800, 200, 8, 24, 44, 16, Game().PartsPicture);
-    window->SetPosXY(0, 400);
-    TextScript::DxMessView2* view = window->GetView();
-    view->SetFont(32, 3, GameSettings.m_szFontFace);
-    view->SetTextFlags(view->GetTextFlags() | DxDraw::TS_PROPORTIONAL);
-    window->Hide();
-    window->m_nCharDelayBase = 10;
-    return window;
-}
-
 inline MessageWindow* StoryWindow() { return dynamic_cast<MessageWindow*>(Game().GameMessageWindow); }
 
 // A variable's value in a table, or -1 when it has none.
@@ -233,7 +221,7 @@ protected:
         parts = mess_fixture::MakeParts();
         Game().PartsPicture = parts.Get();
         Game().ScreenView = screen;
-        oldFactory = SetSceneWindowFactory(MakeStoryWindow);
+        oldFactory = SetSceneWindowFactory(CreateGameMessageWindow);
         // Typing and pictures at once unless a test wants them slow.
         SetMessageSpeed(0);
         GameSettings.m_bFastGraphics = 1;
