@@ -308,7 +308,6 @@ void WaitForPlayer(int nextPage) {
         remembered = true;
         exception = e;
     }
-    if (window && lit >= 0) window->SetButtonLevel(lit, MessageWindow::kButtonIdleLevel);
     StopStream(GetChannelKey(kVoiceChannel));
     WaitFrame();
     cursor.Reset();
