@@ -336,4 +336,38 @@ TEST_F(StoryTextTest, ADebugJumpCutsToBlackAndGoesToTheLabel) {
     OptionDebug = 0;
 }
 
+TEST_F(StoryTextTest, AClickWhileTheVoicePlaysEndsAutoModeYetThePageGoesOnUnlessClickedAgain) {
+    SetAutoWait(3);  // 600 ms
+    struct Case {
+        bool secondClick;
+        std::vector<int> waits;
+    } cases[] = {{false, {1, 3}}, {true, {1, 2, 3}}};
+    for (const Case& c : cases) {
+        clicker = PageClicker();
+        clicker.firstPress = [](int wait) { return wait == 0 ? ButtonPoint(MessageWindow::kAuto) : kAwayPoint; };
+        int voiceFrames = 0, sinceClick = -1;
+        player.policy = [&](uint64_t, Player& p) {
+            // On page 2 the voice plays: a click 10 frames into it, maybe another 20 later.
+            if (Game().AutoMode && Game().MessageOnScreen && IsStreamPlaying(GetChannelKey(kVoiceChannel)) &&
+                ++voiceFrames == 10) {
+                p.buttons = 1;
+                sinceClick = 0;
+                return;
+            }
+            if (sinceClick >= 0 && ++sinceClick == 20 && c.secondClick) {
+                p.buttons = 1;
+                return;
+            }
+            if (sinceClick >= 0 && sinceClick < 25 && !WaitingAtPageEnd()) {
+                p.buttons = 0;
+                return;
+            }
+            clicker.Step(p);
+        };
+        RunText("あ\n\n@V01\nい\n\nう\n\n");
+        EXPECT_EQ(clicker.pages, c.waits) << c.secondClick;
+        EXPECT_EQ(Game().AutoMode, 0);
+    }
+}
+
 }  // namespace
