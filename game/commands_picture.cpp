@@ -14,6 +14,7 @@
 #include "game/system_data.h"
 #include "game/transition.h"
 #include "script/script_node.h"
+#include "script/script_text.h"
 #include "script/variables.h"
 
 using TextScript::ScriptStateNode;
@@ -24,20 +25,6 @@ constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 constexpr size_t kSeenPrefixUnits = 3;
 constexpr int kFlashWidth = 800, kFlashHeight = 600;
 constexpr uint32_t kFlashMs = 100;
-
-const char16_t* Argument(const ScriptStateNode* node) {
-    const char16_t* text = node->GetArgument(0);
-    return text ? text : u"";
-}
-
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
-
-bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    return true;
-}
 
 // The screen made solid: at once with instant transitions, else faded.
 void MakeSolid(uint32_t colour, void (*fade)()) {
@@ -54,11 +41,11 @@ void RecordSeenPrefix(const std::u16string& name) {
 
 ScriptStateNode* ExecuteGrp(ScriptStateNode* node) {
     GameState& game = Game();
-    const std::u16string name = Argument(node);
-    if (SameIgnoringCase(name, u"BLACK")) {
+    const std::u16string name = FirstArgument(node);
+    if (EqualsIgnoreCase(name.c_str(), u"BLACK")) {
         MakeSolid(kBlack, FadeToBlack);
         game.SceneGrp.kind = 0;
-    } else if (SameIgnoringCase(name, u"WHITE")) {
+    } else if (EqualsIgnoreCase(name.c_str(), u"WHITE")) {
         MakeSolid(kWhite, FadeToWhite);
         game.SceneGrp.kind = 1;
     } else {
@@ -73,23 +60,23 @@ ScriptStateNode* ExecuteGrp(ScriptStateNode* node) {
 
 ScriptStateNode* ExecuteChr(ScriptStateNode* node) {
     GameState& game = Game();
-    SetSceneBlock(&game.SceneGrp, 3, Argument(node));
+    SetSceneBlock(&game.SceneGrp, 3, FirstArgument(node));
     game.SceneChl.kind = 0;
-    ComposeCharacterImage(Argument(node), SN_CHR);
+    ComposeCharacterImage(FirstArgument(node), SN_CHR);
     game.PendingTransition |= PT_NEW_PICTURE;
     return node->GetNext();
 }
 
 ScriptStateNode* ExecuteChl(ScriptStateNode* node) {
     GameState& game = Game();
-    SetSceneBlock(&game.SceneChl, 1, Argument(node));
-    ComposeCharacterImage(Argument(node), SN_CHL);
+    SetSceneBlock(&game.SceneChl, 1, FirstArgument(node));
+    ComposeCharacterImage(FirstArgument(node), SN_CHL);
     game.PendingTransition |= PT_NEW_PICTURE;
     return node->GetNext();
 }
 
 ScriptStateNode* ExecuteFls(ScriptStateNode* node) {
-    const int32_t count = GetValue(Argument(node), 0);
+    const int32_t count = GetValue(FirstArgument(node), 0);
     // Over everything, the message window included; gone on every way out.
     ViewHolder<DxDraw::DxSurfaceSprite32> flash(new DxDraw::DxSurfaceSprite32(kFlashWidth, kFlashHeight));
     flash->Fill(nullptr, kWhite, 255);
@@ -110,11 +97,9 @@ ScriptStateNode* ExecuteFls(ScriptStateNode* node) {
 
 ScriptStateNode* ExecuteSfs(ScriptStateNode* node) {
     std::vector<std::u16string>& flags = Game().SceneFlagNames;
-    const std::u16string name = Argument(node);
+    const std::u16string name = FirstArgument(node);
     for (const std::u16string& flag : flags)
-        if (SameIgnoringCase(flag, name)) return node->GetNext();
-    std::u16string upper = name;
-    for (char16_t& c : upper) c = Upper(c);
-    flags.push_back(upper);
+        if (EqualsIgnoreCase(flag.c_str(), name.c_str())) return node->GetNext();
+    flags.push_back(UpperCase(name.c_str()));
     return node->GetNext();
 }

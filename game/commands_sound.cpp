@@ -5,6 +5,7 @@
 #include "game/game_sound.h"
 #include "game/game_state.h"
 #include "script/script_node.h"
+#include "script/script_text.h"
 #include "sound/sound.h"
 
 using TextScript::ScriptStateNode;
@@ -14,21 +15,14 @@ namespace {
 // Scene block kinds of an effect channel.
 enum : uint8_t { kSeNone = 0, kSeOnce = 1, kSeLoop = 2 };
 
-const char16_t* Argument(const ScriptStateNode* node) {
-    const char16_t* text = node->GetArgument(0);
-    return text ? text : u"";
-}
-
-bool IsStopName(const char16_t* name) {
-    return name[0] == u'0' && name[1] == u'0' && name[2] == 0;
-}
+bool IsStopName(const char16_t* name) { return EqualsIgnoreCase(name, u"00"); }
 
 SceneStateBlock& EffectBlock(int channel) { return channel == kSe1Channel ? Game().SceneSe1 : Game().SceneSe2; }
 
 // The block is written before the effect plays.
 ScriptStateNode* PlayEffect(ScriptStateNode* node, int channel, uint8_t kind) {
-    SetSceneBlock(&EffectBlock(channel), kind, Argument(node));
-    PlaySe(channel, Argument(node), kind == kSeLoop ? 1 : 0);
+    SetSceneBlock(&EffectBlock(channel), kind, FirstArgument(node));
+    PlaySe(channel, FirstArgument(node), kind == kSeLoop ? 1 : 0);
     return node->GetNext();
 }
 
@@ -41,7 +35,7 @@ ScriptStateNode* StopEffect(ScriptStateNode* node, int channel) {
 }  // namespace
 
 ScriptStateNode* ExecuteWav(ScriptStateNode* node) {
-    const char16_t* name = Argument(node);
+    const char16_t* name = FirstArgument(node);
     GameState& game = Game();
     if (IsStopName(name)) {
         StopStream(GetChannelKey(kBgmChannel));

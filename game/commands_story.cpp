@@ -43,6 +43,11 @@ bool IsNodeType(int type) { return type >= 0 && type < static_cast<int>(std::siz
 
 }  // namespace
 
+const char16_t* FirstArgument(const ScriptStateNode* node) {
+    const char16_t* text = node->GetArgument(0);
+    return text ? text : u"";
+}
+
 StoryCommand FindStoryCommand(int type) { return IsNodeType(type) ? Table().byType[type] : nullptr; }
 
 StoryCommand SetStoryCommand(int type, StoryCommand command) {

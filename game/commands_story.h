@@ -10,6 +10,9 @@ class ScriptStateNode;
 
 using StoryCommand = TextScript::ScriptStateNode* (*)(TextScript::ScriptStateNode* node);
 
+// The node's first argument (the text, name or count of a command), "" when it has none.
+const char16_t* FirstArgument(const TextScript::ScriptStateNode* node);
+
 // The game's command for a node type, or null when the engine runs that type.
 StoryCommand FindStoryCommand(int type);
 // Puts command in place of a type's entry (null gives the type to the engine) and returns

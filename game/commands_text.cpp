@@ -31,6 +31,7 @@
 #include "platform/window.h"
 #include "script/script_node.h"
 #include "script/script_run.h"
+#include "script/script_text.h"
 #include "script/variables.h"
 #include "sound/sound.h"
 
@@ -51,32 +52,11 @@ DxMessView2* StoryView() {
     return window ? window->GetView() : nullptr;
 }
 
-bool SameIgnoringCase(const char16_t* a, const char16_t* b) {
-    for (;; ++a, ++b) {
-        char16_t x = *a >= u'a' && *a <= u'z' ? char16_t(*a - 32) : *a;
-        char16_t y = *b >= u'a' && *b <= u'z' ? char16_t(*b - 32) : *b;
-        if (x != y) return false;
-        if (!x) return true;
-    }
-}
-
-std::u16string UpperCase(const char16_t* text) {
-    std::u16string out(text ? text : u"");
-    for (char16_t& c : out)
-        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-    return out;
-}
-
-const char16_t* Argument(const ScriptStateNode* node) {
-    const char16_t* text = node->GetArgument(0);
-    return text ? text : u"";
-}
-
 bool IsVoiNode(const ScriptStateNode* node) { return node && node->m_nType == SN_VOI; }
 
 // A voice line: "00" stops the voice, any other name plays it (silent while skipping).
 void PlayVoiceLine(const char16_t* name) {
-    if (SameIgnoringCase(name, u"00")) StopStream(GetChannelKey(kVoiceChannel));
+    if (EqualsIgnoreCase(name, u"00")) StopStream(GetChannelKey(kVoiceChannel));
     else PlayBgmOrVoice(kVoiceChannel, name, 0);
 }
 
@@ -143,7 +123,7 @@ void AddBacklogEntry(std::u16string text, const char16_t* voice) {
     std::deque<BacklogEntry>& list = Game().BacklogList;
     BacklogEntry entry;
     entry.text = std::move(text);
-    if (voice && !SameIgnoringCase(voice, u"00")) entry.voice = UpperCase(voice);
+    if (voice && !EqualsIgnoreCase(voice, u"00")) entry.voice = UpperCase(voice);
     list.push_back(std::move(entry));
     while (list.size() > static_cast<size_t>(kBacklogMax)) list.pop_front();
 }
@@ -408,12 +388,12 @@ ScriptStateNode* ExecuteMessage(ScriptStateNode* node) {
     ScriptStateNode* following = node->GetNext();
     const char16_t* voice = nullptr;
     if (IsVoiNode(previous)) {
-        voice = Argument(previous);
+        voice = FirstArgument(previous);
         PlayVoiceLine(voice);
     }
     if (IsVoiNode(following)) {
-        if (!voice) voice = Argument(following);
-        PlayVoiceLine(Argument(following));
+        if (!voice) voice = FirstArgument(following);
+        PlayVoiceLine(FirstArgument(following));
     }
 
     DxMessView2* view = window ? window->GetView() : nullptr;
@@ -426,7 +406,7 @@ ScriptStateNode* ExecuteMessage(ScriptStateNode* node) {
         textColour = view->GetTextColor();
     }
 
-    const std::vector<TextElement> elements = MessageElements(Argument(node));
+    const std::vector<TextElement> elements = MessageElements(FirstArgument(node));
     AddBacklogEntry(TextOf(elements), voice);
 
     if (view) {
@@ -453,7 +433,7 @@ ScriptStateNode* ExecuteVoi(ScriptStateNode* node) {
     // Next to a message the message plays it.
     if ((following && following->m_nType == SN_MESSAGE) || (previous && previous->m_nType == SN_MESSAGE))
         return node->GetNext();
-    PlayVoiceLine(Argument(node));
+    PlayVoiceLine(FirstArgument(node));
     return node->GetNext();
 }
 
