@@ -10,7 +10,6 @@
 #include "game/commands_story.h"
 #include "game/compose.h"
 #include "game/game_state.h"
-#include "game/holders.h"
 #include "game/system_data.h"
 #include "game/transition.h"
 #include "script/script_node.h"

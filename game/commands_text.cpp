@@ -21,7 +21,6 @@
 #include "game/game_sound.h"
 #include "game/game_state.h"
 #include "game/go_back.h"
-#include "game/holders.h"
 #include "game/mess_window.h"
 #include "game/save_slots.h"
 #include "game/screens.h"
