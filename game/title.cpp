@@ -17,6 +17,7 @@
 #include "game/game_state.h"
 #include "game/game_sound.h"
 #include "game/mess_view.h"
+#include "game/panels.h"
 #include "game/picture.h"
 #include "game/save_dialog.h"
 #include "game/screens.h"

@@ -1,7 +1,8 @@
 // The velm program of this build started on the demo data, as `./run.sh play` starts it
 // without a display: headless, from its own folder (the data in "../data/"), with a home of
-// its own. The start script runs, the game ends by itself, and the player's files are
-// written: the settings, and the system data with the prologue marked seen ("REPR").
+// its own, clicking through the pages. The start script runs, the game ends by itself, and
+// the player's files are written: the settings, and the system data with the prologue
+// marked seen ("REPR").
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,13 +31,17 @@ TEST(DemoPlay, TheProgramRunsTheStartScriptOnTheDemoData) {
     fs::remove_all(home);
     fs::create_directories(home);
     std::string settings = home + "/Documents/quorrin/velm_trial";
-    // Clicks through the brand logo and the title into the story.
-    const std::string input = home + "/input.txt";
-    std::ofstream(input) << velm_test::TitleClicks(600);
-    std::string command = "env -u VELM_ANSWERS -u VELM_DIALOGS VELM_INPUT='" + input + "' HOME='" + home +
+    // The player clicks through the brand logo and the title into the story, then every
+    // fourth frame: every page end goes on.
+    {
+        std::ofstream input(home + "/input.txt");
+        input << velm_test::TitleClicks(60) << "61: mouse=100,100\n";
+        for (int frame = 64; frame < 20000; frame += 4) input << frame << ": buttons=L\n" << frame + 1 << ": buttons=\n";
+    }
+    std::string command = "env -u VELM_INPUT -u VELM_ANSWERS -u VELM_DIALOGS HOME='" + home +
                           "' XDG_CONFIG_HOME='" + home + "/.config' XDG_DOCUMENTS_DIR='" + home +
                           "/Documents' VELM_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-                          "VELM_MAX_FRAMES=600 VELM_BOX_LOG='" + home + "/boxes.log' '" VELM_PROGRAM_PATH "' 2>'" +
+                          "VELM_MAX_FRAMES=20000 VELM_INPUT='" + home + "/input.txt' VELM_BOX_LOG='" + home + "/boxes.log' '" VELM_PROGRAM_PATH "' 2>'" +
                           home + "/stderr.txt'";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
