@@ -80,9 +80,9 @@ protected:
         env["VELM_BOX_LOG"] = BoxLog();
         env["VELM_MAX_FRAMES"] = "600";
         // Clicks through the brand logo and the title screen into the story.
-        const std::string input = m_root / "input.txt";
-        WriteText(input, game_test::TitleClicks(600));
-        env["VELM_INPUT"] = input;
+        const std::string clicks = m_root / "title_clicks.txt";
+        WriteText(clicks, game_test::TitleClicks(600));
+        env["VELM_INPUT"] = clicks;
         for (const auto& [key, value] : extra) env[key] = value;
         env["HOME"] = m_root / "home";
         env["XDG_CONFIG_HOME"] = m_root / "home/.config";
