@@ -68,6 +68,7 @@ public:
     std::vector<int> waitedPages;  // the page node's number of each
     int unplanned = 0;             // choice and route screens the plan did not foresee
     int ending = -1;               // the ending command that ran last
+    uint64_t endingFrame = 0;      // the frame it began at
 
     // The held keys changed from the next frame on (called between frames).
     void Hold(const std::string& keys) {
@@ -84,7 +85,10 @@ private:
     ScriptStateNode* Around(ScriptStateNode* node) {
         const int type = node->m_nType;
         if (type == SN_PAGE && atPage) atPage(node);
-        if (type == SN_END || type == SN_END1 || type == SN_END2) ending = type;
+        if (type == SN_END || type == SN_END1 || type == SN_END2) {
+            ending = type;
+            endingFrame = FrameCount();
+        }
         m_screen = type == SN_PAGE ? PageEnd : type == SN_SEL ? Choice : type == SN_SSL ? Route : None;
         m_page = node->m_nPage;
         m_clicked = m_inWait = false;
