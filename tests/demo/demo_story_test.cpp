@@ -1,9 +1,10 @@
 // The demo played through in this process as the program plays it (the start-up, the run
-// loop, the real message window, headless input and sound): every page read to the end
-// with clicks and a quick save on the way, then a new start that quick-loads it and finds
-// the same page, picture, music and variables; "save00.dat" holds the read pages. The same
-// route played with Ctrl held takes far fewer frames, and with Shift held the read pages
-// go by themselves.
+// loop, the real message window, headless input and sound): the first route read to its
+// ending by clicks at every page end, its choice and its route cards, with a quick save on
+// the way, the ending's roll and the title after it; then a new start that quick-loads the
+// save and finds the same page, picture, music and variables; "save00.dat" holds the read
+// pages. The same route played with Ctrl held reaches its ending in far fewer frames, and
+// with Shift held the read pages go by themselves.
 #include <gtest/gtest.h>
 
 #include <cstdio>
