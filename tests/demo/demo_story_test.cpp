@@ -1,14 +1,15 @@
 // The demo played through in this process as the program plays it (the start-up, the run
-// loop, the real message window, headless input and sound): every page read to the end
-// with clicks and a quick save on the way, then a new start that quick-loads it and finds
-// the same page, picture, music and variables; "save00.dat" holds the read pages. The same
-// route played with Ctrl held takes far fewer frames, and with Shift held the read pages
-// go by themselves.
+// loop, the real message window, headless input and sound): the first route read to its
+// ending by clicks at every page end, its choice and its route cards, with a quick save on
+// the way, the ending's roll and the title after it; then a new start that quick-loads the
+// save and finds the same page, picture, music and variables; "save00.dat" holds the read
+// pages. The same route played with Ctrl held reaches its ending in far fewer frames, and
+// with Shift held the read pages go by themselves.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "script/script_node.h"
 #include "script/script_run.h"
 #include "script/variables.h"
+#include "tests/demo/demo_player.h"
 
 namespace {
 
@@ -81,14 +83,13 @@ uint64_t ScreenSum() {
     return sum;
 }
 
-// The probe in place of the page node: it notes the page end, then gives the player's
-// input for its wait, then runs the real page end.
-StoryCommand g_realPage = nullptr;
-std::function<void(ScriptStateNode*)> g_atPage;
-std::string s_heldKeys;  // held all through a play, as the input script names them
-ScriptStateNode* ProbePage(ScriptStateNode* node) {
-    if (g_atPage) g_atPage(node);
-    return g_realPage(node);
+using namespace demo_player;
+
+// The first route: the lantern shop, then A and AB, to Akari's ending.
+const std::deque<Click> kFirstRoute = {{Click::Choice, 0}, {Click::Route, kCardA}, {Click::Route, kCardAB}};
+
+platform::HeadlessInputSource* GameInput() {
+    return MainApp && MainApp->m_hWnd ? dynamic_cast<platform::HeadlessInputSource*>(MainApp->m_hWnd->Input()) : nullptr;
 }
 
 class DemoStoryTest : public ::testing::Test {
@@ -108,13 +109,8 @@ protected:
         SettingsFolder = platform::Utf8ToUtf16(home + "/settings");
         IniPath = SettingsFolder + u"/velm.ini";
         platform::GetHeadlessMessageBoxHost().SetAnswers("");
-        g_realPage = SetStoryCommand(SN_PAGE, ProbePage);
     }
     void TearDown() override {
-        if (g_realPage) SetStoryCommand(SN_PAGE, g_realPage);
-        g_realPage = nullptr;
-        g_atPage = nullptr;
-        s_heldKeys.clear();
         unsetenv("VELM_INPUT");
         unsetenv("VELM_MAX_FRAMES");
         platform::GetHeadlessMessageBoxHost().SetAnswers("");
@@ -123,22 +119,6 @@ protected:
         std::filesystem::remove_all(home);
     }
 
-    // Input from the next frame on; the keys held stay held (a new script starts with
-    // nothing held, and its frame numbers are those of the frame step).
-    static void Input(const std::string& script) {
-        auto* source = dynamic_cast<platform::HeadlessInputSource*>(MainApp->m_hWnd->Input());
-        ASSERT_NE(source, nullptr);
-        std::string error;
-        ASSERT_TRUE(source->LoadScript(std::to_string(FrameCount()) + ": mouse=100,100 key=" + s_heldKeys + "\n" + script,
-                                       &error))
-            << error;
-    }
-    // A click at (x, y) after the given number of frames, the pointer then put back away.
-    static std::string ClickAt(int x, int y, int after = 1) {
-        const uint64_t f = FrameCount() + static_cast<uint64_t>(after);
-        return std::to_string(f) + ": mouse=" + std::to_string(x) + "," + std::to_string(y) + " buttons=L\n" +
-               std::to_string(f + 1) + ": buttons=\n" + std::to_string(f + 2) + ": mouse=100,100\n";
-    }
     static PageState Look(int page) {
         PageState s;
         s.page = page;
@@ -167,31 +147,51 @@ protected:
         return frames;
     }
 
+    // Plays the first route to its ending with the keys held all the way (as the input
+    // script names them), the ending's roll and the title, where F12 quits; returns the
+    // frames the story took up to its ending.
+    uint64_t PlayFirstRoute(DemoPlayer& player, const std::string& held, const char* what) {
+        player.plan = kFirstRoute;
+        player.quitAfterEnding = true;
+        player.heldKeys = held;
+        const uint64_t frames = Play(("0: mouse=100,100 key=" + held + "\n").c_str());
+        EXPECT_EQ(player.ending, SN_END);
+        EXPECT_TRUE(player.plan.empty()) << player.plan.size() << " clicks left";
+        EXPECT_EQ(player.unplanned, 0);
+        std::printf("[ frames ] the route %s: %llu frames to the ending, %llu with the roll, %d page ends waited\n", what,
+                    static_cast<unsigned long long>(player.endingFrame), static_cast<unsigned long long>(frames),
+                    player.waits);
+        return player.endingFrame;
+    }
+
     std::string home;
 };
 
 TEST_F(DemoStoryTest, TheFirstRouteWithClicksAQuickSaveAndItsLoadAndWithSkipping) {
-    // First start: a click at every page end that waits; the quick save button at the
-    // tenth of them (the wait goes on), then the click that goes on.
-    std::vector<int> waitedPages, allPages;
+    // First start: a click at every page end that waits, the planned option at every choice
+    // and route screen; the quick save button at the tenth wait (the wait goes on), then
+    // the click that goes on. The ending's roll leads back to the title, where F12 quits.
+    std::vector<int> allPages, waitedPages;
+    uint64_t clickFrames = 0;
     PageState atSave;
     int waits = 0;
-    g_atPage = [&](ScriptStateNode* node) {
-        allPages.push_back(node->m_nPage);
-        if (!Game().MessageOnScreen) return;
-        waitedPages.push_back(node->m_nPage);
-        if (++waits == 10) {
+    {
+        DemoPlayer player(GameInput);
+        player.plan = kFirstRoute;
+        player.quitAfterEnding = true;
+        player.atPage = [&](ScriptStateNode* node) {
+            if (player.ending != -1) return;  // the next start, which F12 ends
+            allPages.push_back(node->m_nPage);
+            if (!Game().MessageOnScreen || ++waits != 10) return;
             atSave = Look(node->m_nPage);
             atSave.page = CurrentPage;  // the save resumes after the page before this one
-            Input(ClickAt(770, 452 + 24 * 3) + ClickAt(100, 100, 5));
-        } else {
-            Input(ClickAt(100, 100));
-        }
-    };
-    const uint64_t clickFrames = Play("0: mouse=100,100\n");
-    ASSERT_GT(waits, 10);
-    std::printf("[ frames ] the route with clicks: %llu frames, %zu page ends, %d waited\n",
-                static_cast<unsigned long long>(clickFrames), allPages.size(), waits);
+        };
+        player.pagePress = [](int wait, int press) { return wait == 9 && press == 0 ? ButtonPoint(3) : kAwayPoint; };
+        clickFrames = PlayFirstRoute(player, "", "with clicks");
+        ASSERT_GT(waits, 10);
+        EXPECT_EQ(player.waits, waits) << "every page end with text waited";
+        waitedPages = player.waitedPages;
+    }
 
     // The quick save: slot 91 with the page, picture and music of that page end.
     SlotFileContents slot;
@@ -215,23 +215,25 @@ TEST_F(DemoStoryTest, TheFirstRouteWithClicksAQuickSaveAndItsLoadAndWithSkipping
     // run's first wait shows the saved page end again; then F12.
     ResetGameState();
     ResetSettings();
-    s_heldKeys.clear();
     platform::GetHeadlessMessageBoxHost().SetAnswers("yes");
     PageState afterLoad;
     int calls = 0;
-    g_atPage = [&](ScriptStateNode* node) {
-        if (!Game().MessageOnScreen) return;
-        if (++calls == 1) {
-            // The quick load button, then "はい" of the drawn question.
-            Input(ClickAt(770, 452 + 24 * 4) + ClickAt(310, 200, 10));
-            return;
-        }
-        afterLoad = Look(node->m_nPage);
-        afterLoad.page = CurrentPage;
-        s_heldKeys = "F12";
-        Input("");
-    };
-    Play("0: mouse=100,100\n");
+    {
+        DemoPlayer player(GameInput);
+        player.plan = kFirstRoute;
+        // The quick load button, then "はい" of the drawn question once it is up.
+        player.pagePress = [](int wait, int press) {
+            if (wait != 0) return kAwayPoint;
+            return press == 0 ? ButtonPoint(4) : press == 2 ? POINT{310, 200} : kAwayPoint;
+        };
+        player.atPage = [&](ScriptStateNode* node) {
+            if (!Game().MessageOnScreen || ++calls != 2) return;
+            afterLoad = Look(node->m_nPage);
+            afterLoad.page = CurrentPage;
+            player.Hold("F12");
+        };
+        Play("0: mouse=100,100\n");
+    }
     ASSERT_EQ(calls, 2);
     EXPECT_EQ(afterLoad.page, atSave.page);
     EXPECT_EQ(afterLoad.picture, atSave.picture);
@@ -243,31 +245,23 @@ TEST_F(DemoStoryTest, TheFirstRouteWithClicksAQuickSaveAndItsLoadAndWithSkipping
     // pages still wait for their clicks.
     ResetGameState();
     ResetSettings();
-    std::vector<int> ctrlWaits;
-    g_atPage = [&](ScriptStateNode* node) {
-        if (!Game().MessageOnScreen) return;
-        ctrlWaits.push_back(node->m_nPage);
-        Input(ClickAt(100, 100));
-    };
-    s_heldKeys = "\"Left Ctrl\"";
-    const uint64_t ctrlFrames = Play("0: mouse=100,100 key=\"Left Ctrl\"\n");
-    std::printf("[ frames ] the route with Ctrl held: %llu frames\n", static_cast<unsigned long long>(ctrlFrames));
-    EXPECT_EQ(ctrlWaits, waitedPages) << "every page shown";
-    EXPECT_LT(ctrlFrames * 2, clickFrames);
+    {
+        DemoPlayer player(GameInput);
+        const uint64_t ctrlFrames = PlayFirstRoute(player, "\"Left Ctrl\"", "with Ctrl held");
+        EXPECT_EQ(player.waitedPages, waitedPages) << "every page shown";
+        EXPECT_LT(ctrlFrames * 2, clickFrames);
+    }
 
-    // Fourth start, Shift held from the first page end: the read pages go by themselves.
+    // Fourth start, Shift held: the read pages go by themselves; the choices still wait
+    // for their clicks, and the route screens' fades and the picture after each (skipping
+    // stopped at the choice until the next page end) take their time.
     ResetGameState();
     ResetSettings();
     GameSettings.m_bStopSkipAtUnread = 1;
-    int shiftWaits = 0;
-    g_atPage = [&](ScriptStateNode*) {
-        if (Game().MessageOnScreen && Game().SkipMode == SKIP_OFF) ++shiftWaits;
-    };
-    s_heldKeys = "\"Left Shift\"";
-    const uint64_t shiftFrames = Play("0: mouse=100,100 key=\"Left Shift\"\n");
-    std::printf("[ frames ] the route skipped with Shift held: %llu frames\n",
-                static_cast<unsigned long long>(shiftFrames));
-    EXPECT_LT(shiftFrames * 4, clickFrames);
+    {
+        DemoPlayer player(GameInput);
+        EXPECT_LT(PlayFirstRoute(player, "\"Left Shift\"", "skipped with Shift held") * 3, clickFrames);
+    }
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "script/variables.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/mess_fixture.h"
+#include "tests/game/page_wait.h"
 #include "tests/sound/sound_fixture.h"
 #include "tests/test_files.h"
 
@@ -88,14 +89,7 @@ inline int32_t ValueIn(const VariableTable& table, const char16_t* name) {
     return v ? v->m_nValue : -1;
 }
 
-// The page end waits for the player while its cursor is in the window.
-inline bool WaitingAtPageEnd() {
-    MessageWindow* window = StoryWindow();
-    if (!window) return false;
-    int children = 0;
-    for (ssView* v = window->GetFirstChild(); v; v = v->GetNextSibling()) ++children;
-    return children > 2 + MessageWindow::kButtonCount;
-}
+using game_test::WaitingAtPageEnd;
 
 // Ogg members: a tone of the given length, and one that is silent for its first half.
 inline std::vector<uint8_t> ToneOgg(long frames) {

@@ -1,0 +1,179 @@
+// The player of the demo scenario, as the demo tests play it headless: at every page end
+// that waits it clicks (away from the side buttons unless told otherwise), and when a
+// choice or the route screen is up it clicks the option its plan names. While a page end,
+// a choice or a route screen runs it looks at the screen once a frame from inside the
+// frame step, and it clicks through the headless input source the game reads.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/frame.h"
+#include "dxdraw/sprite.h"
+#include "game/commands_story.h"
+#include "game/game_state.h"
+#include "game/mess_view.h"
+#include "platform/headless/input_headless.h"
+#include "script/script_exception.h"
+#include "script/script_node.h"
+#include "tests/game/frame_probe.h"
+#include "tests/game/page_wait.h"
+
+namespace demo_player {
+
+using TextScript::ScriptStateNode;
+
+// One planned click: an option of a SEL choice (its index), or a route card (its x on the
+// screen).
+struct Click {
+    enum Kind { Choice, Route } kind;
+    int value;
+};
+constexpr int kCardA = 36, kCardB = 222, kCardC = 408, kCardAB = 36, kCardCD = 408;
+
+// Where the side buttons are (the window at y 400) and a place away from them.
+inline POINT ButtonPoint(int index) { return POINT{770, 452 + 24 * index}; }
+constexpr POINT kAwayPoint{100, 100};
+
+class DemoPlayer {
+public:
+    // input: the source the game reads now (each start of the game makes a window of its own).
+    explicit DemoPlayer(std::function<platform::HeadlessInputSource*()> input) : m_input(std::move(input)) {
+        s_player = this;
+        for (int type : kWrapped) m_real[type] = SetStoryCommand(type, Wrapper);
+    }
+    ~DemoPlayer() {
+        for (int type : kWrapped) SetStoryCommand(type, m_real[type]);
+        s_player = nullptr;
+    }
+    DemoPlayer(const DemoPlayer&) = delete;
+    DemoPlayer& operator=(const DemoPlayer&) = delete;
+
+    std::deque<Click> plan;
+    // Where press n of wait w goes (null: away from the buttons).
+    std::function<POINT(int wait, int press)> pagePress;
+    // Called at each page node before its page end.
+    std::function<void(ScriptStateNode*)> atPage;
+    // Keys held all through, as the input script names them ("" none).
+    std::string heldKeys;
+    // F12 after the ending and its roll: the game quits at the next start's first frame.
+    bool quitAfterEnding = false;
+
+    int waits = 0;                 // page ends that waited
+    std::vector<int> waitedPages;  // the page node's number of each
+    int unplanned = 0;             // choice and route screens the plan did not foresee
+    int ending = -1;               // the ending command that ran last
+    uint64_t endingFrame = 0;      // the frame it began at
+
+    // The held keys changed from the next frame on (called between frames).
+    void Hold(const std::string& keys) {
+        heldKeys = keys;
+        Load(FrameCount(), "");
+    }
+
+private:
+    enum Screen { None, PageEnd, Choice, Route };
+    static constexpr int kWrapped[] = {SN_PAGE, SN_SEL, SN_SSL, SN_END, SN_END1, SN_END2};
+
+    static ScriptStateNode* Wrapper(ScriptStateNode* node) { return s_player->Around(node); }
+
+    ScriptStateNode* Around(ScriptStateNode* node) {
+        const int type = node->m_nType;
+        if (type == SN_PAGE && atPage) atPage(node);
+        if (type == SN_END || type == SN_END1 || type == SN_END2) {
+            ending = type;
+            endingFrame = FrameCount();
+        }
+        m_screen = type == SN_PAGE ? PageEnd : type == SN_SEL ? Choice : type == SN_SSL ? Route : None;
+        m_page = node->m_nPage;
+        m_clicked = m_inWait = false;
+        if (m_nextFrame > FrameCount() + 4) m_nextFrame = 0;  // a new start of the game counts from 0
+        std::optional<game_test::ProbeInstalled> probe;
+        if (auto* root = dynamic_cast<ssGroup*>(FrameRootGroup); root && m_screen != None)
+            probe.emplace(root, [this](uint64_t frame) { Look(frame); });
+        try {
+            ScriptStateNode* next = m_real[type](node);
+            m_screen = None;
+            return next;
+        } catch (...) {
+            m_screen = None;
+            if (ending == type && quitAfterEnding) Hold("F12");
+            throw;
+        }
+    }
+
+    // Once a frame while a screen of the story runs: the next press, when one is due.
+    void Look(uint64_t frame) {
+        if (frame < m_nextFrame) return;  // a press still going on
+        if (m_screen == PageEnd) {
+            if (!game_test::WaitingAtPageEnd()) {
+                m_inWait = false;
+                return;
+            }
+            if (!m_inWait) {
+                m_inWait = true;
+                ++waits;
+                waitedPages.push_back(m_page);
+                m_presses = 0;
+            }
+            Press(frame, pagePress ? pagePress(waits - 1, m_presses) : kAwayPoint);
+            ++m_presses;
+            return;
+        }
+        const bool choice = m_screen == Choice;
+        if (m_clicked || !(choice ? ChoiceUp() : RouteUp())) return;
+        m_clicked = true;
+        if (plan.empty() || (plan.front().kind == Click::Choice) != choice) {
+            ++unplanned;
+            return;
+        }
+        const int value = plan.front().value;
+        plan.pop_front();
+        Press(frame, choice ? POINT{400, 168 + 42 * value} : POINT{value + 60, 300});
+    }
+
+    // The option lines of a choice are the top layer's last view while it is up.
+    static bool ChoiceUp() {
+        ssGroup* top = Game().SceneLayers[kSceneLayerCount - 1];
+        return top && dynamic_cast<TextScript::DxMessView2*>(top->GetLastChild());
+    }
+    // The last route card is a sprite at y 197 on top of the screen while the cards are up.
+    static bool RouteUp() {
+        ssGroup* screen = Game().ScreenView;
+        auto* s = screen ? dynamic_cast<DxDraw::DxSprite*>(screen->GetLastChild()) : nullptr;
+        return s && s->m_fPos[1] == 197;
+    }
+
+    // The pointer to p on the next frame, the left button down and up on the two after it,
+    // the pointer back away.
+    void Press(uint64_t frame, POINT p) {
+        const uint64_t f = frame + 1;
+        Load(f, std::to_string(f) + ": mouse=" + std::to_string(p.x) + "," + std::to_string(p.y) + "\n" +
+                    std::to_string(f + 1) + ": buttons=L\n" + std::to_string(f + 2) + ": buttons=\n" +
+                    std::to_string(f + 3) + ": mouse=100,100\n");
+        m_nextFrame = f + 3;
+    }
+    // A new script from frame on: the held keys first (a new script starts with nothing held).
+    void Load(uint64_t frame, const std::string& lines) {
+        platform::HeadlessInputSource* source = m_input();
+        ASSERT_NE(source, nullptr);
+        std::string error;
+        ASSERT_TRUE(source->LoadScript(std::to_string(frame) + ": key=" + heldKeys + "\n" + lines, &error)) << error;
+    }
+
+    static inline DemoPlayer* s_player = nullptr;
+    std::function<platform::HeadlessInputSource*()> m_input;
+    StoryCommand m_real[256] = {};
+    Screen m_screen = None;
+    int m_page = -1;
+    bool m_clicked = false, m_inWait = false;
+    int m_presses = 0;
+    uint64_t m_nextFrame = 0;
+};
+
+}  // namespace demo_player
