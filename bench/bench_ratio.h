@@ -1,11 +1,13 @@
 // The benchmarks' common main: run every benchmark with the console report, keep each one's
-// time per iteration, and hand the times to a printer of ratios against the peers.
+// time per iteration (the median of its repetitions, with --benchmark_repetitions), and hand
+// the times to a printer of ratios against the peers.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,6 +22,15 @@ public:
         auto it = m_times.find(name);
         return it == m_times.end() ? 0 : it->second;
     }
+    // One repetition's time; the name's time becomes the median of its repetitions.
+    void Add(const std::string& name, double time) {
+        std::vector<double>& runs = m_runs[name];
+        runs.push_back(time);
+        std::vector<double> sorted = runs;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        m_times[name] = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
     void Set(const std::string& name, double time) { m_times[name] = time; }
     const std::map<std::string, double>& All() const { return m_times; }
     // Prints "label: a / b" when both ran.
@@ -30,13 +41,18 @@ public:
 
 private:
     std::map<std::string, double> m_times;
+    std::map<std::string, std::vector<double>> m_runs;
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0) m_times.Set(r.benchmark_name(), r.GetAdjustedRealTime());
+        // With --benchmark_report_aggregates_only only the aggregates arrive: take the median.
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0) m_times.Add(r.benchmark_name(), r.GetAdjustedRealTime());
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                m_times.Set(r.run_name.str(), r.GetAdjustedRealTime());
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     const RunTimes& Times() const { return m_times; }

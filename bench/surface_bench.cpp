@@ -13,6 +13,7 @@
 
 #include "bench/bench_ratio.h"
 #include "dxdraw/blend.h"
+#include "dxdraw/cpu.h"
 #include "dxdraw/pixelop32.h"
 
 namespace {
@@ -108,10 +109,12 @@ void RunPixman(benchmark::State& state, PixmanMask maskKind, int level, Alpha al
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
 }
 
-void FillScalar(benchmark::State& state, bool vector) {
+using FillFunc = void (*)(void*, int32_t, int32_t, uint32_t, int32_t);
+
+void FillEngine(benchmark::State& state, FillFunc fill) {
     std::vector<uint32_t> dst(static_cast<size_t>(kWidth) * kHeight);
     for (auto _ : state) {
-        (vector ? FillRect32Mmx : FillRect32)(dst.data(), kWidth, kPitch, 0x00123456, kHeight);
+        fill(dst.data(), kWidth, kPitch, 0x00123456, kHeight);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
@@ -135,7 +138,8 @@ void Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
 }
 
-// Every case as a group of peers: NAME/scalar, NAME/sse2, NAME/pixman.
+// Every case as a group of peers: NAME/scalar, NAME/sse2, NAME/avx2 (where the processor has
+// it), NAME/pixman.
 struct Case {
     const char* name;
     uint32_t op, mode;
@@ -153,22 +157,31 @@ const Case kCases[] = {
 };
 
 void RegisterAll() {
+    const bool avx2 = HasAvx2();
+    if (!avx2) std::printf("this processor has no AVX2: no avx2 rows\n");
     for (const Case& c : kCases) {
         const std::string n = c.name;
         benchmark::RegisterBenchmark((n + "/scalar").c_str(), [c](benchmark::State& s) {
             RunKernel(s, PixelOpTable32, c.op, c.mode, c.level, c.alpha);
         })->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((n + "/sse2").c_str(), [c](benchmark::State& s) {
-            RunKernel(s, PixelOpTable32Mmx, c.op, c.mode, c.level, c.alpha);
+            RunKernel(s, PixelOpTable32Sse2, c.op, c.mode, c.level, c.alpha);
         })->Unit(benchmark::kMicrosecond);
+        if (avx2)
+            benchmark::RegisterBenchmark((n + "/avx2").c_str(), [c](benchmark::State& s) {
+                RunKernel(s, PixelOpTable32Avx2, c.op, c.mode, c.level, c.alpha);
+            })->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((n + "/pixman").c_str(), [c](benchmark::State& s) {
             RunPixman(s, c.pixmanMask, c.level, c.alpha);
         })->Unit(benchmark::kMicrosecond);
     }
-    benchmark::RegisterBenchmark("Fill/scalar", [](benchmark::State& s) { FillScalar(s, false); })
+    benchmark::RegisterBenchmark("Fill/scalar", [](benchmark::State& s) { FillEngine(s, FillRect32); })
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Fill/sse2", [](benchmark::State& s) { FillScalar(s, true); })
+    benchmark::RegisterBenchmark("Fill/sse2", [](benchmark::State& s) { FillEngine(s, FillRect32Sse2); })
         ->Unit(benchmark::kMicrosecond);
+    if (avx2)
+        benchmark::RegisterBenchmark("Fill/avx2", [](benchmark::State& s) { FillEngine(s, FillRect32Avx2); })
+            ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Fill/pixman", FillPixman)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Memcpy", Memcpy)->Unit(benchmark::kMicrosecond);
 }

@@ -80,6 +80,16 @@ CpuIdentification ReadCpuIdentification() {
 
 int IsMmxAvailable() { return MmxFromIdentification(ReadCpuIdentification()); }
 
+bool HasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    // The compiler's check reads the identification leaves and the system's saved-state mask.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
 void DetectMmx() { g_mmxAvailable = g_mmxInUse = IsMmxAvailable() != 0; }
 
 void EnableMmx(int on) {

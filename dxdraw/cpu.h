@@ -20,6 +20,10 @@ CpuIdentification ReadCpuIdentification();
 // 1 when this processor reports MMX.
 int IsMmxAvailable();
 
+// True when the processor and the system let AVX2 registers be used (the wider form of the
+// 32-bit vector kernels).
+bool HasAvx2();
+
 // Both flags become IsMmxAvailable().
 void DetectMmx();
 // With MMX available, MMX in use becomes on; otherwise nothing changes.

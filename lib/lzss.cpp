@@ -1,5 +1,10 @@
 // LZSS decoder and encoder. The encoder only refers to bytes it has produced itself, never to
 // the ring's initial zeros, so it does not depend on how the ring starts beyond position 4078.
+//
+// The decoder keeps no ring: output byte j is written to ring position (4078 + j) mod 4096,
+// so at output position n a reference to ring position p reads the byte d = (4078 + n - p)
+// mod 4096 positions back (4096 when that is 0), the same for every byte of the reference;
+// before the output's start lie the ring's zeros. The output is therefore its own ring.
 #include "lib/lzss.h"
 
 #include <cstring>
@@ -10,15 +15,75 @@ constexpr size_t kRingMask = kLzssRingSize - 1;
 constexpr size_t kRingStart = kLzssRingSize - kLzssMaxMatch;  // 4078
 constexpr size_t kMaxDistance = kLzssRingSize - 1;
 
+// The fast groups of eight items copy in fixed-size pieces that may write up to this many
+// bytes past the item's end; later items write those bytes again.
+constexpr size_t kOverrun = 32;
+// A group needs at most 17 input bytes (a flag byte and eight references) and writes at most
+// 8 * 18 bytes plus the overrun; the input margin is large enough that the exact items after
+// the last fast group write more than the overrun (nine input bytes give at least eight
+// output bytes), so nothing is left past the bytes returned.
+constexpr size_t kFastInput = 64;
+constexpr size_t kFastOutput = 8 * kLzssMaxMatch + kOverrun;
+
+// How far back a reference to ring position pos reaches from output position out: 1 to 4096.
+inline size_t Distance(size_t out, size_t pos) { return ((kRingStart + out - pos - 1) & kRingMask) + 1; }
+
+template <size_t N>
+inline void CopyPiece(uint8_t* to, const uint8_t* from) {
+    uint8_t piece[N];
+    std::memcpy(piece, from, N);
+    std::memcpy(to, piece, N);
+}
+
+// One reference inside a fast group. Pieces of 16 (or 8) bytes are safe when the distance is
+// at least the piece: each piece reads only bytes already written.
+inline void CopyReference(uint8_t* output, size_t out, size_t distance, size_t length) {
+    uint8_t* to = output + out;
+    if (distance > out) {
+        for (size_t k = 0; k < length; ++k, ++out) output[out] = out >= distance ? output[out - distance] : 0;
+    } else if (distance >= 16) {
+        CopyPiece<16>(to, to - distance);
+        CopyPiece<16>(to + 16, to + 16 - distance);
+    } else if (distance >= 8) {
+        CopyPiece<8>(to, to - distance);
+        CopyPiece<8>(to + 8, to + 8 - distance);
+        CopyPiece<8>(to + 16, to + 16 - distance);
+    } else {
+        for (size_t k = 0; k < length; ++k) to[k] = to[k - distance];
+    }
+}
+
 }  // namespace
 
 size_t DecodeLzss(uint8_t* output, size_t outputSize, const uint8_t* input, size_t inputSize) {
-    uint8_t ring[kLzssRingSize];
-    // Bytes 4078.. are left to us; a valid stream writes them before referring to them.
-    std::memset(ring, 0, sizeof ring);
-    size_t r = kRingStart;
     size_t in = 0;
     size_t out = 0;
+    // Whole groups while the input and the output have room for the largest one. A run of
+    // literals is copied as one piece of eight bytes.
+    while (inputSize - in >= kFastInput && outputSize - out >= kFastOutput) {
+        unsigned flags = input[in++];
+        unsigned items = 8;
+        while (items) {
+            if (flags & 1) {
+                // Bits above the group's items are clear, so the run stops there.
+                const unsigned run = static_cast<unsigned>(__builtin_ctz(~flags));
+                CopyPiece<8>(output + out, input + in);
+                in += run;
+                out += run;
+                flags >>= run;
+                items -= run;
+                continue;
+            }
+            const unsigned b0 = input[in], b1 = input[in + 1];
+            in += 2;
+            const size_t length = (b1 & 0x0Fu) + kLzssMinMatch;
+            CopyReference(output, out, Distance(out, b0 | ((b1 & 0xF0u) << 4)), length);
+            out += length;
+            flags >>= 1;
+            --items;
+        }
+    }
+    // The rest item by item, exactly as the format reads.
     unsigned flags = 0;
     while (out < outputSize) {
         flags >>= 1;
@@ -28,23 +93,16 @@ size_t DecodeLzss(uint8_t* output, size_t outputSize, const uint8_t* input, size
         }
         if (flags & 1) {
             if (in >= inputSize) break;
-            uint8_t c = input[in++];
-            output[out++] = c;
-            ring[r] = c;
-            r = (r + 1) & kRingMask;
+            output[out++] = input[in++];
             continue;
         }
         if (inputSize - in < 2) break;
-        unsigned b0 = input[in], b1 = input[in + 1];
+        const unsigned b0 = input[in], b1 = input[in + 1];
         in += 2;
-        size_t pos = b0 | ((b1 & 0xF0u) << 4);
-        size_t length = (b1 & 0x0Fu) + kLzssMinMatch;
-        for (size_t k = 0; k < length && out < outputSize; ++k) {
-            uint8_t c = ring[(pos + k) & kRingMask];
-            output[out++] = c;
-            ring[r] = c;
-            r = (r + 1) & kRingMask;
-        }
+        const size_t distance = Distance(out, b0 | ((b1 & 0xF0u) << 4));
+        const size_t length = (b1 & 0x0Fu) + kLzssMinMatch;
+        for (size_t k = 0; k < length && out < outputSize; ++k, ++out)
+            output[out] = out >= distance ? output[out - distance] : 0;
     }
     return out;
 }

@@ -12,9 +12,10 @@ constexpr size_t kLzssRingSize = 4096;
 constexpr size_t kLzssMaxMatch = 18;
 constexpr size_t kLzssMinMatch = 3;
 
-// Unpacks input into output, writing at most outputSize bytes; returns the bytes written.
-// Ends when the input is used up, also in the middle of an item, or when the output is full.
-// The ring is local to the call, so members may be unpacked on several threads at once.
+// Unpacks input into output, writing at most outputSize bytes; returns the bytes written, and
+// the bytes past them are left as they were. Ends when the input is used up, also in the
+// middle of an item, or when the output is full. The output serves as the ring, so members
+// may be unpacked on several threads at once.
 size_t DecodeLzss(uint8_t* output, size_t outputSize, const uint8_t* input, size_t inputSize);
 
 // Packs data so that DecodeLzss gives it back: greedy longest matches (hash chains) over the

@@ -31,6 +31,9 @@ namespace {
 constexpr float kMenuFontSize = 16.0f;
 constexpr float kDialogFontSize = 12.0f;  // 9 points, the dialogs' font
 constexpr uint32_t kFrameFloorMs = 17;  // 60 Hz where there is no vertical blank to wait for
+// Frames still composed after the last event or change, so that ImGui's hover and layout,
+// which follow the input by a frame, settle on screen.
+constexpr int kSettleFrames = 3;
 
 // "終了(&X)" is shown as "終了(X)": ImGui has no mnemonics.
 std::string MenuLabel(const std::u16string& text, int id) {
@@ -114,6 +117,11 @@ private:
                 int* readH = nullptr);
     void DrawMenuBar(bool enabled);
     void DrawModals(size_t from);
+    // Whether this frame must be composed and shown: the picture changed, input or a window
+    // event arrived lately, a menu is open, or the menu bar looks different.
+    bool FrameChanged();
+    // Makes the frame last 1/60 s at least (vsync does it when the present waited for it).
+    void PaceFrame();
     int MenuBarHeight() const { return static_cast<int>(kMenuFontSize + 2 * 3 + 1); }
 
     SDL_Window* m_pWindow = nullptr;
@@ -128,6 +136,9 @@ private:
     double m_dScale = 1.0;
     bool m_bLost = false;
     uint32_t m_nLastFrame = 0;
+    int m_nSettle = kSettleFrames;  // frames still to compose after the last activity
+    bool m_bMenuOpen = false;       // a menu of the bar was open in the last composed frame
+    size_t m_nMenuBarLook = 0;      // the bar's popup titles and states when last composed
     SdlInputSource m_input;
     SdlWindowBoxHost m_boxHost{this};
     std::vector<ModalLayer*> m_vModals;
@@ -251,6 +262,7 @@ void SdlWindow::CopyRect(const uint8_t* pixels, ptrdiff_t pitch, int width, int 
 }
 
 void SdlWindow::Translate(const SDL_Event& e) {
+    m_nSettle = kSettleFrames;
     if (m_bImGui) ImGui_ImplSDL2_ProcessEvent(&e);
     m_input.HandleEvent(e);
     switch (e.type) {
@@ -377,7 +389,26 @@ void SdlWindow::DrawMenuBar(bool enabled) {
     ImGui::EndMainMenuBar();
 }
 
+// The popups' titles and whether each is grayed: all the bar shows while no menu is open.
+size_t MenuBarLook(const Menu* menu) {
+    if (!menu) return 0;
+    std::u16string look;
+    for (const MenuItem& popup : menu->popups) {
+        look += popup.text;
+        look += popup.grayed ? u'\x01' : u'\x02';
+    }
+    return std::hash<std::u16string>()(look);
+}
+
+bool SdlWindow::FrameChanged() {
+    const bool dirty = m_rcDirty.left < m_rcDirty.right && m_rcDirty.top < m_rcDirty.bottom;
+    return dirty || m_nSettle > 0 || m_bMenuOpen || MenuBarLook(m_pMenu) != m_nMenuBarLook;
+}
+
 void SdlWindow::Render(const std::function<void()>& modal, std::vector<uint32_t>* read, int* readW, int* readH) {
+    // A box or a dialog keeps the frames coming after it closes, until the bar has settled.
+    m_nSettle = modal ? kSettleFrames : std::max(0, m_nSettle - 1);
+    m_nMenuBarLook = MenuBarLook(m_pMenu);
     if (m_rcDirty.left < m_rcDirty.right && m_rcDirty.top < m_rcDirty.bottom) {
         SDL_Rect r{m_rcDirty.left, m_rcDirty.top, m_rcDirty.right - m_rcDirty.left, m_rcDirty.bottom - m_rcDirty.top};
         SDL_UpdateTexture(m_pTexture, &r, &m_vPicture[static_cast<size_t>(r.y) * m_nWidth + r.x], m_nWidth * 4);
@@ -388,6 +419,7 @@ void SdlWindow::Render(const std::function<void()>& modal, std::vector<uint32_t>
     ImGui::NewFrame();
     DrawMenuBar(!modal);
     if (modal) modal();
+    m_bMenuOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
     ImGui::Render();
     // A mode switch can leave the renderer's viewport at the old window size.
     SDL_RenderSetViewport(m_pRenderer, nullptr);
@@ -406,14 +438,22 @@ void SdlWindow::Render(const std::function<void()>& modal, std::vector<uint32_t>
             read->clear();
     }
     SDL_RenderPresent(m_pRenderer);
+    PaceFrame();
+}
+
+void SdlWindow::PaceFrame() {
     // Vsync paces the frames; without it (or when the present returns at once, as for a
-    // hidden window) the frame still lasts 1/60 s.
+    // hidden window, or when there was nothing to show) the frame still lasts 1/60 s.
     uint32_t now = SDL_GetTicks();
     if (now - m_nLastFrame < kFrameFloorMs) SDL_Delay(kFrameFloorMs - (now - m_nLastFrame));
     m_nLastFrame = SDL_GetTicks();
 }
 
-void SdlWindow::EndFrame() { Render(nullptr); }
+// A frame in which nothing changed is not composed again: the window still shows it.
+void SdlWindow::EndFrame() {
+    if (FrameChanged()) Render(nullptr);
+    else PaceFrame();
+}
 
 bool SdlWindow::ReadWindowPixels(std::vector<uint32_t>* pixels, int* width, int* height) {
     m_rcDirty = RECT{0, 0, m_nWidth, m_nHeight};

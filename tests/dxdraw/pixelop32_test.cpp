@@ -296,30 +296,34 @@ struct Canvas {
     Pixel& At(int x, int y) { return pixels[(kRows - 1 - y) * kStride + 1 + x]; }
 };
 
-TEST(PixelOp32, RowShapesNegativePitchAndUntouchedSurroundings) {
+// Every width up to maxWidth (even widths only for the vector set) over three rows.
+void CheckRowShapes(bool vector, int maxWidth) {
     const int rows = 3;
-    for (bool vector : {false, true})
-        for (int width = 1; width <= 9; ++width) {
-            if (vector && width % 2) continue;
-            for (uint32_t op : {OpCopy, OpBlend, OpSoftRule, OpDestBlend})
-                for (uint32_t mode : {0u, ModeSrcTransparent}) {
-                    Canvas dst(1), src(2), mask(3);
-                    const Canvas before = dst;
-                    const BlendRecord r = Prepared(op, 1, mode, 200);
-                    (vector ? PixelOpTable32Mmx : PixelOpTable32)[MakeBlendOp(op, 1)](
-                        dst.Start(), src.Start(), mask.Start(), width, &r, Canvas::Pitch(), Canvas::Pitch(),
-                        Canvas::Pitch(), rows);
-                    Canvas expect = before;
-                    for (int y = 0; y < rows; ++y)
-                        for (int x = 0; x < width; ++x)
-                            expect.At(x, y) = Reference(vector, op, 1, mode, r.mask, 200, src.At(x, y),
-                                                        before.pixels[&expect.At(x, y) - expect.pixels.data()],
-                                                        mask.At(x, y).b);
-                    for (size_t i = 0; i < dst.pixels.size(); ++i)
-                        ASSERT_EQ(dst.pixels[i], expect.pixels[i]) << (vector ? "vector" : "scalar") << " width "
-                                                                   << width << " op " << op << " index " << i;
-                }
-        }
+    for (int width = 1; width <= maxWidth; ++width) {
+        if (vector && width % 2) continue;
+        for (uint32_t op : {OpCopy, OpBlend, OpSoftRule, OpDestBlend})
+            for (uint32_t mode : {0u, ModeSrcTransparent}) {
+                Canvas dst(1), src(2), mask(3);
+                const Canvas before = dst;
+                const BlendRecord r = Prepared(op, 1, mode, 200);
+                (vector ? PixelOpTable32Mmx : PixelOpTable32)[MakeBlendOp(op, 1)](
+                    dst.Start(), src.Start(), mask.Start(), width, &r, Canvas::Pitch(), Canvas::Pitch(),
+                    Canvas::Pitch(), rows);
+                Canvas expect = before;
+                for (int y = 0; y < rows; ++y)
+                    for (int x = 0; x < width; ++x)
+                        expect.At(x, y) = Reference(vector, op, 1, mode, r.mask, 200, src.At(x, y),
+                                                    before.pixels[&expect.At(x, y) - expect.pixels.data()],
+                                                    mask.At(x, y).b);
+                for (size_t i = 0; i < dst.pixels.size(); ++i)
+                    ASSERT_EQ(dst.pixels[i], expect.pixels[i]) << (vector ? "vector" : "scalar") << " width "
+                                                               << width << " op " << op << " index " << i;
+            }
+    }
+}
+
+TEST(PixelOp32, RowShapesNegativePitchAndUntouchedSurroundings) {
+    for (bool vector : {false, true}) CheckRowShapes(vector, 9);
 }
 
 TEST(PixelOp32, EmptyCountOrRowsChangesNothing) {
@@ -366,6 +370,21 @@ TEST(PixelOp32, ConstantTablesFollowTheirDefinitions) {
     EXPECT_EQ(RuleRampTable32[255], 0);
     EXPECT_EQ(RuleRampTable32[300], 44);
     EXPECT_EQ(RuleRampTable32[767], 255);
+}
+
+// The vector fill of the form in use over every even width up to maxWidth.
+void CheckVectorFill(int maxWidth) {
+    for (int width = 2; width <= maxWidth; width += 2) {
+        Canvas v(4);
+        const Canvas before = v;
+        FillRect32Mmx(v.Start(), width, Canvas::Pitch(), 0x11223344, 2);
+        for (int y = 0; y < Canvas::kRows; ++y)
+            for (int x = -1; x < Canvas::kStride - 1; ++x) {
+                const bool inside = y < 2 && x < width && x >= 0;
+                ASSERT_EQ(v.At(x, y), inside ? (Pixel{0x44, 0x33, 0x22, 0x11}) : const_cast<Canvas&>(before).At(x, y))
+                    << "width " << width << " x " << x << " y " << y;
+            }
+    }
 }
 
 TEST(RectHelpers32, FillAndAlphaKeepTheirBounds) {
@@ -416,6 +435,55 @@ TEST(Cpu, FloatingPointIsIntactAfterTheVectorSet) {
     volatile double y = x * 3.0 + std::sqrt(2.25);
     EXPECT_DOUBLE_EQ(y, 6.0);
     EXPECT_FLOAT_EQ(static_cast<float>(y) / 4.0f, 1.5f);
+}
+
+// Each form of the vector set against the same reference, over rows long enough for whole
+// steps of either form and every even rest; the form chosen at start-up is put back.
+class VectorForms32 : public testing::TestWithParam<VectorForm32> {
+protected:
+    void SetUp() override {
+        if (!UseVectorForm32(GetParam())) GTEST_SKIP() << "this processor has no AVX2: the AVX2 form is not tested";
+    }
+    void TearDown() override { UseVectorForm32(m_started); }
+
+private:
+    VectorForm32 m_started = VectorFormInUse32();
+};
+
+// The transparent copy over whole steps of clear, of opaque and of mixed clear and opaque
+// source pixels, under every rule, against the reference.
+void CheckWholeGroups() {
+    std::vector<Pixel> src(32), dst(32);
+    for (int i = 0; i < 32; ++i) {
+        const int t = i < 8 ? 255 : i < 16 ? 0 : i < 24 ? (i % 2) * 255 : 255 - (i % 3 == 0) * 255;
+        src[static_cast<size_t>(i)] = Spread((i * 53) % 256, t);
+        dst[static_cast<size_t>(i)] = Spread((i * 29 + 7) % 256, (i * 41) % 256);
+    }
+    for (uint32_t rule = 0; rule < 4; ++rule) {
+        std::vector<Pixel> out = dst;
+        const BlendRecord r = Prepared(OpCopy, rule, ModeSrcTransparent, 0);
+        PixelOpTable32Mmx[MakeBlendOp(OpCopy, rule)](out.data(), src.data(), nullptr, 32, &r, 0, 0, 0, 1);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], Reference(true, OpCopy, rule, ModeSrcTransparent, r.mask, 0, src[i], dst[i], 0))
+                << "rule " << rule << " pixel " << i;
+    }
+}
+
+TEST_P(VectorForms32, MatchTheirFormulasOverEveryRowShape) {
+    EXPECT_EQ(VectorFormInUse32(), GetParam());
+    CheckSet(true);
+    CheckWholeGroups();
+    CheckRowShapes(true, Canvas::kStride - 2);
+    CheckVectorFill(Canvas::kStride - 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelOp32, VectorForms32, testing::Values(VectorForm32::Sse2, VectorForm32::Avx2),
+                         [](const testing::TestParamInfo<VectorForm32>& form) {
+                             return form.param == VectorForm32::Sse2 ? "Sse2" : "Avx2";
+                         });
+
+TEST(PixelOp32, WidestFormIsInUseFromTheStart) {
+    EXPECT_EQ(VectorFormInUse32(), HasAvx2() ? VectorForm32::Avx2 : VectorForm32::Sse2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dxdraw/cpu.h"
+#include "dxdraw/pixelop32.h"
 #include "dxdraw/surface.h"
 
 namespace {
@@ -43,7 +44,10 @@ DxSurface* MakeSurface(Reader& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reader in{data, size};
     DetectMmx();
-    EnableMmx(in.Byte() & 1);
+    const uint8_t sets = in.Byte();
+    EnableMmx(sets & 1);
+    // Either form of the vector set (the wider one only where the processor has it).
+    if (!UseVectorForm32((sets & 2) ? VectorForm32::Avx2 : VectorForm32::Sse2)) UseVectorForm32(VectorForm32::Sse2);
     DxSurface* surfaces[4];
     for (DxSurface*& s : surfaces) s = MakeSurface(in);
     for (int step = 0; step < 32 && !in.Done(); ++step) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/lib/archive_fixture.h"
@@ -51,6 +52,78 @@ TEST(EncodeLzss, RoundTripsAndUsesReferences) {
     }
     std::vector<uint8_t> packed = EncodeLzss(inputs[2].data(), inputs[2].size());
     EXPECT_LT(packed.size(), inputs[2].size() / 8);
+}
+
+// The format read item by item through a 4096-byte ring, as the archives define it.
+size_t RingDecode(uint8_t* output, size_t outputSize, const std::vector<uint8_t>& input) {
+    uint8_t ring[4096] = {};
+    size_t r = 4078, in = 0, out = 0;
+    unsigned flags = 0;
+    while (out < outputSize) {
+        flags >>= 1;
+        if ((flags & 0x100) == 0) {
+            if (in >= input.size()) break;
+            flags = input[in++] | 0xFF00u;
+        }
+        if (flags & 1) {
+            if (in >= input.size()) break;
+            output[out++] = ring[r] = input[in++];
+            r = (r + 1) & 4095;
+            continue;
+        }
+        if (input.size() - in < 2) break;
+        size_t pos = input[in] | ((input[in + 1] & 0xF0u) << 4), length = (input[in + 1] & 0x0Fu) + 3;
+        in += 2;
+        for (size_t k = 0; k < length && out < outputSize; ++k) {
+            output[out++] = ring[r] = ring[(pos + k) & 4095];
+            r = (r + 1) & 4095;
+        }
+    }
+    return out;
+}
+
+// The whole output buffer, bytes past the count included, against the ring decoder.
+void ExpectSameAsRing(const std::vector<uint8_t>& in, size_t outputSize, const char* label) {
+    std::vector<uint8_t> want(outputSize, 0xEE), got(outputSize, 0xEE);
+    const size_t wantCount = RingDecode(want.data(), want.size(), in);
+    ASSERT_EQ(DecodeLzss(got.data(), got.size(), in.data(), in.size()), wantCount)
+        << label << ": " << in.size() << " bytes into " << outputSize;
+    const auto differ = std::mismatch(got.begin(), got.end(), want.begin());
+    ASSERT_TRUE(differ.first == got.end()) << label << ": " << in.size() << " bytes into " << outputSize
+                                           << ", first difference at " << (differ.first - got.begin());
+}
+
+TEST(DecodeLzss, AgreesWithTheRingOnCutAndDamagedStreams) {
+    const std::vector<uint8_t> data = archive_test::Pattern(30000, 5);
+    const std::vector<uint8_t> packed = EncodeLzss(data.data(), data.size());
+    // Cut anywhere (every length near the end), and into outputs too small.
+    for (size_t cut = 0; cut <= packed.size(); cut += (packed.size() - cut < 300 ? 1 : 97)) {
+        const std::vector<uint8_t> part(packed.begin(), packed.begin() + static_cast<ptrdiff_t>(cut));
+        ExpectSameAsRing(part, data.size(), "cut stream");
+    }
+    for (size_t size : {0, 1, 17, 4095, 4096, 4097, 29999})
+        ExpectSameAsRing(packed, size, "short output");
+    // Random bytes: references into the ring's zeros, overlapping ones at every distance.
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        const std::vector<uint8_t> noise = archive_test::Noise(4000 + seed * 700, seed);
+        for (size_t size : {100, 5000, 20000, 100000}) ExpectSameAsRing(noise, size, "random stream");
+    }
+    // Only short-distance references after a literal (runs of one to seventeen bytes back).
+    std::vector<uint8_t> runs;
+    size_t out = 0;
+    for (int group = 0; group < 400; ++group) {
+        runs.push_back(0x01);
+        runs.push_back(static_cast<uint8_t>(group));
+        ++out;
+        for (int item = 1; item < 8; ++item) {
+            const size_t distance = 1 + (group * 8 + item) % 17, length = 3 + (group + item) % 16;
+            const size_t pos = (4078 + out - distance) & 4095;
+            runs.push_back(static_cast<uint8_t>(pos & 0xFF));
+            runs.push_back(static_cast<uint8_t>(((pos >> 4) & 0xF0) | (length - 3)));
+            out += length;
+        }
+    }
+    ExpectSameAsRing(runs, 100000, "short distances");
 }
 
 }  // namespace
