@@ -252,7 +252,7 @@ public:
     }
     ~Machine() {
         std::error_code ignored;
-        if (!::testing::Test::HasFailure() || !std::getenv("VELM_PLAY_KEEP")) fs::remove_all(m_root, ignored);
+        if (!std::getenv("VELM_PLAY_KEEP")) fs::remove_all(m_root, ignored);  // kept to look at a run
     }
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
