@@ -7,6 +7,7 @@
 #include "lib/act.h"
 #include "platform/clock.h"
 #include "platform/frames.h"
+#include "platform/terminate.h"
 #include "platform/window.h"
 
 int QuitRequested = 0;
@@ -74,10 +75,19 @@ void ResetScriptThreads() {
     g_currentThread = 0;
 }
 
+// A termination signal is a close the player has already confirmed: it ends the game
+// once, as the confirmed close does.
+static void TakeTerminationRequest() {
+    if (!platform::TerminationRequested() || QuitRequested) return;
+    QuitRequested = 1;
+    throw MakeQuitError(kQuitLinePump);
+}
+
 void PumpMessages() {
     platform::IWindow* window = FrameWindow;
     if (!window) return;
     for (;;) {
+        TakeTerminationRequest();
         while (window->DispatchNext())
             if (QuitRequested) throw MakeQuitError(kQuitLinePump);
         if (AppActive == 1) return;

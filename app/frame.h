@@ -46,7 +46,8 @@ int WaitFrame();
 // The frame step; the result is that of the last task level run.
 int StepFrame();
 // Empties the window's queue; while the application is inactive it waits for messages
-// and does not return. Throws the quit error as soon as a close is confirmed.
+// and does not return. Throws the quit error as soon as a close is confirmed, and once
+// when a termination signal arrived (platform/terminate.h), a close already confirmed.
 void PumpMessages();
 
 // Frames stepped since the start of the process (the headless logs count these).

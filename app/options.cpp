@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/settings.h"
@@ -182,7 +183,10 @@ void CreateDirectories(const char16_t* path) {
     if (platform::CreateDirectories(PathToUtf8(text.substr(0, slash + 1).c_str()))) return;
     platform::ShowMessageBox(nullptr, u"エラー", platform::FormatString(u"Error: 無効なディレクトリ名です。(%s)", text.c_str()),
                              platform::MB_OK | platform::MB_ICONWARNING);
-    std::exit(1);
+    // At once, as promised: no destructors run, which would meet the sound thread still
+    // running (a joinable thread ends the process with an abort) and write nothing back.
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 void SetupSettingsFolder() {

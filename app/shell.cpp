@@ -7,11 +7,14 @@
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/speed.h"
+#include "dxdraw/cpu.h"
+#include "dxdraw/surface.h"
 #include "lib/act.h"
 #include "platform/debug.h"
 #include "platform/format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "sound/sound.h"
 
 GameShell::GameShell() = default;
 
@@ -22,6 +25,7 @@ int GameShell::Start() {
     static constexpr Stage kStages[] = {
         &GameShell::OpenWindow,          // the window the devices attach to
         &GameShell::StartDisplay,        // the task tree and the display
+        &GameShell::StartSound,          // the sound device and its update thread
         &GameShell::StartInput,          // the input over the window
         &GameShell::ApplySpeedSettings,  // the settings' radio items
         &GameShell::StartScreenView,     // the view tree on the display
@@ -64,7 +68,28 @@ bool GameShell::StartDisplay(StartFailure* failure) {
     }
     if (!m_pDisplay->m_bWindowed) m_app.m_hWnd->SetMenu(nullptr);
     m_pDisplay->ClearBackBuffer(0);
+    DxDraw::InitBlendTables();  // before anything is drawn
+    if (OptionNoMmx) DxDraw::EnableMmx(0);
     return true;
+}
+
+bool GameShell::StartSound(StartFailure*) {
+    SoundConfig config{};
+    config.enabled = SoundSwitch;
+    config.samplesPerSec = SampleRateFor(SoundFreq);
+    config.channels = 2;
+    config.bitsPerSample = 16;
+    config.cooperativeLevel = 2;  // priority
+    config.highPriorityThread = SoundPriority > 0;
+    config.useDirectMusic = 0;
+    SetStreamSize(StreamSize);
+    m_bSoundUp = true;  // SoundShutdown is safe after a failed start as well
+    return SoundInit(m_app.m_hWnd, config) == 0;
+}
+
+int SampleRateFor(int soundFreq) {
+    static constexpr int kRates[] = {44100, 22050, 11025};
+    return soundFreq >= 0 && soundFreq < 3 ? kRates[soundFreq] : 44100;
 }
 
 bool GameShell::StartInput(StartFailure*) {
@@ -109,7 +134,7 @@ bool GameShell::StartScreenView(StartFailure* failure) {
 }
 
 bool GameShell::GrayRunCommands(StartFailure*) {
-    for (int id : {ID_TITLE, ID_SAVE, ID_LOAD, ID_DEBUG_VARIABLES, ID_GOBACK}) m_app.m_menu.Gray(id, true);
+    for (int id : kRunCommandItems) m_app.m_menu.Gray(id, true);
     return true;
 }
 
@@ -121,20 +146,6 @@ void ReportExceptionToDebugOutput(const ExceptionHandle& e) {
     platform::DebugOutput(platform::FormatString(u"    Line: %d\n", e.Line).c_str());
     platform::DebugOutput(platform::FormatString(u"     Ptr: %p\n", e.Ptr).c_str());
     platform::DebugOutput(platform::FormatString(u" Message: %s\n", e.Message).c_str());
-}
-
-void GameShell::RunUntilQuit() {
-    ResetScriptThreads();
-    for (;;) {
-        try {
-            for (;;) WaitFrame();
-        } catch (const ScriptException&) {
-            continue;  // no run to end yet
-        } catch (const ExceptionHandle& e) {
-            ReportExceptionToDebugOutput(e);
-            return;
-        }
-    }
 }
 
 void GameShell::Shutdown() {
@@ -151,6 +162,10 @@ void GameShell::Shutdown() {
         m_pDisplay->Release();
         m_app.m_pDisplay = nullptr;
         m_pDisplay.reset();
+    }
+    if (m_bSoundUp) {
+        SoundShutdown();
+        m_bSoundUp = false;
     }
     if (m_bInputUp) {
         InputShutdown();

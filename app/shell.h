@@ -1,7 +1,7 @@
-// The game's shell: the window, the display, the input and the screen view brought up
-// in the order of the start-up, frames stepped until the player quits, then everything
-// torn down and the screen mode remembered for the ini file. The program's flow (settings,
-// the one-instance lock, the run) belongs to the game, which drives the shell.
+// The game's shell: the window, the display, the sound, the input and the screen view
+// brought up in the order of the start-up, then everything torn down and the screen mode
+// remembered for the ini file. The program's flow (settings, the one-instance lock, the
+// data and the runs between start-up and tear-down) belongs to the game, which drives it.
 #pragma once
 
 #include <memory>
@@ -35,8 +35,10 @@ public:
     bool OpenWindow(StartFailure* failure);
     // The task tree, the DirectX check and the display (800 x 600, 24 bits asked, full
     // screen from the settings); the menu bar taken off in full screen, the back buffer
-    // cleared.
+    // cleared, the blend tables made (and the MMX kernels turned off after "-M").
     bool StartDisplay(StartFailure* failure);
+    // The sound device from the settings (SoundInit shows its own "DirectSound" box).
+    bool StartSound(StartFailure* failure);
     // The input over the window (InputInit shows its own box).
     bool StartInput(StartFailure* failure);
     // The message-speed and auto-speed items checked and applied from the settings.
@@ -47,11 +49,8 @@ public:
     // The commands of a run grayed: nothing runs yet.
     bool GrayRunCommands(StartFailure* failure);
 
-    // Steps frames until the quit error; menu requests without a run to end are let go.
-    // Any other error goes to the debug output and ends the loop as well.
-    void RunUntilQuit();
     // The screen view closed, the tasks released, the display's mode stored in
-    // EndedWindowed and restored, the input closed. Safe to call twice.
+    // EndedWindowed and restored, the sound and the input closed. Safe to call twice.
     void Shutdown();
 
     WinApp m_app;
@@ -61,8 +60,12 @@ public:
     DrawContext m_context;
 
 private:
+    bool m_bSoundUp = false;
     bool m_bInputUp = false;
 };
+
+// The output rate of a "SoundFreq" setting: 0 44100, 1 22050, 2 11025, others 44100.
+int SampleRateFor(int soundFreq);
 
 // The debug output's report of an error that ended the game ("Exception Error:" and the
 // record's fields), unless it is the quiet quit.

@@ -33,6 +33,9 @@ enum : int {
     ID_MANUAL = 40030,
 };
 
+// The commands of a run: grayed whenever no run is under way.
+inline constexpr int kRunCommandItems[] = {ID_TITLE, ID_SAVE, ID_LOAD, ID_DEBUG_VARIABLES, ID_GOBACK};
+
 // The drawing-speed items: the SkipFrame setting each stands for and the frame-skip
 // words (reload and counter) it gives the screen view.
 struct DrawSpeedItem {

@@ -1,30 +1,234 @@
-// The program's flow (see game_main.h).
+// The spine of the process (see game_main.h). The entry, the application's run and the
+// device set-up follow one another as nested scopes, so that whatever leaves one of them
+// (the quit request, the end of the data, an error record) passes every tear-down on its
+// way out.
 #include "game/game_main.h"
 
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/frame.h"
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "dxdraw/matrix.h"
+#include "dxdraw/window.h"
+#include "game/config.h"
 #include "game/game_commands.h"
-#include "platform/window.h"
+#include "game/game_sound.h"
+#include "game/game_state.h"
+#include "game/mess_window.h"
+#include "game/picture.h"
+#include "game/scene_window.h"
+#include "game/script_app.h"
+#include "game/title.h"
+#include "lib/archive.h"
+#include "lib/misc.h"
+#include "lib/refptr.h"
+#include "platform/debug.h"
+#include "platform/file.h"
+#include "platform/font.h"
+#include "platform/format.h"
+#include "platform/terminate.h"
 #include "platform/text.h"
+#include "platform/window.h"
+#include "sound/sound.h"
+
+namespace {
+
+bool g_bDataMissing = false;
+bool g_bWindowMade = false;
+
+// The settings items, grayed while the brand logo shows.
+constexpr int kSettingsItems[] = {ID_SOUND_SETTINGS, ID_SYSTEM_SETTINGS, ID_NAME};
+
+template <size_t N>
+void GrayItems(const int (&ids)[N], bool grayed) {
+    if (!MainApp) return;
+    for (int id : ids) MainApp->m_menu.Gray(id, grayed);
+}
+
+// The data folder: beside the program when "system.dpk" is there, else "../data/" of the
+// program's folder. Paths are taken from the program's folder rather than made relative
+// to it by changing the current folder, so that paths the player or a test gives (the
+// headless run's files among them) keep meaning what they meant.
+std::u16string FindDataFolder() {
+    return ProgramFolder + (FileExists((ProgramFolder + u"system.dpk").c_str()) ? u"./" : u"../data/");
+}
+
+// What GameMain sets up for its run loop, owned here and lent to the game's record and
+// the scene; released in its order however GameMain ends.
+struct Session {
+    RefPtr<IArchive> system, script, sound;
+    ComPtr<DxDraw::DxSurface> parts;
+    SceneWindowFactory previousFactory = SetSceneWindowFactory(CreateGameMessageWindow);
+
+    explicit Session(GameShell& shell) { Game().ScreenView = shell.m_pScreen.Get(); }
+    ~Session() {
+        GameState& game = Game();
+        game.FontList.clear();
+        game.PartsPicture = nullptr;
+        parts.Reset();
+        ClearVariables();
+        ClearVariableSnapshotApp();
+        StopAllSounds();
+        game.ScriptArchive = game.SoundArchive = nullptr;
+        sound.Reset();
+        script.Reset();
+        system.Reset();
+        game.ScreenView = nullptr;
+        SetSceneWindowFactory(previousFactory);
+    }
+};
+
+// One archive of the data and where it is looked for.
+struct DataArchive {
+    RefPtr<IArchive>* target;
+    std::u16string path;
+    bool folder;
+};
+
+// Opens the three archives: the development folders "script/data" and "script/sound"
+// when "script/data/_start.txt" exists and "-A" was not given, else the archive files.
+// A missing one: one line on the debug output naming it, then the quiet end of the data.
+void OpenDataArchives(Session* session, const std::u16string& folder) {
+    bool folders = FileExists((folder + u"script/data/_start.txt").c_str()) && !OptionUseArchives;
+    DataArchive archives[] = {
+        {&session->system, folder + u"system.dpk", false},
+        {&session->script, folder + (folders ? u"script/data" : u"script.dpk"), folders},
+        {&session->sound, folder + (folders ? u"script/sound" : u"sound.dpk"), folders},
+    };
+    for (DataArchive& a : archives) {
+        a.target->Reset(a.folder ? OpenFolderArchive(a.path.c_str()) : OpenArchiveFile(a.path.c_str()));
+        if (*a.target) continue;
+        g_bDataMissing = true;
+        platform::DebugOutput(platform::FormatString(u"velm: no game data: \"%s\" is missing (data folder \"%s\")\n",
+                                                     a.path.c_str(), folder.c_str())
+                                  .c_str());
+        throw ExceptionHandle().SetSource(u"main", 522).Format(kErrorTypeQuit, nullptr, u"データがありません。");
+    }
+    Game().ScriptArchive = session->script.Get();
+    Game().SoundArchive = session->sound.Get();
+}
+
+// The decide and cancel sounds into effect slots 0 and 1, while sound is on.
+void LoadSystemSounds(IArchive* system) {
+    if (!IsSoundEnabled()) return;
+    const char16_t* names[] = {u"SUBMIT.WAV", u"CANCEL.WAV"};
+    for (int slot = 0; slot < 2; ++slot) {
+        uint64_t size = 0;
+        void* image = ReadArchiveMember(system, names[slot], nullptr, 0, &size);
+        if (!image) continue;
+        if (size <= static_cast<uint64_t>(INT32_MAX)) LoadSe(slot, image, static_cast<int>(size));
+        std::free(image);
+    }
+}
+
+// The loop over runs: each run's result is the next run's mode, until one quits.
+void RunScripts() {
+    int code = RS_QUIT;
+    do {
+        ResetScriptThreads();
+        GrayItems(kRunCommandItems, true);
+        code = RunScript(u"_start.txt", code);
+        StopAllSounds();
+    } while (code != RS_QUIT);
+}
+
+}  // namespace
+
+// The pointer is shown as a number only: it may point anywhere, so nothing it points at
+// is read.
+void ShowExceptionBox(const ExceptionHandle& e) {
+    if (IsQuietError(e)) return;
+    MessageBoxFormat(nullptr, u"Lumivale　体験版 Exception Error",
+                     u"Type: %d\r\nSource: %s\r\nLine: %d\r\nPtr: %p\r\nMessage: %s", e.Type, e.Source, e.Line, e.Ptr,
+                     e.Message);
+}
+
+int FileExists(const char16_t* path) {
+    std::string name = PathToUtf8(path);
+    platform::File file;
+    return !platform::DirectoryExists(name) && file.Open(name, platform::File::Mode::Read) ? 1 : 0;
+}
+
+RECT* MoveRect(RECT* rect, int x, int y) {
+    int width = rect->right - rect->left, height = rect->bottom - rect->top;
+    *rect = RECT{x, y, x + width, y + height};
+    return rect;
+}
+
+void GameMain(GameShell& shell) {
+    g_bDataMissing = false;
+    Session session(shell);
+    OpenDataArchives(&session, FindDataFolder());
+    LoadSystemSounds(session.system.Get());
+    session.parts.Reset(LoadScriptImage(session.system.Get(), u"SYSTEM", 0));
+    Game().PartsPicture = session.parts.Get();
+    Game().FontList = platform::ListFixedPitchJapaneseFaces();
+    SetMasterVolume(VolumeToAttenuation(GameSettings.m_byMasterVolume * 255 / 100));
+    CreateDirectories((SettingsFolder + u"/save/").c_str());
+    for (uint8_t& byte : Game().PageReadSet) byte = 0;
+    Game().LastSaveSlot = -1;
+    LoadSystemConfig(session.script.Get());
+    GrayItems(kRunCommandItems, true);
+    GrayItems(kSettingsItems, true);
+    ShowBrandLogo();
+    GrayItems(kSettingsItems, false);
+    RunScripts();
+}
+
+// The sound switches of the settings, once the sound is up.
+static void ApplySoundSwitches() {
+    ApplyBgmSwitch(GameSettings.m_bBgmOn);
+    ApplyVoiceSwitch(GameSettings.m_bVoiceOn);
+    ApplySeSwitch(GameSettings.m_bSeOn);
+}
+
+int InitAndRunGame() {
+    GameShell shell;
+    int started = shell.Start();
+    g_bWindowMade = shell.m_app.m_hWnd != nullptr;
+    if (started != 0) {
+        shell.Shutdown();
+        return 1;
+    }
+    ApplySoundSwitches();
+    try {
+        GameMain(shell);
+    } catch (const ExceptionHandle& e) {
+        ReportExceptionToDebugOutput(e);
+    }
+    shell.Shutdown();
+    return 0;
+}
+
+int RunApplication(const std::u16string& commandLine) {
+    ReadSettingsAndOptions(commandLine);
+    if (!platform::AcquireInstanceLock(u"VELM", platform::Utf16ToUtf8(SettingsFolder))) return kExitNormal;
+    g_bWindowMade = g_bDataMissing = false;
+    InitAndRunGame();
+    WriteSettingsBack();
+    if (!g_bWindowMade) return kExitNoWindow;
+    return g_bDataMissing ? kExitNoData : kExitNormal;
+}
 
 int RunVelm(int argc, const char* const* argv) {
+    platform::InstallTerminationHandlers();
     platform::UseSystemMessageBoxes();
-    ReadSettingsAndOptions(BuildCommandLine(argc, argv));
-    if (!platform::AcquireInstanceLock(u"VELM", platform::Utf16ToUtf8(SettingsFolder))) return 0;
+    std::u16string commandLine = BuildCommandLine(argc, argv);
     InitWindowLibrary(nullptr);
-    // A window that cannot be made at all (a headless run's bad input script among the
-    // reasons) means nothing ran: the exit code says so. Device failures after it end a
-    // run the normal way, with 0.
-    bool windowMade = false;
+    AllocMatrixStack(128);
+    int code = kExitNormal;
     {
         GameCommandsInstalled commands;
-        GameShell shell;
-        int started = shell.Start();
-        windowMade = shell.m_app.m_hWnd != nullptr;
-        if (started == 0) shell.RunUntilQuit();
-        shell.Shutdown();
+        try {
+            code = RunApplication(commandLine);
+        } catch (const ExceptionHandle& e) {
+            ShowExceptionBox(e);
+            code = kExitException;
+        }
     }
-    WriteSettingsBack();
-    return windowMade ? 0 : 1;
+    FreeMatrixStack();
+    return code;
 }

@@ -130,6 +130,13 @@ struct GameState {
 
     // Set by LoadSaveSlot: the page the next run starts after (-1: from the first node).
     int ResumePage = -1;
+
+    // --- The session: what GameMain sets up for its whole run loop. ---
+    // The fixed-pitch faces the system settings offer (empty outside the loop).
+    std::vector<std::u16string> FontList;
+    // Set by the title screen when a new game skips the prologue: the run then starts
+    // after the page before the label "PRSK".
+    int PrologueSkip = 0;
 };
 
 // The one record of the running game.

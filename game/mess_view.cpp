@@ -6,6 +6,7 @@
 
 #include "app/frame.h"
 #include "app/input.h"
+#include "dxdraw/view.h"
 #include "game/holders.h"
 #include "game/task_run.h"
 #include "platform/clock.h"
@@ -33,7 +34,7 @@ SpriteFrame CursorFrame(int style, int index) {
 // What a click-wait task keeps; freed with the task, closing its cursor.
 struct ClickWaitRecord {
     int frameIndex = 0;
-    ViewPtr<DxDraw::DxSprite> cursor;
+    ViewHolder<DxDraw::DxSprite> cursor;
     int style = 0;
     int voicePlaying = 0;  // the channel's stream played when the task was made
     int channel = -1;
@@ -241,10 +242,10 @@ ACT* DxMessView2::MakeClickWaitTask(int style, int channel) {
     auto record = std::make_unique<ClickWaitRecord>();
     record->style = style == 1 ? 1 : 0;
     const SpriteFrame first = CursorFrame(record->style, 0);
-    record->cursor.reset(new DxDraw::DxSprite(m_pParts.Get(), &first, DxDraw::ModeSrcTransparent));
+    record->cursor.Reset(new DxDraw::DxSprite(m_pParts.Get(), &first, DxDraw::ModeSrcTransparent));
     if (ssGroup* parent = GetParent()) {
         record->cursor->SetPosXY(static_cast<int>(m_fPos[0]) + GetWidth(), static_cast<int>(m_fPos[1]) + GetHeight());
-        parent->AddChild(record->cursor.get());
+        parent->AddChild(record->cursor.Get());
     }
     record->autoWait = m_nAutoWait;
     record->channel = channel;

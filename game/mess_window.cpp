@@ -377,3 +377,14 @@ void MessageWindow::CloseAtOnce() {
     RunCloseAnimation(this);
     m_nAnimMode = mode;
 }
+
+ISceneWindow* CreateGameMessageWindow() {
+    auto* window = new MessageWindow(800, 200, 8, 24, 44, 16, Game().PartsPicture);
+    window->SetPosXY(0, 400);
+    TextScript::DxMessView2* view = window->GetView();
+    view->SetFont(32, 3, GameSettings.m_szFontFace);
+    view->SetTextFlags(view->GetTextFlags() | DxDraw::TS_PROPORTIONAL);
+    window->Hide();
+    window->m_nCharDelayBase = 10;
+    return window;
+}

@@ -95,5 +95,10 @@ ACT* StartCloseAnimation(TextScript::DxMessWindow* window);
 void RunOpenAnimation(TextScript::DxMessWindow* window);
 void RunCloseAnimation(TextScript::DxMessWindow* window);
 
+// The scene's window of a story run (the factory GameMain installs for the scene): a
+// MessageWindow(800, 200, 8, 24, 44, 16) over the parts picture at (0, 400), the settings'
+// face at 32 with line spacing 3 and TS_PROPORTIONAL, hidden, character delay base 10.
+ISceneWindow* CreateGameMessageWindow();
+
 // Paints a window's frame as ApplyTextBackground does, from the window's own parts picture.
 void PaintTextBackground(MessageWindow* window, const GameSettingsRecord& settings);

@@ -73,6 +73,7 @@ private:
 }  // namespace
 
 std::unique_ptr<SoundDevice> CreateSdlSoundDevice() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // see platform/terminate.h
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     auto device = std::make_unique<SdlSoundDevice>();
     if (!device->Open(device->Mixer().Rate())) return nullptr;

@@ -21,6 +21,7 @@
 #include "platform/msgbox.h"
 #include "platform/sdl/dialog_view_sdl.h"
 #include "platform/sdl/input_sdl.h"
+#include "platform/terminate.h"
 #include "platform/text.h"
 #include "platform/window_base.h"
 
@@ -160,6 +161,8 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::Open(const std::u16string& caption, int width, int height, std::string* error) {
+    // Termination signals are the game's (platform/terminate.h), not a close request.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = std::string("SDL video: ") + SDL_GetError();
         return false;
@@ -483,6 +486,7 @@ bool SdlWindow::ModalFrame() {
             closed = true;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Layout();
     }
+    if (TerminationRequested()) closed = true;  // the box or dialog ends; the frame step quits
     Render([this] { DrawModals(0); });
     return !closed;
 }

@@ -143,7 +143,8 @@ TEST_F(ShellRun, MenuItemsChosenFromTheInputScriptActAsClicks) {
     GameShell shell;
     ASSERT_EQ(shell.Start(), 0);
     shell.m_app.m_menu.Gray(40005, true);
-    shell.RunUntilQuit();
+    EXPECT_THROW(
+        for (;;) WaitFrame(), ExceptionHandle);  // the frame limit's quit
     EXPECT_TRUE(shell.m_app.m_menu.IsChecked(40006));
     EXPECT_FALSE(shell.m_app.m_menu.IsChecked(40005));
     EXPECT_EQ(SkipFrame, 4);

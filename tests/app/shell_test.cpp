@@ -12,6 +12,7 @@
 #include "app/frame.h"
 #include "app/settings.h"
 #include "platform/msgbox.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ TEST(GameShellTest, StartsStepsUntilTheFrameLimitAndShutsDown) {
         EXPECT_EQ(shell.m_pScreen->m_nSkipReload, 1);
         for (int id : {40003, 40010, 40011}) EXPECT_TRUE(menu.IsGrayed(id)) << id;
         EXPECT_EQ(shell.m_app.m_hWnd->GetMenu(), &menu);
-        shell.RunUntilQuit();
+        EXPECT_THROW(
+            for (;;) WaitFrame(), ExceptionHandle);  // the frame limit's quit
         EXPECT_EQ(FrameCount(), 4u);
         shell.Shutdown();
         EXPECT_EQ(EndedWindowed, 1);
@@ -42,6 +44,23 @@ TEST(GameShellTest, StartsStepsUntilTheFrameLimitAndShutsDown) {
     unsetenv("VELM_MAX_FRAMES");
     ResetFrameCount();
     SkipFrame = 1;
+}
+
+// The sound comes up between the display and the input as the settings ask ("-S" keeps
+// it off) and goes with the shell; "SoundFreq" picks the output rate.
+TEST(GameShellTest, TheSoundStageFollowsTheSettings) {
+    for (int on : {1, 0}) {
+        ResetSettings();
+        SoundSwitch = on;
+        GameShell shell;
+        ASSERT_EQ(shell.Start(), 0);
+        EXPECT_EQ(IsSoundEnabled(), on);
+        shell.Shutdown();
+        EXPECT_EQ(IsSoundEnabled(), 0);
+    }
+    ResetSettings();
+    const int rates[][2] = {{0, 44100}, {1, 22050}, {2, 11025}, {3, 44100}, {-1, 44100}};
+    for (const auto& r : rates) EXPECT_EQ(SampleRateFor(r[0]), r[1]) << r[0];
 }
 
 // A stage that fails ends the start-up at once with one box (the window's own error),

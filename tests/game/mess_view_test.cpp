@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "dxdraw/view.h"
 #include "game/holders.h"
 #include "mess_fixture.h"
 #include "platform/clock.h"
@@ -99,7 +100,7 @@ TEST_F(MessViewTest, GlyphsLandWhereTheTextStateSays) {
 }
 
 TEST_F(MessViewTest, ALongTextDrawsItsFirst1023Units) {
-    ViewPtr<DxMessView2> wide(new DxMessView2(8400, 16));
+    ViewHolder<DxMessView2> wide(new DxMessView2(8400, 16));
     wide->SetFont(16, 0, nullptr);
     const std::u16string text(1100, u'A');
     wide->ShowText(nullptr, 0xFFFFFF, 0, text.c_str(), nullptr, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dxdraw/drawview.h"
+#include "dxdraw/view.h"
 #include "game/holders.h"
 #include "game/task_run.h"
 #include "mess_fixture.h"
@@ -105,14 +106,14 @@ TEST_F(MessWindowTest, LayoutOfTheGamesWindow) {
     EXPECT_EQ(window->m_rcButtons[MessageWindow::kSkip].bottom, 488);
 
     // The general window with antialias.
-    ViewPtr<DxMessWindow> plain(new DxMessWindow(300, 100, 10, 10, 10, 10, 1));
+    ViewHolder<DxMessWindow> plain(new DxMessWindow(300, 100, 10, 10, 10, 10, 1));
     EXPECT_NE(plain->GetView()->GetTextFlags() & DxDraw::TS_ANTIALIAS, 0u);
     EXPECT_EQ(plain->GetView()->GetWidth(), 280);
 }
 
 TEST_F(MessWindowTest, ThePageCursorSitsBelowTheButtons) {
-    ViewPtr<DxDraw::DxSprite> cursor(window->AddPageCursor());
-    EXPECT_EQ(window->GetLastChild(), static_cast<ssView*>(cursor.get()));
+    ViewHolder<DxDraw::DxSprite> cursor(window->AddPageCursor());
+    EXPECT_EQ(window->GetLastChild(), static_cast<ssView*>(cursor.Get()));
     EXPECT_EQ(cursor->m_Frame.source.left, 752);
     EXPECT_EQ(cursor->m_Frame.source.top, 408);
     EXPECT_EQ(cursor->m_Frame.width, 24);
@@ -121,7 +122,7 @@ TEST_F(MessWindowTest, ThePageCursorSitsBelowTheButtons) {
     EXPECT_EQ(Rgb(ScreenPixel(752, 560)), mess_fixture::kPageCursorColour);
     EXPECT_EQ(Rgb(ScreenPixel(775, 583)), mess_fixture::kPageCursorColour);
     EXPECT_EQ(Rgb(ScreenPixel(776, 584)), 0u);
-    cursor.reset();
+    cursor.Reset();
     WaitFrame();
     EXPECT_EQ(Rgb(ScreenPixel(752, 560)), 0u);
 }
@@ -177,8 +178,8 @@ TEST_F(MessWindowTest, TheFrameIsPaintedFromTheBaseColour) {
     Game().GameMessageWindow = nullptr;
 
     // Without a parts picture the frame is plain black at the setting's opacity.
-    ViewPtr<MessageWindow> bare(new MessageWindow(800, 200, 8, 24, 44, 16, nullptr));
-    PaintTextBackground(bare.get(), GameSettings);
+    ViewHolder<MessageWindow> bare(new MessageWindow(800, 200, 8, 24, 44, 16, nullptr));
+    PaintTextBackground(bare.Get(), GameSettings);
     EXPECT_EQ(PixelAt(bare->m_pFrame, 100, 100), 0u);
     EXPECT_EQ(bare->m_pFrame->m_Blend.level, 160);
 }

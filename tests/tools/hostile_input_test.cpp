@@ -238,6 +238,9 @@ protected:
     }
 
     std::string Ini() const { return m_settings + "/velm.ini"; }
+    // A run that went through to its end and wrote the settings back: 0 on the build's
+    // demo data, the no-data code 2 where the build has none.
+    static bool RanThrough(int status) { return status == 0 || status == 2; }
 
     TempFolder m_work;
     std::string m_settings;
@@ -256,7 +259,7 @@ TEST_F(ProgramRun, IniThatIsNoRegularFileIsLeftAlone) {
         ASSERT_EQ(symlink(target.c_str(), Ini().c_str()), 0);
         struct stat before, after;
         ASSERT_EQ(stat(target.c_str(), &before), 0);
-        EXPECT_EQ(RunVelm().status, 0);
+        EXPECT_TRUE(RanThrough(RunVelm().status));
         ASSERT_EQ(stat(target.c_str(), &after), 0);
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_ino, before.st_ino);
@@ -271,8 +274,11 @@ TEST_F(ProgramRun, WriteBackClearsStaleTemporariesAndKeepsOtherLines) {
     for (const char* stale : {"velm.ini.tmpa1B2c3", "velm.ini.tmpZZZZZZ"}) WriteText(m_settings + "/" + stale, "[velm]\n");
     const std::string sjis = "\x82\xa0\x82\xa2";  // "あい" in Shift-JIS
     WriteText(Ini(), "[mine]\rname=" + sjis + "\rnote=a\r[velm]\rMainVolume=77\rBaseColor=999,-1\r");
-    EXPECT_EQ(RunVelm().status, 0);
-    EXPECT_EQ(Entries(m_settings), (std::vector<std::string>{"VELM.lock", "velm.ini"}));
+    EXPECT_TRUE(RanThrough(RunVelm().status));
+    std::vector<std::string> iniFiles;  // the system data may stand beside them
+    for (const std::string& entry : Entries(m_settings))
+        if (entry.rfind("velm.ini", 0) == 0) iniFiles.push_back(entry);
+    EXPECT_EQ(iniFiles, (std::vector<std::string>{"velm.ini"}));
     std::string ini = ReadText(Ini());
     const std::string mine = "[mine]\rname=" + sjis + "\rnote=a\r[velm]\r";
     EXPECT_EQ(ini.compare(0, mine.size(), mine), 0) << ini;
@@ -301,7 +307,7 @@ TEST_F(ProgramRun, BadInputScriptFailsTheRun) {
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(ReadText(m_work / "boxes").find("bad.input"), std::string::npos);
     WriteText(m_work / "good.input", "0: key=\n");
-    EXPECT_EQ(RunVelm("VELM_INPUT=good.input").status, 0);
+    EXPECT_TRUE(RanThrough(RunVelm("VELM_INPUT=good.input").status));
 }
 
 }  // namespace

@@ -1,0 +1,236 @@
+// The velm program as a player starts it, headless: the program linked into a fresh
+// installation folder, its data beside it or in "../data/", a home of its own (the
+// settings folder, the ini file, the system data) and a lock folder of its own, run as a
+// child process whose exit code, debug output and box log are read back.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/system_data.h"
+#include "tests/game/data_fixture.h"
+#include "tests/test_files.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets "REPR", which the program keeps as the prologue-seen bit of the system data: the
+// trace that the start script ran.
+const char kMarkingScript[] = ".PST REPR = 1\n";
+const char kQuietScript[] = ".PST OTHER = 1\n";
+
+struct Outcome {
+    int exitCode = -1;
+    std::string debug;  // what the program wrote to stderr
+};
+
+class VelmProgram : public ::testing::Test {
+protected:
+    VelmProgram() : m_root("velm_program") {
+        for (const char* sub : {"home/Documents", "run"}) fs::create_directories(m_root / sub);
+        InstallIn("game");
+    }
+
+    // The program linked into folder (below the test's root) as its installation.
+    void InstallIn(const std::string& folder) {
+        m_game = m_root / folder;
+        fs::create_directories(m_game);
+        std::error_code error;
+        fs::create_hard_link(VELM_PROGRAM_PATH, Program(), error);
+        if (error) fs::copy_file(VELM_PROGRAM_PATH, Program(), error);
+        EXPECT_FALSE(error) << error.message();
+    }
+
+    std::string Program() const { return m_game + "/velm"; }
+    std::string Game(const std::string& leaf = "") const { return m_game + "/" + leaf; }
+    std::string Data() const { return m_game + "/../data"; }
+    std::string Settings() const { return m_root / "home/Documents/quorrin/velm_trial"; }
+    std::string Ini() const { return Settings() + "/velm.ini"; }
+    std::string BoxLog() const { return m_root / "boxes.log"; }
+    std::string LockFile() const { return Settings() + "/VELM.lock"; }
+
+    // Runs the program with args and the headless environment; the test's own VELM_*
+    // variables are not passed on.
+    // With terminated, the program starts with a SIGTERM already waiting for it (blocked
+    // across the exec), which it takes as soon as its handler is in place.
+    Outcome Run(const std::vector<std::string>& args = {}, bool terminated = false) {
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            size_t eq = entry.find('=');
+            if (eq != std::string::npos && entry.compare(0, 5, "VELM_") != 0) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+        env["VELM_HEADLESS"] = "1";
+        env["SDL_VIDEODRIVER"] = env["SDL_AUDIODRIVER"] = "dummy";
+        env["VELM_BOX_LOG"] = BoxLog();
+        env["VELM_MAX_FRAMES"] = "600";
+        env["HOME"] = m_root / "home";
+        env["XDG_CONFIG_HOME"] = m_root / "home/.config";
+        env["XDG_DOCUMENTS_DIR"] = m_root / "home/Documents";
+        env["XDG_RUNTIME_DIR"] = m_root / "run";
+        std::vector<std::string> envText, argText = {Program()};
+        for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
+        argText.insert(argText.end(), args.begin(), args.end());
+        std::vector<char*> argv, envp;
+        for (std::string& a : argText) argv.push_back(a.data());
+        for (std::string& e : envText) envp.push_back(e.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+
+        std::string errPath = m_root / "stderr.txt";
+        pid_t child = fork();
+        if (child == 0) {
+            int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int null = ::open("/dev/null", O_WRONLY);
+            dup2(err, 2);
+            dup2(null, 1);
+            if (terminated) {
+                sigset_t term;
+                sigemptyset(&term);
+                sigaddset(&term, SIGTERM);
+                sigprocmask(SIG_BLOCK, &term, nullptr);
+                raise(SIGTERM);
+            }
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        Outcome out;
+        int status = 0;
+        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) out.exitCode = WEXITSTATUS(status);
+        out.debug = ReadText(errPath);
+        return out;
+    }
+
+    // The prologue-seen bit of the system data, or -1 when there is none to read.
+    int PrologueSeen() const {
+        std::string bytes = ReadText(Settings() + "/save00.dat");
+        SystemDataContents contents;
+        if (!ParseSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &contents, nullptr)) return -1;
+        return contents.pageReadSet[2047] & 1;
+    }
+    bool Exists(const std::string& path) const { return fs::exists(path); }
+    std::string Boxes() const { return ReadText(BoxLog()); }
+
+    TempFolder m_root;
+    std::string m_game;
+};
+
+// Where the data lies decides the data folder: beside the program, else "../data/"; the
+// start script runs, the game ends, the ini file and the system data are written.
+TEST_F(VelmProgram, StartsOnTheDataBesideItOrInTheDataFolder) {
+    struct Case {
+        const char* what;
+        bool beside;
+    } cases[] = {{"beside the program", true}, {"in ../data/", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Settings());
+        fs::remove_all(Data());
+        for (const char* name : {"system.dpk", "script.dpk", "sound.dpk"}) fs::remove(Game(name));
+        game_test::WriteDataArchives(c.beside ? Game() : Data(), kMarkingScript);
+        Outcome out = Run();
+        EXPECT_EQ(out.exitCode, 0) << out.debug;
+        EXPECT_TRUE(Exists(Ini()));
+        EXPECT_EQ(PrologueSeen(), 1) << "the start script ran";
+        EXPECT_EQ(Boxes(), "");
+    }
+}
+
+// Paths and a command line far longer than the fixed buffers such a program used to have
+// (259-unit paths, a 127-unit command line) are taken whole.
+TEST_F(VelmProgram, LongPathsAndALongCommandLine) {
+    std::string deep = "installed";
+    for (int i = 0; i < 4; ++i) deep += "/" + std::string(100, static_cast<char>('a' + i));
+    InstallIn(deep + "/game");
+    game_test::WriteDataArchives(Data(), kMarkingScript);
+    Outcome out = Run({"-O" + std::string(5000, 'o'), "-W"});
+    EXPECT_EQ(out.exitCode, 0) << out.debug;
+    EXPECT_EQ(PrologueSeen(), 1);
+    EXPECT_GT(Program().size(), 400u);
+}
+
+// The development folders are used when "script/data/_start.txt" exists, unless "-A".
+TEST_F(VelmProgram, TheDevelopmentFoldersUnlessArchivesAreAskedFor) {
+    game_test::WriteDataArchives(Data(), kMarkingScript);
+    game_test::WriteDataFolders(Data(), kQuietScript);
+    struct Case {
+        std::vector<std::string> args;
+        int prologueSeen;  // 1 only from the archive's script
+    } cases[] = {{{}, 0}, {{"-A"}, 1}, {{"-a"}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "folders" : c.args[0]);
+        fs::remove_all(Settings());
+        Outcome out = Run(c.args);
+        EXPECT_EQ(out.exitCode, 0) << out.debug;
+        EXPECT_EQ(PrologueSeen(), c.prologueSeen);
+    }
+}
+
+// A missing archive ends without a box, but says on the debug output what is missing
+// and where, and ends with the no-data exit code; the settings are written back.
+TEST_F(VelmProgram, AMissingArchiveIsNamedOnTheDebugOutput) {
+    game_test::WriteDataArchives(Data(), kMarkingScript, "script.dpk");
+    Outcome out = Run();
+    EXPECT_EQ(out.exitCode, 2);
+    EXPECT_NE(out.debug.find("../data/script.dpk\" is missing"), std::string::npos) << out.debug;
+    EXPECT_NE(out.debug.find(Game("../data/")), std::string::npos) << out.debug;
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_TRUE(Exists(Ini()));
+    EXPECT_FALSE(Exists(Settings() + "/save00.dat")) << "no run began";
+}
+
+// A second start while the first holds the lock ends at once: nothing written.
+TEST_F(VelmProgram, ASecondInstanceEndsAtOnce) {
+    game_test::WriteDataArchives(Game(), kMarkingScript);
+    fs::create_directories(Settings());
+    int fd = ::open(LockFile().c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    Outcome out = Run();
+    ::close(fd);
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_FALSE(Exists(Ini()));
+    EXPECT_FALSE(Exists(Settings() + "/save00.dat"));
+    EXPECT_EQ(Boxes(), "");
+}
+
+// A termination signal (logout, shutdown) that is already waiting when the program starts
+// is taken by its handler, not by the system: no question, the normal end with the system
+// data and the settings written, exit code 0. (A signal during play: game_main_test.)
+TEST_F(VelmProgram, ATerminationSignalAtStartEndsTheGameCleanly) {
+    game_test::WriteDataArchives(Game(), kMarkingScript);
+    Outcome out = Run({}, true);
+    EXPECT_EQ(out.exitCode, 0) << out.debug;
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_TRUE(Exists(Ini()));
+    EXPECT_TRUE(Exists(Settings() + "/save00.dat"));
+    EXPECT_EQ(out.debug.find("Exception"), std::string::npos) << out.debug;
+}
+
+// A save folder that cannot be made: the box naming it, exit code 1 at once, and the
+// settings are not written back.
+TEST_F(VelmProgram, ASaveFolderThatCannotBeMadeEndsAtOnce) {
+    game_test::WriteDataArchives(Game(), kMarkingScript);
+    fs::create_directories(Settings());
+    WriteText(Settings() + "/save", "a file where the folder belongs");
+    Outcome out = Run();
+    EXPECT_EQ(out.exitCode, 1) << out.debug;
+    EXPECT_FALSE(Exists(Ini()));
+    std::string boxes = Boxes();
+    EXPECT_NE(boxes.find("\tエラー\tError: 無効なディレクトリ名です。("), std::string::npos) << boxes;
+    EXPECT_NE(boxes.find("/save/)"), std::string::npos) << boxes;
+}
+
+}  // namespace
