@@ -183,6 +183,45 @@ inline std::string IniValue(const std::string& text, const std::string& section,
 // The forms of the demo's data that a run can be given.
 enum class DataForm { Archives, Loose, None };
 
+// An input script written as a player acts: Input().Click(40, 640, 360).Key(200, "Return").
+// Each action presses at its frame and releases two frames later.
+class Input {
+public:
+    Input& Click(int frame, int x, int y, const char* button = "L") {
+        return Line(frame, "mouse=" + std::to_string(x) + "," + std::to_string(y) + " buttons=" + button)
+            .Line(frame + 2, "buttons=");
+    }
+    Input& Move(int frame, int x, int y) { return Line(frame, "mouse=" + std::to_string(x) + "," + std::to_string(y)); }
+    Input& Key(int frame, const std::string& names) { return Line(frame, "key=" + names).Line(frame + 2, "key="); }
+    Input& Hold(int frame, const std::string& names) { return Line(frame, "key=" + names); }
+    Input& Release(int frame) { return Line(frame, "key="); }
+    Input& Menu(int frame, int id) { return Line(frame, "menu=" + std::to_string(id)); }
+    Input& Wheel(int frame, int n) { return Line(frame, "wheel=" + std::to_string(n)); }
+    Input& Type(int frame, const std::string& text) { return Line(frame, "char=" + text); }
+    // A click at the same place every `every` frames from `from` up to `to`.
+    Input& Clicks(int from, int to, int every, int x, int y) {
+        for (int f = from; f < to; f += every) Click(f, x, y);
+        return *this;
+    }
+    Input& Keys(int from, int to, int every, const std::string& names) {
+        for (int f = from; f < to; f += every) Key(f, names);
+        return *this;
+    }
+    Input& Line(int frame, const std::string& items) {
+        m_lines.emplace(frame, items);
+        return *this;
+    }
+    std::string Text() const {
+        std::string text;
+        for (const auto& [frame, items] : m_lines) text += std::to_string(frame) + ": " + items + "\n";
+        return text;
+    }
+    operator std::string() const { return Text(); }
+
+private:
+    std::multimap<int, std::string> m_lines;
+};
+
 // One start of the program: its scripts and what it captures, set as a chain:
 // Session("0: key=Return\n").Capture({30}).Frames(600).
 struct Session {
