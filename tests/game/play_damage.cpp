@@ -60,7 +60,9 @@ Observation EndsCleanly() {
     return {"ends by itself without a crash", [](Machine&, const Outcome& out) {
                 EXPECT_FALSE(out.signalled) << "killed by a signal";
                 EXPECT_TRUE(out.exitCode >= 0 && out.exitCode <= 2) << "exit code " << out.exitCode;
-                if (out.exitCode != 0) EXPECT_TRUE(!out.boxes.empty() || out.debug.find("velm") != std::string::npos);
+                if (out.exitCode != 0) {
+                    EXPECT_TRUE(!out.boxes.empty() || out.debug.find("velm") != std::string::npos);
+                }
             }};
 }
 
@@ -77,9 +79,10 @@ Observation BytesKept(const std::string& leaf) {
     return {"the bytes of " + leaf + " are kept", [leaf](Machine& m, const Outcome&) {
                 std::string before = ReadFile(m.Out("before_" + leaf));
                 bool kept = false;
-                for (const auto& entry : fs::directory_iterator(fs::path(m.Settings(leaf)).parent_path()))
+                for (const auto& entry : fs::directory_iterator(fs::path(m.Settings(leaf)).parent_path())) {
                     if (entry.path().filename().string().rfind(fs::path(leaf).filename().string(), 0) == 0)
                         kept = kept || ReadFile(entry.path().string()) == before;
+                }
                 EXPECT_TRUE(kept) << leaf << " lost";
             }};
 }

@@ -111,8 +111,11 @@ inline Observation Differ(int a, int b, double share, int x = 0, int y = 0, int 
                 ASSERT_EQ(out.At(a).width, 800) << "frame " << a << " not captured";
                 ASSERT_EQ(out.At(b).width, 800) << "frame " << b << " not captured";
                 double d = out.At(a).Difference(out.At(b), x, y, w, h);
-                if (share > 0) EXPECT_GE(d, share);
-                else EXPECT_LE(d, 0.002);
+                if (share > 0) {
+                    EXPECT_GE(d, share);
+                } else {
+                    EXPECT_LE(d, 0.002);
+                }
             }};
 }
 inline Observation Alike(int a, int b, int x = 0, int y = 0, int w = 800, int h = 600) { return Differ(a, b, 0, x, y, w, h); }
@@ -123,8 +126,11 @@ inline Observation Sounds(double from, double to, bool heard) {
             [=](Machine&, const Outcome& out) {
                 ASSERT_GT(out.sound.rate, 0) << "no sound written";
                 double level = out.sound.Level(from, to);
-                if (heard) EXPECT_GT(level, 30.0);
-                else EXPECT_LT(level, 30.0);
+                if (heard) {
+                    EXPECT_GT(level, 30.0);
+                } else {
+                    EXPECT_LT(level, 30.0);
+                }
             }};
 }
 
