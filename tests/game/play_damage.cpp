@@ -96,8 +96,8 @@ Observation IniLinesKept() {
                 std::istringstream lines(before);
                 std::string line;
                 while (std::getline(lines, line)) {
-                    if (line.find('=') == std::string::npos && !line.empty())
-                        EXPECT_NE(after.find(line), std::string::npos) << "line lost: " << line;
+                    if (line.find('=') != std::string::npos || line.empty()) continue;
+                    EXPECT_NE(after.find(line), std::string::npos) << "line lost: " << line;
                 }
             }};
 }
