@@ -1,15 +1,58 @@
 // The demo played through, one flow a row: what the player does (input script, dialog
-// script, answers) and what the player then sees and keeps.
+// script, answers) and what the player then sees and keeps. Frames are 16 ms of the
+// virtual clock unless a row says otherwise.
 #include "tests/game/play_rows.h"
 
 namespace play {
 namespace {
 
+// The demo's title menu: items 248 x 40, 48 apart, from its place in "config.xml".
+constexpr int kMenuX = 520, kMenuY = 292;
+enum TitleItem { kManual, kStart, kLoad, kSettings, kExtras, kQuit };
+int ItemX() { return kMenuX + 124; }
+int ItemY(int item) { return kMenuY + 48 * item + 20; }
+
+// The menu bar's commands.
+constexpr int kMenuExit = 40000, kMenuTitle = 40003, kMenuSave = 40010, kMenuLoad = 40011;
+
+// Clicks through the brand logo: into full opacity, out of the hold, out of the fade.
+// The title has faded in by frame 60.
+Input PastTheLogo() {
+    Input in;
+    in.Move(0, 400, 300).Click(10, 400, 300).Click(20, 400, 300).Click(30, 400, 300);
+    return in;
+}
+constexpr int kTitleShown = 60;
+
+// The run is over before the frame: nothing was drawn there.
+Observation EndedBefore(int frame) {
+    return {"ended before frame " + std::to_string(frame),
+            [frame](Machine&, const Outcome& out) { EXPECT_EQ(out.At(frame).width, 0) << "still running"; }};
+}
+
 std::vector<Row> FlowRows() {
+    const std::string quitQuestion = "終了してもよろしいですか？";
     return {
-        {"StartAndLeaveAtTheFrameLimit", DataForm::Archives,
-         {{Session().Capture({1, 60}).Frames(120),
-           {ExitsWith(0), Captured(1), Captured(60), Keeps("velm.ini"), Ini("velm", "FullScreen", "0")}}}},
+        // The logo fades in from black, holds five seconds, fades out; the title fades in.
+        Row("BrandLogoThenTitle", DataForm::Archives,
+            {{Session(Input().Move(0, 400, 300)).Capture({1, 64, 300, 470}).Frames(480),
+              {ExitsWith(0), Brightness(1, 0, 20), Brightness(64, 150, 255), Brightness(300, 150, 255),
+               Brightness(470, 25, 80), Differ(64, 470, 0.5), Keeps("velm.ini"),
+               Keeps("save00.dat")}}}),
+        // Clicks cut the logo short: full at once, then the hold and the fade end.
+        Row("BrandLogoClickedThrough", DataForm::Archives,
+            {{Session(PastTheLogo()).Capture({11, 35, kTitleShown}).Frames(kTitleShown + 1),
+              {ExitsWith(0), Brightness(11, 150, 255), Brightness(35, 0, 20), Brightness(kTitleShown, 25, 80)}}}),
+        // The title's last item ends the game, writing the settings and the system data.
+        Row("QuitFromTheTitle", DataForm::Archives,
+            {{Session(PastTheLogo().Click(80, ItemX(), ItemY(kQuit))).Capture({79, 400}).Frames(600),
+              {ExitsWith(0), Captured(79), EndedBefore(400), Keeps("velm.ini"), Keeps("save00.dat"),
+               ShowsNo({quitQuestion})}}}),
+        // The menu's end item asks first: No goes on, Yes ends.
+        Row("QuitFromTheMenuNoThenYes", DataForm::Archives,
+            {{Session(PastTheLogo().Menu(80, kMenuExit).Menu(120, kMenuExit)).Answers("no,yes").Capture({110, 400}).Frames(600),
+              {ExitsWith(0), Captured(110), EndedBefore(400), Shows({"終了", quitQuestion, "no"}),
+               Shows({"終了", quitQuestion, "yes"}), Keeps("velm.ini")}}}),
     };
 }
 
@@ -17,8 +60,7 @@ class Flow : public ::testing::TestWithParam<Row> {};
 
 TEST_P(Flow, Plays) { PlayRow(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Demo, Flow, ::testing::ValuesIn(FlowRows()),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(Demo, Flow, ::testing::ValuesIn(FlowRows()), RowName());
 
 }  // namespace
 }  // namespace play
