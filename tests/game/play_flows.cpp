@@ -33,11 +33,13 @@ Observation EndedBefore(int frame) {
 std::vector<Row> FlowRows() {
     const std::string quitQuestion = "終了してもよろしいですか？";
     return {
-        // The logo fades in from black, holds five seconds, fades out; the title fades in.
+        // The logo fades in from black, holds five seconds in silence, fades out; the
+        // title fades in with its music.
         Row("BrandLogoThenTitle", DataForm::Archives,
-            {{Session(Input().Move(0, 400, 300)).Capture({1, 64, 300, 470}).Frames(480),
+            {{Session(Input().Move(0, 400, 300)).Capture({1, 64, 300, 470}).Frames(480).WithSound(),
               {ExitsWith(0), Brightness(1, 0, 20), Brightness(64, 150, 255), Brightness(300, 150, 255),
-               Brightness(470, 25, 80), Differ(64, 470, 0.5), Keeps("velm.ini"),
+               Brightness(470, 25, 80), Differ(64, 470, 0.5), Sounds(0.5, 5, false), Sounds(7.2, 7.6, true),
+               Keeps("velm.ini"),
                Keeps("save00.dat")}}}),
         // Clicks cut the logo short: full at once, then the hold and the fade end.
         Row("BrandLogoClickedThrough", DataForm::Archives,
