@@ -24,6 +24,16 @@ Input PastTheLogo() {
 }
 constexpr int kTitleShown = 60;
 
+// Holds Ctrl (no character waits) and presses Return every 8 frames from `from` to `to`:
+// a reader who reads fast and moves on at every page end.
+Input& ReadOn(Input& in, int from, int to) {
+    for (int f = from; f < to; f += 8) in.Line(f, "key=\"Left Ctrl\",Return").Line(f + 2, "key=\"Left Ctrl\"");
+    return in.Line(to, "key=");
+}
+
+// The drawn yes/no box's answers on screen.
+constexpr int kYesX = 330, kNoX = 440, kAnswerY = 210;
+
 // The run is over before the frame: nothing was drawn there.
 Observation EndedBefore(int frame) {
     return {"ended before frame " + std::to_string(frame),
@@ -55,6 +65,25 @@ std::vector<Row> FlowRows() {
             {{Session(PastTheLogo().Menu(80, kMenuExit).Menu(120, kMenuExit)).Answers("no,yes").Capture({110, 400}).Frames(600),
               {ExitsWith(0), Captured(110), EndedBefore(400), Shows({"終了", quitQuestion, "no"}),
                Shows({"終了", quitQuestion, "yes"}), Keeps("velm.ini")}}}),
+        // Alt+Enter switches to full screen; the setting is kept, the next start is in full
+        // screen and stays there, and switching back is kept too.
+        Row("FullScreenToggledAndKept", DataForm::Archives,
+            {{Session(PastTheLogo().Key(80, "\"Left Alt\",Return")).Frames(120), {ExitsWith(0), Ini("velm", "FullScreen", "1")}},
+             {Session(PastTheLogo()).Frames(120), {ExitsWith(0), Ini("velm", "FullScreen", "1")}},
+             {Session(PastTheLogo().Key(80, "\"Left Alt\",Return")).Frames(120), {ExitsWith(0), Ini("velm", "FullScreen", "0")}}}),
+        // The title's load item opens the save and load dialog; cancelling it returns to
+        // the title menu, which goes on answering.
+        Row("LoadFromTheTitleCancelled", DataForm::Archives,
+            {{Session(PastTheLogo().Move(70, ItemX(), ItemY(kLoad)).Click(80, ItemX(), ItemY(kLoad)).Click(120, ItemX(), ItemY(kQuit)))
+                  .Capture({78, 100, 400}).Frames(600),
+              {ExitsWith(0), Shows({"110", "ロード", "-1"}), Alike(78, 100), EndedBefore(400)}}}),
+        // A first new game asks nothing; once the prologue has been read, the next new game
+        // asks whether to skip it.
+        Row("PrologueSkipAskedOnTheSecondPlay", DataForm::Archives,
+            {{Session(ReadOn(PastTheLogo().Click(80, ItemX(), ItemY(kStart)), 100, 2400)).Frames(2500),
+              {ExitsWith(0), ShowsNo({"プロローグをスキップしますか？"})}},
+             {Session(PastTheLogo().Click(80, ItemX(), ItemY(kStart)).Click(110, kYesX, kAnswerY)).Frames(300),
+              {ExitsWith(0), Shows({"(game)", "プロローグをスキップしますか？", "yes"})}}}),
     };
 }
 
