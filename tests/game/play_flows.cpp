@@ -15,14 +15,7 @@ int ItemY(int item) { return kMenuY + 48 * item + 20; }
 // The menu bar's commands.
 constexpr int kMenuExit = 40000, kMenuTitle = 40003, kMenuSave = 40010, kMenuLoad = 40011;
 
-// Clicks through the brand logo: into full opacity, out of the hold, out of the fade.
-// The title has faded in by frame 60.
-Input PastTheLogo() {
-    Input in;
-    in.Move(0, 400, 300).Click(10, 400, 300).Click(20, 400, 300).Click(30, 400, 300);
-    return in;
-}
-constexpr int kTitleShown = 60;
+constexpr int kTitleShown = 60;  // the title has faded in after PastTheLogo
 
 // Holds Ctrl (no character waits) and presses Return every 8 frames from `from` to `to`:
 // a reader who reads fast and moves on at every page end.
@@ -33,12 +26,6 @@ Input& ReadOn(Input& in, int from, int to) {
 
 // The drawn yes/no box's answers on screen.
 constexpr int kYesX = 330, kNoX = 440, kAnswerY = 210;
-
-// The run is over before the frame: nothing was drawn there.
-Observation EndedBefore(int frame) {
-    return {"ended before frame " + std::to_string(frame),
-            [frame](Machine&, const Outcome& out) { EXPECT_EQ(out.At(frame).width, 0) << "still running"; }};
-}
 
 std::vector<Row> FlowRows() {
     const std::string quitQuestion = "終了してもよろしいですか？";

@@ -57,6 +57,14 @@ inline void PlayRow(const Row& row) {
     }
 }
 
+// Clicks through the brand logo: into full opacity, out of the hold, out of the fade;
+// the title has faded in by frame 60.
+inline Input PastTheLogo() {
+    Input in;
+    in.Move(0, 400, 300).Click(10, 400, 300).Click(20, 400, 300).Click(30, 400, 300);
+    return in;
+}
+
 // --- observations -------------------------------------------------------------------
 
 inline Observation ExitsWith(int code) {
@@ -81,6 +89,12 @@ inline Observation ShowsNo(std::vector<std::string> pieces) {
 
 inline Observation ShowsNoBoxes() {
     return {"no box at all", [](Machine&, const Outcome& out) { EXPECT_TRUE(out.boxes.empty()); }};
+}
+
+// The run was over before the frame: nothing was drawn there.
+inline Observation EndedBefore(int frame) {
+    return {"ended before frame " + std::to_string(frame),
+            [frame](Machine&, const Outcome& out) { EXPECT_EQ(out.At(frame).width, 0) << "still running"; }};
 }
 
 inline Observation Captured(int frame) {
