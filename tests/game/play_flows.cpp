@@ -27,6 +27,16 @@ Input& ReadOn(Input& in, int from, int to) {
 // The drawn yes/no box's answers on screen.
 constexpr int kYesX = 330, kNoX = 440, kAnswerY = 210;
 
+// A first new game asks nothing; once the prologue has been read, the next new game asks
+// whether to skip it.
+Row PrologueSkipAskedOnTheSecondPlay(DataForm form) {
+    return Row("PrologueSkipAskedOnTheSecondPlay", form,
+               {{Session(ReadOn(PastTheLogo().Click(80, ItemX(), ItemY(kStart)), 100, 2400)).Frames(2500),
+                 {ExitsWith(0), ShowsNo({"プロローグをスキップしますか？"})}},
+                {Session(PastTheLogo().Click(80, ItemX(), ItemY(kStart)).Click(110, kYesX, kAnswerY)).Frames(300),
+                 {ExitsWith(0), Shows({"(game)", "プロローグをスキップしますか？", "yes"})}}});
+}
+
 std::vector<Row> FlowRows() {
     const std::string quitQuestion = "終了してもよろしいですか？";
     return {
@@ -64,13 +74,17 @@ std::vector<Row> FlowRows() {
             {{Session(PastTheLogo().Move(70, ItemX(), ItemY(kLoad)).Click(80, ItemX(), ItemY(kLoad)).Click(120, ItemX(), ItemY(kQuit)))
                   .Capture({78, 100, 400}).Frames(600),
               {ExitsWith(0), Shows({"110", "ロード", "-1"}), Alike(78, 100), EndedBefore(400)}}}),
-        // A first new game asks nothing; once the prologue has been read, the next new game
-        // asks whether to skip it.
-        Row("PrologueSkipAskedOnTheSecondPlay", DataForm::Archives,
-            {{Session(ReadOn(PastTheLogo().Click(80, ItemX(), ItemY(kStart)), 100, 2400)).Frames(2500),
-              {ExitsWith(0), ShowsNo({"プロローグをスキップしますか？"})}},
-             {Session(PastTheLogo().Click(80, ItemX(), ItemY(kStart)).Click(110, kYesX, kAnswerY)).Frames(300),
-              {ExitsWith(0), Shows({"(game)", "プロローグをスキップしますか？", "yes"})}}}),
+        PrologueSkipAskedOnTheSecondPlay(DataForm::Archives),
+    };
+}
+
+// The development folders "script/data" and "script/sound" beside "system.dpk".
+std::vector<Row> LooseRows() {
+    return {
+        PrologueSkipAskedOnTheSecondPlay(DataForm::Loose),
+        // "-A" takes the archives even where the folders are: here there are none.
+        Row("ArchivesAskedForWithoutArchives", DataForm::Loose,
+            {{Session().Args({"-A"}).Frames(100), {ExitsWith(2), DebugSays("script.dpk")}}}),
     };
 }
 
@@ -79,6 +93,7 @@ class Flow : public ::testing::TestWithParam<Row> {};
 TEST_P(Flow, Plays) { PlayRow(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Flow, ::testing::ValuesIn(FlowRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(Loose, Flow, ::testing::ValuesIn(LooseRows()), RowName());
 
 }  // namespace
 }  // namespace play
