@@ -17,4 +17,13 @@ struct SpriteFrame {
     int32_t reserved = 0;
 };
 
+// A frame showing a part of a surface whole, its origin at the part's corner.
+inline SpriteFrame PartFrame(const RECT& part) {
+    SpriteFrame f;
+    f.width = static_cast<int16_t>(part.right - part.left);
+    f.height = static_cast<int16_t>(part.bottom - part.top);
+    f.source = part;
+    return f;
+}
+
 }  // namespace DxDraw

@@ -15,6 +15,7 @@
 struct IArchive;
 class ssGroup;
 class ISceneWindow;
+class ScriptStateGroup_App;
 namespace DxDraw {
 class DxDrawGroup;
 class DxSprite;
@@ -137,6 +138,12 @@ struct GameState {
     // Set by the title screen when a new game skips the prologue: the run then starts
     // after the page before the label "PRSK".
     int PrologueSkip = 0;
+
+    // --- The script of the current run. ---
+    // The group RunScript compiled, from the moment it is made until RunScript returns
+    // (title screen included), else null (not owned). The scene replay runs its scenes
+    // from it; the debug window reads and changes it.
+    ScriptStateGroup_App* RunningScript = nullptr;
 };
 
 // The one record of the running game.

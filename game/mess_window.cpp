@@ -54,14 +54,7 @@ constexpr int32_t kPageCursorY = 160;
 
 // The part of the parts picture the painted frame is made from.
 
-// A frame showing a part of the parts picture whole, its origin at the part's corner.
-DxDraw::SpriteFrame PartFrame(const RECT& part) {
-    DxDraw::SpriteFrame f;
-    f.width = static_cast<int16_t>(part.right - part.left);
-    f.height = static_cast<int16_t>(part.bottom - part.top);
-    f.source = part;
-    return f;
-}
+using DxDraw::PartFrame;
 
 constexpr int kFadeStep = 2;
 constexpr int kWipeStep = 8;

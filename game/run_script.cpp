@@ -62,6 +62,14 @@ struct RunCleanup {
     }
 };
 
+// The run's group for the scene replay and the debug window, for as long as it lives.
+struct RunningScriptSet {
+    explicit RunningScriptSet(ScriptStateGroup_App* group) { Game().RunningScript = group; }
+    ~RunningScriptSet() { Game().RunningScript = nullptr; }
+    RunningScriptSet(const RunningScriptSet&) = delete;
+    RunningScriptSet& operator=(const RunningScriptSet&) = delete;
+};
+
 // The page the story starts after: -1 for the beginning, the page before the label
 // "PRSK" when the title screen asked to skip the prologue. A scenario without that
 // label, or with it not behind a page break, starts at its beginning.
@@ -129,6 +137,7 @@ bool TakeTitleAnswer(int answer, int* mode, int* result) {
 
 int RunScript(const char16_t* scriptName, int mode) {
     ScriptStateGroup_App group;
+    RunningScriptSet running(&group);
     CompileRun(&group, scriptName);
     ClearSceneFlags();
     LiveVariables().Clear();

@@ -1,5 +1,5 @@
 // Stand-ins for the screens of screens.h that are not built yet: the question goes to a
-// message box, the notice and the backlog show nothing.
+// message box, the notice shows nothing.
 #include "game/screens.h"
 
 #include "platform/msgbox.h"
@@ -9,5 +9,3 @@ int ConfirmYesNo(const char16_t* question) {
 }
 
 void ShowNotice(const char16_t*, uint32_t) {}
-
-void ShowBacklog() {}
