@@ -6,6 +6,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,21 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// The text in Shift-JIS (code page 932), as scripts, "config.xml" and save comments are kept.
+inline std::string ToSjis(const std::string& utf8) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return "";
+    std::string out(utf8.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size(), outLeft = out.size();
+    char* at = out.data();
+    size_t done = iconv(cd, &in, &inLeft, &at, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<size_t>(-1)) return "";
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 inline uint32_t Le(const std::string& bytes, size_t at, int size) {
@@ -315,6 +331,13 @@ public:
         return it != m_remembered.end() && fs::exists(Settings(leaf)) && ReadFile(Settings(leaf)) == it->second;
     }
 
+    // The outcomes of the starts so far, first start 1.
+    std::vector<Outcome>& History() { return m_history; }
+    const Outcome& Earlier(size_t start) const {
+        static const Outcome none;
+        return start >= 1 && start <= m_history.size() ? m_history[start - 1] : none;
+    }
+
     // Copies the demo's data in the given form into the data folder.
     void InstallDemo(DataForm form) {
         if (form == DataForm::None) return;
@@ -406,6 +429,7 @@ private:
     std::string m_root;
     int m_runs = 0;
     std::map<std::string, std::string> m_remembered;
+    std::vector<Outcome> m_history;
 };
 
 }  // namespace play

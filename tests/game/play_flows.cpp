@@ -24,6 +24,24 @@ Input& ReadOn(Input& in, int from, int to) {
     return in.Line(to, "key=");
 }
 
+// The message window's side buttons (window at y 400; buttons at x 752, from y 40, 24 high).
+enum SideButton { kBacklog, kSkip, kAuto, kQuickSave, kQuickLoad };
+constexpr int kButtonX = 776;
+int ButtonY(int button) { return 452 + 24 * button; }
+
+// Past the logo, the title's start item at frame 80.
+Input NewGame() { return PastTheLogo().Click(80, ItemX(), ItemY(kStart)); }
+
+// A new game read on fast to its fourth page (the hero meets 灯), which waits from
+// about frame 420 on.
+Input ToTheFourthPage() {
+    Input in = NewGame();
+    return ReadOn(in, 100, 400);
+}
+constexpr int kFourthPage = 500;
+// The picture above the message window.
+constexpr int kSceneH = 400;
+
 // The drawn yes/no box's answers on screen.
 constexpr int kYesX = 330, kNoX = 440, kAnswerY = 210;
 
@@ -35,6 +53,18 @@ Row PrologueSkipAskedOnTheSecondPlay(DataForm form) {
                  {ExitsWith(0), ShowsNo({"プロローグをスキップしますか？"})}},
                 {Session(PastTheLogo().Click(80, ItemX(), ItemY(kStart)).Click(110, kYesX, kAnswerY)).Frames(300),
                  {ExitsWith(0), Shows({"(game)", "プロローグをスキップしますか？", "yes"})}}});
+}
+
+// Quick save from the window's button; quit; a new game's quick load button, answered
+// yes, brings the saved page back exactly.
+Row QuickSaveAndQuickLoad(DataForm form) {
+    return Row("QuickSaveThenQuickLoad", form,
+               {{Session(ToTheFourthPage().Click(520, kButtonX, ButtonY(kQuickSave))).Capture({kFourthPage}).Frames(700),
+                 {ExitsWith(0), KeepsSlot(91), KeepsSlot(92, false)}},
+                {Session(NewGame().Click(700, kButtonX, ButtonY(kQuickLoad)).Click(720, kYesX, kAnswerY))
+                     .Capture({990})
+                     .Frames(1000),
+                 {ExitsWith(0), Shows({"(game)", "ロードしてもよろしいですか？", "yes"}), LikeEarlier(1, kFourthPage, 990)}}});
 }
 
 std::vector<Row> FlowRows() {
@@ -75,6 +105,38 @@ std::vector<Row> FlowRows() {
                   .Capture({78, 100, 400}).Frames(600),
               {ExitsWith(0), Shows({"110", "ロード", "-1"}), Alike(78, 100), EndedBefore(400)}}}),
         PrologueSkipAskedOnTheSecondPlay(DataForm::Archives),
+        QuickSaveAndQuickLoad(DataForm::Archives),
+        // Save through the menu's dialog with a comment into slot 5; the next start loads it
+        // from the title's load item: the same page again.
+        Row("SaveAndLoadThroughTheDialog", DataForm::Archives,
+            {{Session(ToTheFourthPage().Menu(520, kMenuSave))
+                  .Dialogs("110: set 1021=4; set 1023=\"はじめての夜\"; press 1\n")
+                  .Answers("yes")
+                  .Capture({kFourthPage})
+                  .Frames(700),
+              {ExitsWith(0), Shows({"110", "セーブ", "4"}), KeepsSlot(5), SlotComment(5, "はじめての夜"), Keeps("save00.dat")}},
+             {Session(PastTheLogo().Click(80, ItemX(), ItemY(kLoad)))
+                  .Dialogs("110: set 1021=4; press 1\n")
+                  .Answers("yes")
+                  .Capture({390})
+                  .Frames(400),
+              {ExitsWith(0), Shows({"110", "ロード", "4"}), LikeEarlier(1, kFourthPage, 390, 0.02, 0, 0, 800, kSceneH)}}}),
+        // Ctrl+Z asks, and Yes goes back to the page before.
+        Row("GoingBackWithCtrlZ", DataForm::Archives,
+            {{Session(ToTheFourthPage().Key(520, "\"Left Ctrl\",Z")).Answers("yes").Capture({kFourthPage, 690}).Frames(700),
+              {ExitsWith(0), Shows({"確認", "シナリオを少し戻ります。よろしいですか？", "yes"}), Differ(kFourthPage, 690, 0.05)}}}),
+        // The auto button moves the story on by itself: no click after it, and the scene
+        // has moved on.
+        Row("AutoModeReadsOn", DataForm::Archives,
+            {{Session(ToTheFourthPage().Click(520, kButtonX, ButtonY(kAuto))).Capture({kFourthPage, 1400}).Frames(1410),
+              {ExitsWith(0), Differ(kFourthPage, 1400, 0.05, 0, 400, 740, 200)}}}),
+        // The backlog button shows the messages over the darkened scene; a click on the
+        // face of a voiced message plays its voice again, over what plays anyway.
+        Row("BacklogWithAVoiceReplayed", DataForm::Archives,
+            {{Session(ToTheFourthPage().Click(520, kButtonX, ButtonY(kBacklog))).Capture({kFourthPage, 600}).Frames(800).WithSound(),
+              {ExitsWith(0), Differ(kFourthPage, 600, 0.3)}},
+             {Session(ToTheFourthPage().Click(520, kButtonX, ButtonY(kBacklog)).Click(620, 48, 360)).Frames(800).WithSound(),
+              {ExitsWith(0), SoundAddedToEarlier(1, 9.8, 10.0, 12.0)}}}),
     };
 }
 

@@ -3,6 +3,7 @@
 // small named checks over the run's outcome and the machine's files.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,7 +49,8 @@ inline void PlayRow(const Row& row) {
     int n = 0;
     for (const Start& start : row.starts) {
         ++n;
-        Outcome out = machine.Run(start.session);
+        machine.History().push_back(machine.Run(start.session));
+        const Outcome& out = machine.History().back();
         SCOPED_TRACE("start " + std::to_string(n) + "; boxes:\n" + out.BoxText() + "stderr:\n" + out.debug);
         for (const Observation& o : start.expect) {
             SCOPED_TRACE(o.what);
@@ -168,12 +170,43 @@ inline Observation Ini(const std::string& section, const std::string& key, const
             }};
 }
 
-// The slot's file holds the text (its comment, in UTF-16LE).
-inline Observation SlotComment(int n, const std::u16string& comment) {
-    return {"slot " + std::to_string(n) + " has its comment", [=](Machine& m, const Outcome&) {
-                std::string bytes = ReadFile(m.Slot(n));
-                std::string wanted(reinterpret_cast<const char*>(comment.data()), comment.size() * 2);
-                EXPECT_NE(bytes.find(wanted), std::string::npos);
+// The slot's file holds the comment (kept in Shift-JIS).
+inline Observation SlotComment(int n, const std::string& comment) {
+    return {"slot " + std::to_string(n) + " has the comment " + comment, [=](Machine& m, const Outcome&) {
+                EXPECT_NE(ReadFile(m.Slot(n)).find(ToSjis(comment)), std::string::npos);
+            }};
+}
+
+// A frame of this start looks like a frame of an earlier start (within a share of
+// differing pixels), in a rectangle.
+inline Observation LikeEarlier(size_t start, int earlierFrame, int frame, double share = 0.002, int x = 0, int y = 0,
+                               int w = 800, int h = 600) {
+    return {"frame " + std::to_string(frame) + " like frame " + std::to_string(earlierFrame) + " of start " +
+                std::to_string(start),
+            [=](Machine& m, const Outcome& out) {
+                const Frame& before = m.Earlier(start).At(earlierFrame);
+                ASSERT_EQ(before.width, 800) << "earlier frame not captured";
+                ASSERT_EQ(out.At(frame).width, 800) << "frame not captured";
+                EXPECT_LE(out.At(frame).Difference(before, x, y, w, h), share);
+            }};
+}
+
+// This start played what an earlier one played up to a time, and something more after it:
+// the difference of the two outputs is silent before and heard between from and to.
+inline Observation SoundAddedToEarlier(size_t start, double sameUntil, double from, double to) {
+    return {"the same sound as start " + std::to_string(start) + " until " + std::to_string(sameUntil) +
+                " s, more between " + std::to_string(from) + " and " + std::to_string(to) + " s",
+            [=](Machine& m, const Outcome& out) {
+                const Sound& before = m.Earlier(start).sound;
+                ASSERT_GT(out.sound.rate, 0) << "no sound written";
+                ASSERT_EQ(out.sound.rate, before.rate);
+                Sound difference = out.sound;
+                for (size_t i = 0; i < difference.samples.size(); ++i) {
+                    int earlier = i < before.samples.size() ? before.samples[i] : 0;
+                    difference.samples[i] = static_cast<int16_t>(std::clamp(difference.samples[i] - earlier, -32768, 32767));
+                }
+                EXPECT_LT(difference.Level(0, sameUntil), 1.0);
+                EXPECT_GT(difference.Level(from, to), 100.0);
             }};
 }
 

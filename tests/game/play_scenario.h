@@ -6,28 +6,11 @@
 // velm-tool; the window parts are the demo's own sheet, whose layout the game fixes.
 #pragma once
 
-#include <iconv.h>
-
 #include <string>
 
 #include "tests/game/play_fixture.h"
 
 namespace play {
-
-// The text in Shift-JIS (code page 932), as scripts and "config.xml" are kept.
-inline std::string ToSjis(const std::string& utf8) {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return "";
-    std::string out(utf8.size() * 2 + 16, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    char* at = out.data();
-    size_t done = iconv(cd, &in, &inLeft, &at, &outLeft);
-    iconv_close(cd);
-    if (done == static_cast<size_t>(-1)) return "";
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 // Runs a shell command; true when it ended with 0.
 inline bool Shell(const std::string& command) { return std::system(("( " + command + " ) >/dev/null 2>&1").c_str()) == 0; }
