@@ -13,13 +13,13 @@ int ItemX() { return kMenuX + 124; }
 int ItemY(int item) { return kMenuY + 48 * item + 20; }
 
 // The menu bar's commands.
-constexpr int kMenuExit = 40000, kMenuTitle = 40003, kMenuSave = 40010, kMenuLoad = 40011;
+constexpr int kMenuExit = 40000, kMenuTitle = 40003, kMenuSave = 40010, kMenuLoad = 40011, kMenuMessageFastest = 40020;
 
 constexpr int kTitleShown = 60;  // the title has faded in after PastTheLogo
 
 // Holds Ctrl (no character waits) and presses Return every 8 frames from `from` to `to`:
 // a reader who reads fast and moves on at every page end.
-Input& ReadOn(Input& in, int from, int to) {
+Input ReadOn(Input in, int from, int to) {
     for (int f = from; f < to; f += 8) in.Line(f, "key=\"Left Ctrl\",Return").Line(f + 2, "key=\"Left Ctrl\"");
     return in.Line(to, "key=");
 }
@@ -35,8 +35,7 @@ Input NewGame() { return PastTheLogo().Click(80, ItemX(), ItemY(kStart)); }
 // A new game read on fast to its fourth page (the hero meets 灯), which waits from
 // about frame 420 on.
 Input ToTheFourthPage() {
-    Input in = NewGame();
-    return ReadOn(in, 100, 400);
+    return ReadOn(NewGame(), 100, 400);
 }
 constexpr int kFourthPage = 500;
 // The picture above the message window.
@@ -137,6 +136,14 @@ std::vector<Row> FlowRows() {
               {ExitsWith(0), Differ(kFourthPage, 600, 0.3)}},
              {Session(ToTheFourthPage().Click(520, kButtonX, ButtonY(kBacklog)).Click(620, 48, 360)).Frames(800).WithSound(),
               {ExitsWith(0), SoundAddedToEarlier(1, 9.8, 10.0, 12.0)}}}),
+        // The fastest message speed from the menu types the first text at once; it is kept
+        // in "velm.ini" and the next start types as fast.
+        Row("MessageSpeedFromTheMenuKept", DataForm::Archives,
+            {{Session(NewGame()).Capture({250}).Frames(260), {ExitsWith(0), Ini("velm", "MessageWait", "2")}},
+             {Session(PastTheLogo().Menu(60, kMenuMessageFastest).Click(80, ItemX(), ItemY(kStart))).Capture({250}).Frames(260),
+              {ExitsWith(0), Ini("velm", "MessageWait", "0"), UnlikeEarlier(1, 250, 250, 0.005, 0, 400, 740, 200)}},
+             {Session(NewGame()).Capture({250}).Frames(260),
+              {ExitsWith(0), Ini("velm", "MessageWait", "0"), LikeEarlier(2, 250, 250)}}}),
     };
 }
 

@@ -177,18 +177,31 @@ inline Observation SlotComment(int n, const std::string& comment) {
             }};
 }
 
-// A frame of this start looks like a frame of an earlier start (within a share of
-// differing pixels), in a rectangle.
-inline Observation LikeEarlier(size_t start, int earlierFrame, int frame, double share = 0.002, int x = 0, int y = 0,
-                               int w = 800, int h = 600) {
-    return {"frame " + std::to_string(frame) + " like frame " + std::to_string(earlierFrame) + " of start " +
-                std::to_string(start),
+// A frame of this start beside a frame of an earlier start, in a rectangle: alike (at most
+// share of the pixels differ) or not (more than share differ).
+inline Observation BesideEarlier(bool alike, size_t start, int earlierFrame, int frame, double share, int x, int y, int w,
+                                 int h) {
+    return {"frame " + std::to_string(frame) + (alike ? " like" : " unlike") + " frame " + std::to_string(earlierFrame) +
+                " of start " + std::to_string(start),
             [=](Machine& m, const Outcome& out) {
                 const Frame& before = m.Earlier(start).At(earlierFrame);
                 ASSERT_EQ(before.width, 800) << "earlier frame not captured";
                 ASSERT_EQ(out.At(frame).width, 800) << "frame not captured";
-                EXPECT_LE(out.At(frame).Difference(before, x, y, w, h), share);
+                double d = out.At(frame).Difference(before, x, y, w, h);
+                if (alike) {
+                    EXPECT_LE(d, share);
+                } else {
+                    EXPECT_GT(d, share);
+                }
             }};
+}
+inline Observation LikeEarlier(size_t start, int earlierFrame, int frame, double share = 0.002, int x = 0, int y = 0,
+                               int w = 800, int h = 600) {
+    return BesideEarlier(true, start, earlierFrame, frame, share, x, y, w, h);
+}
+inline Observation UnlikeEarlier(size_t start, int earlierFrame, int frame, double share, int x = 0, int y = 0,
+                                 int w = 800, int h = 600) {
+    return BesideEarlier(false, start, earlierFrame, frame, share, x, y, w, h);
 }
 
 // This start played what an earlier one played up to a time, and something more after it:
