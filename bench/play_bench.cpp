@@ -64,23 +64,28 @@ struct Stretch {
     int from, to;
 };
 
-// The playthrough: the logo clicked through into its hold, the title's start item, then
-// the first pages typed out and clicked on, a fade between pictures, the backlog opened
-// with the wheel and scrolled, and back. Frames at VELM_FRAME_MS 16.
+// The playthrough (frames of 16 ms): the logo fades in by itself and its hold is clicked
+// away; the title fades in; a new game: the message window opens and the first text is
+// typed; the next page fades its picture in; the backlog button, the wheel scrolling the
+// backlog, a right click out; the menu's return to the title; the extras menu and the CG
+// album's first page, left with a right click.
 const char kPlayInput[] =
     "0: mouse=400,300\n"
-    "300: buttons=L\n302: buttons=\n"    // the logo's hold ends
-    "420: mouse=640,360 buttons=L\n422: buttons=\n"  // start
-    "700: buttons=L\n702: buttons=\n"    // the first page shown whole, then on
-    "900: buttons=L\n902: buttons=\n"
-    "1100: buttons=L\n1102: buttons=\n"
-    "1300: wheel=1\n1340: wheel=1\n1360: wheel=1\n1380: wheel=-1\n1400: wheel=-1\n"
-    "1420: buttons=R\n1422: buttons=\n"  // out of the backlog
-    "1600: buttons=L\n1602: buttons=\n";
+    "100: buttons=L\n102: buttons=\n"                  // the hold ends; the fade out follows
+    "220: mouse=644,360 buttons=L\n222: buttons=\n"    // はじめから
+    "640: mouse=400,250 buttons=L\n642: buttons=\n"    // the first page ends
+    "900: mouse=776,452 buttons=L\n902: buttons=\n"    // the backlog
+    "920: wheel=1\n930: wheel=1\n940: wheel=1\n950: wheel=1\n960: wheel=-1\n970: wheel=-1\n"
+    "1000: buttons=R\n1002: buttons=\n"                // out of the backlog
+    "1040: menu=40003\n"                                // back to the title
+    "1140: mouse=644,504 buttons=L\n1142: buttons=\n"  // おまけ
+    "1170: mouse=644,312 buttons=L\n1172: buttons=\n"  // the CG album
+    "1300: buttons=R\n1302: buttons=\n";
 
 const Stretch kStretches[] = {
-    {"logo_fade", 2, 64},        {"title_fade", 430, 460},   {"typing_text", 470, 700},
-    {"picture_fade", 700, 900}, {"backlog_scroll", 1300, 1420}, {"whole_run", 2, 1700},
+    {"logo_fade", 2, 64},          {"title_fade", 160, 220},     {"typing_text", 240, 640},
+    {"picture_fade", 640, 900},   {"backlog_scroll", 905, 1000}, {"album", 1170, 1300},
+    {"whole_run", 2, 1400},
 };
 
 struct Result {
@@ -135,10 +140,14 @@ bool RunGame(const std::string& input, int frames, Result* out) {
     return true;
 }
 
-double Slowest(const Result& r, int from, int to) {
+// The slowest frame of a stretch: its length, and its number in *frame.
+double Slowest(const Result& r, int from, int to, int* frame = nullptr) {
     double slowest = 0;
-    for (int f = std::max(from, 1); f <= to && f - 1 < static_cast<int>(r.frameMs.size()); ++f)
-        slowest = std::max(slowest, r.frameMs[f - 1]);
+    for (int f = std::max(from, 1); f <= to && f - 1 < static_cast<int>(r.frameMs.size()); ++f) {
+        if (r.frameMs[f - 1] <= slowest) continue;
+        slowest = r.frameMs[f - 1];
+        if (frame) *frame = f;
+    }
     return slowest;
 }
 
@@ -146,7 +155,7 @@ double Slowest(const Result& r, int from, int to) {
 void BM_PlayFrames(benchmark::State& state) {
     Result r;
     for (auto _ : state) {
-        if (!RunGame(kPlayInput, 1700, &r)) {
+        if (!RunGame(kPlayInput, 1400, &r)) {
             state.SkipWithError("the game did not run");
             return;
         }
@@ -156,11 +165,13 @@ void BM_PlayFrames(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(r.frameMs.size());
     state.counters["peak_rss_mb"] = r.peakMb;
     state.counters["goal_rss_mb"] = kMemoryGoalMb;
-    std::printf("frames: %zu run; slowest frame %.2f ms (goal %.1f ms)\n", r.frameMs.size(),
-                Slowest(r, 2, 1700), kFrameGoalMs);
-    for (const Stretch& s : kStretches)
-        std::printf("  %-15s slowest %6.2f ms  %s\n", s.name, Slowest(r, s.from, s.to),
-                    Slowest(r, s.from, s.to) <= kFrameGoalMs ? "within a 60 Hz frame" : "OVER a 60 Hz frame");
+    std::printf("%zu frames run; goal: every frame within one 60 Hz frame (%.1f ms)\n", r.frameMs.size(), kFrameGoalMs);
+    for (const Stretch& s : kStretches) {
+        int frame = 0;
+        double slowest = Slowest(r, s.from, s.to, &frame);
+        std::printf("  %-15s frames %4d-%4d: slowest %6.2f ms (frame %d)  %s\n", s.name, s.from, s.to, slowest, frame,
+                    slowest <= kFrameGoalMs ? "within" : "OVER");
+    }
     std::printf("peak memory %.1f MB (goal under %.0f MB)\n", r.peakMb, kMemoryGoalMb);
 }
 BENCHMARK(BM_PlayFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
