@@ -144,6 +144,18 @@ std::vector<Row> FlowRows() {
               {ExitsWith(0), Ini("velm", "MessageWait", "0"), UnlikeEarlier(1, 250, 250, 0.005, 0, 400, 740, 200)}},
              {Session(NewGame()).Capture({250}).Frames(260),
               {ExitsWith(0), Ini("velm", "MessageWait", "0"), LikeEarlier(2, 250, 250)}}}),
+        // A picture seen in the story opens in the CG album: its thumbnail on the album's
+        // second page (the backgrounds) shows it full screen as the story showed it.
+        Row("AlbumShowsASeenPicture", DataForm::Archives,
+            {{Session(NewGame().Click(640, 400, 250)).Capture({800}).Frames(900), {ExitsWith(0)}},
+             {Session(PastTheLogo()
+                          .Click(80, ItemX(), ItemY(kExtras))
+                          .Click(110, ItemX(), ItemY(0))
+                          .Click(150, 200, 566)
+                          .Click(190, 165, 222))
+                  .Capture({140, 180, 260})
+                  .Frames(270),
+              {ExitsWith(0), Differ(140, 180, 0.05), LikeEarlier(1, 800, 260, 0.05, 0, 0, 800, 380)}}}),
     };
 }
 
