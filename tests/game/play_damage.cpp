@@ -4,7 +4,7 @@
 // player is lost: a damaged system data file is set aside, not overwritten.
 #include <cstdio>
 
-#include "tests/game/play_rows.h"
+#include "tests/game/play_demo.h"
 
 namespace play {
 namespace {
@@ -147,6 +147,28 @@ std::vector<Row> PlayerFileRows() {
     return rows;
 }
 
+// A slot that a quick save wrote, damaged before the next start, which loads it from the
+// title: the load is refused or falls back without a crash, and the file stays.
+std::vector<Row> SavedSlotRows() {
+    using namespace demo;
+    std::vector<Row> rows;
+    for (Damage d : {Damage::CutToHalf, Damage::FlippedHeader, Damage::FlippedBody}) {
+        Session save(ToTheFourthPage().Click(520, kButtonX, ButtonY(kQuickSave)));
+        save.Frames(700);
+        Session load(PastTheLogo().Click(80, ItemX(), ItemY(kLoad)).Keys(200, 600, 20, "Return"));
+        load.Dialogs("110: set 1021=90; press 1\n").Answers("yes,ok,ok,ok").Frames(600);
+        auto damage = [d](Machine& m) {
+            std::string bytes = Damaged(ReadFile(m.Slot(91)), d);
+            WriteFile(m.Slot(91), bytes);
+            WriteFile(m.Out("before_save/save91.dat"), bytes);
+        };
+        rows.emplace_back(std::string("QuickSaveSlot") + DamageName(d), DataForm::Archives,
+                          std::vector<Start>{{save, {ExitsWith(0), KeepsSlot(91)}},
+                                             {load, {EndsCleanly(), BytesKept("save/save91.dat")}, damage}});
+    }
+    return rows;
+}
+
 class DamagedArchive : public ::testing::TestWithParam<Row> {};
 TEST_P(DamagedArchive, EndsWithoutHarm) { PlayRow(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Start, DamagedArchive, ::testing::ValuesIn(ArchiveRows()), RowName());
@@ -154,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Start, DamagedArchive, ::testing::ValuesIn(ArchiveRows(
 class DamagedPlayerFile : public ::testing::TestWithParam<Row> {};
 TEST_P(DamagedPlayerFile, EndsWithoutHarm) { PlayRow(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Start, DamagedPlayerFile, ::testing::ValuesIn(PlayerFileRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(Load, DamagedPlayerFile, ::testing::ValuesIn(SavedSlotRows()), RowName());
 
 }  // namespace
 }  // namespace play

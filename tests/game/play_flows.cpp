@@ -1,48 +1,12 @@
 // The demo played through, one flow a row: what the player does (input script, dialog
 // script, answers) and what the player then sees and keeps. Frames are 16 ms of the
 // virtual clock unless a row says otherwise.
-#include "tests/game/play_rows.h"
+#include "tests/game/play_demo.h"
 
 namespace play {
 namespace {
 
-// The demo's title menu: items 248 x 40, 48 apart, from its place in "config.xml".
-constexpr int kMenuX = 520, kMenuY = 292;
-enum TitleItem { kManual, kStart, kLoad, kSettings, kExtras, kQuit };
-int ItemX() { return kMenuX + 124; }
-int ItemY(int item) { return kMenuY + 48 * item + 20; }
-
-// The menu bar's commands.
-constexpr int kMenuExit = 40000, kMenuTitle = 40003, kMenuSave = 40010, kMenuLoad = 40011, kMenuMessageFastest = 40020;
-
-constexpr int kTitleShown = 60;  // the title has faded in after PastTheLogo
-
-// Holds Ctrl (no character waits) and presses Return every 8 frames from `from` to `to`:
-// a reader who reads fast and moves on at every page end.
-Input ReadOn(Input in, int from, int to) {
-    for (int f = from; f < to; f += 8) in.Line(f, "key=\"Left Ctrl\",Return").Line(f + 2, "key=\"Left Ctrl\"");
-    return in.Line(to, "key=");
-}
-
-// The message window's side buttons (window at y 400; buttons at x 752, from y 40, 24 high).
-enum SideButton { kBacklog, kSkip, kAuto, kQuickSave, kQuickLoad };
-constexpr int kButtonX = 776;
-int ButtonY(int button) { return 452 + 24 * button; }
-
-// Past the logo, the title's start item at frame 80.
-Input NewGame() { return PastTheLogo().Click(80, ItemX(), ItemY(kStart)); }
-
-// A new game read on fast to its fourth page (the hero meets 灯), which waits from
-// about frame 420 on.
-Input ToTheFourthPage() {
-    return ReadOn(NewGame(), 100, 400);
-}
-constexpr int kFourthPage = 500;
-// The picture above the message window.
-constexpr int kSceneH = 400;
-
-// The drawn yes/no box's answers on screen.
-constexpr int kYesX = 330, kNoX = 440, kAnswerY = 210;
+using namespace demo;
 
 // A first new game asks nothing; once the prologue has been read, the next new game asks
 // whether to skip it.

@@ -21,6 +21,7 @@ struct Observation {
 struct Start {
     Session session;
     std::vector<Observation> expect;
+    std::function<void(Machine&)> before = {};  // between the previous start and this one
 };
 
 struct Row {
@@ -49,6 +50,7 @@ inline void PlayRow(const Row& row) {
     int n = 0;
     for (const Start& start : row.starts) {
         ++n;
+        if (start.before) start.before(machine);
         machine.History().push_back(machine.Run(start.session));
         const Outcome& out = machine.History().back();
         SCOPED_TRACE("start " + std::to_string(n) + "; boxes:\n" + out.BoxText() + "stderr:\n" + out.debug);
