@@ -43,5 +43,48 @@ constexpr int kSceneH = 400;
 // The drawn yes/no box's answers on screen.
 constexpr int kYesX = 330, kNoX = 440, kAnswerY = 210;
 
+// The places a reader clicks to take a way through the story: a choice's option i lies
+// at (400, 168 + 42 i); the route cards A, B, C, D at x 121, 307, 493, 679 (y 347),
+// and the two-route cards AB and CD cover A and B, C and D.
+struct Place {
+    int x, y;
+};
+inline Place ChoiceOption(int i) { return {400, 168 + 42 * i}; }
+inline Place RouteCard(char route) { return {121 + 186 * (route - 'A'), 347}; }
+
+// A stretch of reading: up to frame `until`, clicks go to these places in turn.
+struct Reading {
+    int until;
+    std::vector<Place> places;
+};
+
+// A new game read through with Ctrl held, clicking every 4 frames at the places of each
+// stretch in turn: each page goes on at any click, and each choice takes the option that
+// one of the places lies on. After the ending the title comes back, where the places hit
+// no item.
+inline Input ReadThrough(const std::vector<Reading>& stretches) {
+    Input in = NewGame();
+    in.Line(100, "key=\"Left Ctrl\"");
+    int f = 104;
+    for (const Reading& r : stretches) {
+        for (size_t k = 0; f < r.until; f += 4, ++k) in.Click(f, r.places[k % r.places.size()].x, r.places[k % r.places.size()].y);
+    }
+    return in.Line(f, "key=");
+}
+
+// The extras menu's CG album (page 1 captured at frame 140) and, after leaving it with a
+// right click, its scene replay (captured at frame 210).
+inline Input AlbumThenReplay() {
+    return PastTheLogo()
+        .Click(80, ItemX(), ItemY(kExtras))
+        .Click(110, ItemX(), kMenuY + 20)
+        .Click(150, 400, 300, "R")
+        .Click(180, ItemX(), kMenuY + 48 + 20);
+}
+constexpr int kAlbumShown = 140, kReplayShown = 210;
+// The cells of the first page of each, left to right: EV1, EV2, EV3; SCENE01..SCENE03.
+inline int CellX(int i) { return 95 + 235 * i; }
+constexpr int kCellY = 170, kCellW = 140, kCellH = 105;
+
 }  // namespace demo
 }  // namespace play

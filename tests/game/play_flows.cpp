@@ -123,6 +123,47 @@ std::vector<Row> FlowRows() {
     };
 }
 
+// The album's and the replay's first pages before and after a route: the cells the route
+// unlocked show their pictures (unlike the locked cells of the first look), the others are
+// still locked.
+std::vector<Observation> Unlocked(std::vector<bool> pictures, std::vector<bool> scenes) {
+    std::vector<Observation> seen = {ExitsWith(0)};
+    for (int i = 0; i < 3; ++i) {
+        seen.push_back(BesideEarlier(!pictures[i], 1, kAlbumShown, kAlbumShown, 0.2, CellX(i), kCellY, kCellW, kCellH));
+        seen.push_back(BesideEarlier(!scenes[i], 1, kReplayShown, kReplayShown, 0.2, CellX(i), kCellY, kCellW, kCellH));
+    }
+    return seen;
+}
+
+// Every way through the story to its endings: the choice, the two route selections and
+// (for 詩織) her question; then the album and the replay show what the way unlocked.
+Row RouteToAnEnding(const std::string& name, DataForm form, const std::vector<Reading>& reading,
+                    std::vector<bool> pictures, std::vector<bool> scenes) {
+    Session look(AlbumThenReplay());
+    look.Capture({kAlbumShown, kReplayShown}).Frames(220);
+    Session read(ReadThrough(reading));
+    read.Capture({3700}).Frames(3710);
+    return Row(name, form,
+               {{look, {ExitsWith(0)}},
+                {read, {ExitsWith(0), Brightness(3700, kMenuX, kMenuY, 248, 280, 25, 120), Keeps("save00.dat")}},
+                {look, Unlocked(std::move(pictures), std::move(scenes))}});
+}
+
+std::vector<Row> RouteRows(DataForm form) {
+    return {
+        // 灯籠づくり, then 灯's day and the two of them: 灯エンド with the roll (EV1; scenes 1, 3).
+        RouteToAnEnding("RouteToAkarisEnding", form, {{3600, {ChoiceOption(0), RouteCard('A')}}}, {true, false, false},
+                        {true, false, true}),
+        // The hill, then 詩織's day, the two of them and her wish asked: 詩織エンド (EV2;
+        // scene 2).
+        RouteToAnEnding("RouteToShiorisEnding", form, {{1000, {ChoiceOption(1)}}, {3600, {RouteCard('B'), ChoiceOption(0)}}},
+                        {false, true, false}, {false, true, false}),
+        // A nap and waking up, the town and the festival alone: the quiet ending (EV3).
+        RouteToAnEnding("RouteToTheQuietEnding", form, {{1000, {ChoiceOption(2)}}, {3600, {ChoiceOption(0), RouteCard('C')}}},
+                        {false, false, true}, {false, false, false}),
+    };
+}
+
 // The development folders "script/data" and "script/sound" beside "system.dpk".
 std::vector<Row> LooseRows() {
     return {
@@ -137,8 +178,14 @@ class Flow : public ::testing::TestWithParam<Row> {};
 
 TEST_P(Flow, Plays) { PlayRow(GetParam()); }
 
+class Route : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Route, EndsAndUnlocks) { PlayRow(GetParam()); }
+
 INSTANTIATE_TEST_SUITE_P(Demo, Flow, ::testing::ValuesIn(FlowRows()), RowName());
 INSTANTIATE_TEST_SUITE_P(Loose, Flow, ::testing::ValuesIn(LooseRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(Demo, Route, ::testing::ValuesIn(RouteRows(DataForm::Archives)), RowName());
+INSTANTIATE_TEST_SUITE_P(Loose, Route, ::testing::ValuesIn(std::vector<Row>{RouteRows(DataForm::Loose)[0]}), RowName());
 
 }  // namespace
 }  // namespace play
