@@ -108,6 +108,32 @@ std::vector<Row> FlowRows() {
               {ExitsWith(0), Ini("velm", "MessageWait", "0"), UnlikeEarlier(1, 250, 250, 0.005, 0, 400, 740, 200)}},
              {Session(NewGame()).Capture({250}).Frames(260),
               {ExitsWith(0), Ini("velm", "MessageWait", "0"), LikeEarlier(2, 250, 250)}}}),
+        // The sound settings: music off and the voice louder, kept in "velm.ini"; the
+        // next start's title is silent.
+        Row("SoundSettingsTurnTheMusicOff", DataForm::Archives,
+            {{Session(PastTheLogo().Menu(80, kMenuSoundSettings)).Dialogs("115: set 1049=1; set 1054=80; press 1\n").Frames(100),
+              {ExitsWith(0), Shows({"115", "サウンド設定", "1"}), Ini("velm", "EnableBgm", "0"), Ini("velm", "VoiceVolume", "80")}},
+             {Session(PastTheLogo()).Frames(200).WithSound(), {ExitsWith(0), Sounds(1.2, 3.0, false)}}}),
+        // The system settings: a red message window (the colour's trackbars stand upright,
+        // their top the full value) and full screen; the story's window is drawn in the new
+        // colour, and both are kept.
+        Row("SystemSettingsColourTheWindow", DataForm::Archives,
+            {{Session(ToTheFourthPage()).Capture({kFourthPage}).Frames(kFourthPage + 10), {ExitsWith(0)}},
+             {Session(ToTheFourthPage().Menu(60, kMenuSystemSettings))
+                  .Dialogs("113: set 1029=1; set 1032=0; set 1034=255; press 1\n")
+                  .Capture({kFourthPage})
+                  .Frames(kFourthPage + 10),
+              {ExitsWith(0), Shows({"113", "システム設定", "1"}), UnlikeEarlier(1, kFourthPage, kFourthPage, 0.3, 0, 400, 740, 200),
+               Ini("velm", "FullScreen", "1"), Ini("velm", "BaseColor", "255,64,0,160")}}}),
+        // The hero's names from the name dialog are kept in "save00.dat".
+        Row("HeroNamesKept", DataForm::Archives,
+            {{Session(PastTheLogo().Menu(80, kMenuHeroName)).Dialogs("116: set 1061=\"高橋\"; set 1062=\"優\"; press 1\n").Frames(100),
+              {ExitsWith(0), Shows({"116", "主人公の名前", "1"}), Custom("save00.dat holds the names", [](Machine& m, const Outcome&) {
+                   std::string data = ReadFile(m.Settings("save00.dat"));
+                   std::u16string wide = u"高橋";
+                   std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+                   EXPECT_TRUE(data.find(ToSjis("高橋")) != std::string::npos || data.find(utf16) != std::string::npos);
+               })}}}),
         // A picture seen in the story opens in the CG album: its thumbnail on the album's
         // second page (the backgrounds) shows it full screen as the story showed it.
         Row("AlbumShowsASeenPicture", DataForm::Archives,
