@@ -100,6 +100,13 @@ std::vector<Row> FlowRows() {
               {ExitsWith(0), Differ(kFourthPage, 600, 0.3)}},
              {Session(ToTheFourthPage().Click(520, kButtonX, ButtonY(kBacklog)).Click(620, 48, 360)).Frames(800).WithSound(),
               {ExitsWith(0), SoundAddedToEarlier(1, 9.8, 10.0, 12.0)}}}),
+        // Pages read once are skipped while Shift is held: without a click the second play
+        // is at the first choice, where the first play's reading stopped.
+        Row("SkipReadPagesWithShift", DataForm::Archives,
+            {{Session(ReadOn(NewGame(), 100, 1200)).Capture({1400}).Frames(1410), {ExitsWith(0)}},
+             {Session(NewGame().Click(110, kNoX, kAnswerY).Hold(150, "\"Left Shift\"")).Capture({1000}).Frames(1010),
+              {ExitsWith(0), Shows({"(game)", "プロローグをスキップしますか？", "no"}),
+               LikeEarlier(1, 1400, 1000, 0.02, 0, 0, 800, kSceneH)}}}),
         // The fastest message speed from the menu types the first text at once; it is kept
         // in "velm.ini" and the next start types as fast.
         Row("MessageSpeedFromTheMenuKept", DataForm::Archives,
