@@ -121,6 +121,23 @@ inline Observation Brightness(int frame, int x, int y, int w, int h, double low,
 }
 inline Observation Brightness(int frame, double low, double high) { return Brightness(frame, 0, 0, 800, 600, low, high); }
 
+// The pixel at x, y of a captured frame is near the colour (0xRRGGBB): each channel within
+// the tolerance.
+inline Observation Colour(int frame, int x, int y, uint32_t rgb, int tolerance = 24) {
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "%06X", rgb);
+    return {"frame " + std::to_string(frame) + " at " + std::to_string(x) + "," + std::to_string(y) + " is #" + hex,
+            [=](Machine&, const Outcome& out) {
+                const Frame& f = out.At(frame);
+                ASSERT_EQ(f.width, 800) << "frame not captured";
+                uint32_t p = f.At(x, y);
+                for (int shift : {16, 8, 0}) {
+                    int got = static_cast<int>(p >> shift & 255), want = static_cast<int>(rgb >> shift & 255);
+                    EXPECT_LE(std::abs(got - want), tolerance) << "pixel " << std::hex << p;
+                }
+            }};
+}
+
 // Two captured frames differ in at least share of a rectangle's pixels (or, with share 0,
 // are the same there).
 inline Observation Differ(int a, int b, double share, int x = 0, int y = 0, int w = 800, int h = 600) {
