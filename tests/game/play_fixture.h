@@ -24,23 +24,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_files.h"
+
 extern char** environ;
 
 namespace play {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+inline std::string ReadFile(const std::string& path) { return ReadText(path); }
 
+// Writes the file, making its folder first.
 inline void WriteFile(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    WriteText(path, bytes);
 }
 
 // The text in Shift-JIS (code page 932), as scripts, "config.xml" and save comments are kept.
