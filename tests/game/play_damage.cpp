@@ -69,7 +69,7 @@ Observation EndsCleanly() {
 // The data files are what they were before the start.
 Observation DataUnwritten(const std::string& leaf) {
     return {"data file " + leaf + " unwritten", [leaf](Machine& m, const Outcome&) {
-                EXPECT_EQ(ReadFile(m.Data(leaf)), ReadFile(m.Out("before_" + leaf)));
+                EXPECT_EQ(ReadText(m.Data(leaf)), ReadText(m.Out("before_" + leaf)));
             }};
 }
 
@@ -77,11 +77,11 @@ Observation DataUnwritten(const std::string& leaf) {
 // aside beside it.
 Observation BytesKept(const std::string& leaf) {
     return {"the bytes of " + leaf + " are kept", [leaf](Machine& m, const Outcome&) {
-                std::string before = ReadFile(m.Out("before_" + leaf));
+                std::string before = ReadText(m.Out("before_" + leaf));
                 bool kept = false;
                 for (const auto& entry : fs::directory_iterator(fs::path(m.Settings(leaf)).parent_path())) {
                     if (entry.path().filename().string().rfind(fs::path(leaf).filename().string(), 0) == 0)
-                        kept = kept || ReadFile(entry.path().string()) == before;
+                        kept = kept || ReadText(entry.path().string()) == before;
                 }
                 EXPECT_TRUE(kept) << leaf << " lost";
             }};
@@ -91,7 +91,7 @@ Observation BytesKept(const std::string& leaf) {
 // does not write itself (no key line) still in it.
 Observation IniLinesKept() {
     return {"the lines of velm.ini are kept", [](Machine& m, const Outcome&) {
-                std::string before = ReadFile(m.Out("before_velm.ini")), after = ReadFile(m.Settings("velm.ini"));
+                std::string before = ReadText(m.Out("before_velm.ini")), after = ReadText(m.Settings("velm.ini"));
                 if (before == after) return;
                 std::istringstream lines(before);
                 std::string line;
@@ -111,7 +111,7 @@ std::vector<Row> ArchiveRows() {
             rows.emplace_back(name, DataForm::Archives,
                               std::vector<Start>{{ShortPlay(), {EndsCleanly(), DataUnwritten(leaf)}}},
                               [leaf, d](Machine& m) {
-                                  std::string bytes = Damaged(ReadFile(m.Data(leaf)), d);
+                                  std::string bytes = Damaged(ReadText(m.Data(leaf)), d);
                                   WriteFile(m.Data(leaf), bytes);
                                   WriteFile(m.Out("before_" + leaf), bytes);
                               });
@@ -158,7 +158,7 @@ std::vector<Row> SavedSlotRows() {
         Session load(PastTheLogo().Click(80, ItemX(), ItemY(kLoad)).Keys(200, 600, 20, "Return"));
         load.Dialogs("110: set 1021=90; press 1\n").Answers("yes,ok,ok,ok").Frames(600);
         auto damage = [d](Machine& m) {
-            std::string bytes = Damaged(ReadFile(m.Slot(91)), d);
+            std::string bytes = Damaged(ReadText(m.Slot(91)), d);
             WriteFile(m.Slot(91), bytes);
             WriteFile(m.Out("before_save/save91.dat"), bytes);
         };

@@ -32,8 +32,6 @@ namespace play {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadFile(const std::string& path) { return ReadText(path); }
-
 // Writes the file, making its folder first.
 inline void WriteFile(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
@@ -68,7 +66,7 @@ struct Frame {
     std::vector<uint32_t> pixels;  // 0xRRGGBB, top row first
 
     bool Load(const std::string& path) {
-        std::string b = ReadFile(path);
+        std::string b = ReadText(path);
         if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
         uint32_t offset = Le(b, 10, 4);
         width = static_cast<int32_t>(Le(b, 18, 4));
@@ -117,7 +115,7 @@ struct Sound {
     std::vector<int16_t> samples;
 
     bool Load(const std::string& path) {
-        std::string b = ReadFile(path);
+        std::string b = ReadText(path);
         if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return false;
         for (size_t at = 12; at + 8 <= b.size();) {
             std::string id = b.substr(at, 4);
@@ -160,7 +158,7 @@ struct Box {
 
 inline std::vector<Box> ReadBoxes(const std::string& path) {
     std::vector<Box> boxes;
-    std::istringstream in(ReadFile(path));
+    std::istringstream in(ReadText(path));
     std::string line;
     while (std::getline(in, line)) {
         Box box;
@@ -322,10 +320,10 @@ public:
     std::string Out(const std::string& leaf) const { return m_root + "/out/" + leaf; }
 
     // Remembers a file of the settings folder as it is now, for Unchanged.
-    void Remember(const std::string& leaf) { m_remembered[leaf] = ReadFile(Settings(leaf)); }
+    void Remember(const std::string& leaf) { m_remembered[leaf] = ReadText(Settings(leaf)); }
     bool Unchanged(const std::string& leaf) const {
         auto it = m_remembered.find(leaf);
-        return it != m_remembered.end() && fs::exists(Settings(leaf)) && ReadFile(Settings(leaf)) == it->second;
+        return it != m_remembered.end() && fs::exists(Settings(leaf)) && ReadText(Settings(leaf)) == it->second;
     }
 
     // The outcomes of the starts so far, first start 1.
@@ -410,7 +408,7 @@ public:
             if (WIFEXITED(status)) out.exitCode = WEXITSTATUS(status);
             out.signalled = WIFSIGNALED(status);
         }
-        out.debug = ReadFile(errPath);
+        out.debug = ReadText(errPath);
         out.boxes = ReadBoxes(env["VELM_BOX_LOG"]);
         for (int f : s.captures) {
             char name[40];

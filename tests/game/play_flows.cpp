@@ -136,7 +136,7 @@ std::vector<Row> FlowRows() {
         Row("HeroNamesKept", DataForm::Archives,
             {{Session(PastTheLogo().Menu(80, kMenuHeroName)).Dialogs("116: set 1061=\"高橋\"; set 1062=\"優\"; press 1\n").Frames(100),
               {ExitsWith(0), Shows({"116", "主人公の名前", "1"}), Custom("save00.dat holds the names", [](Machine& m, const Outcome&) {
-                   std::string data = ReadFile(m.Settings("save00.dat"));
+                   std::string data = ReadText(m.Settings("save00.dat"));
                    std::u16string wide = u"高橋";
                    std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
                    EXPECT_TRUE(data.find(ToSjis("高橋")) != std::string::npos || data.find(utf16) != std::string::npos);

@@ -185,14 +185,14 @@ inline Observation KeepsSlot(int n, bool exists = true) {
 // "velm.ini" holds key=value in section.
 inline Observation Ini(const std::string& section, const std::string& key, const std::string& value) {
     return {"velm.ini [" + section + "] " + key + "=" + value, [=](Machine& m, const Outcome&) {
-                EXPECT_EQ(IniValue(ReadFile(m.Settings("velm.ini")), section, key), value);
+                EXPECT_EQ(IniValue(ReadText(m.Settings("velm.ini")), section, key), value);
             }};
 }
 
 // The slot's file holds the comment (kept in Shift-JIS).
 inline Observation SlotComment(int n, const std::string& comment) {
     return {"slot " + std::to_string(n) + " has the comment " + comment, [=](Machine& m, const Outcome&) {
-                EXPECT_NE(ReadFile(m.Slot(n)).find(ToSjis(comment)), std::string::npos);
+                EXPECT_NE(ReadText(m.Slot(n)).find(ToSjis(comment)), std::string::npos);
             }};
 }
 
