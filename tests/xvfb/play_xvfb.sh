@@ -1,9 +1,10 @@
 #!/bin/sh
 # The velm program in its SDL window under Xvfb, played with xdotool as a player would:
-# the brand logo clicked through, the title, a new game, a few pages, a quick save from
-# the message window's button, the end with F12. Screenshots of the screen (ImageMagick's
+# the brand logo clicked through, the title, a new game, a quick save from the message
+# window's button, a save through the menu's dialog with a comment, the end with F12. Screenshots of the screen (ImageMagick's
 # import) are checked at each step: the logo is light, the title dark with a lighter menu
-# column, the story shows a picture and its message window. Run inside xvfb-run:
+# column, the story shows its message window, the dialog its slot list. Places in the
+# dialog are those of the generic dialog view at its default font. Run inside xvfb-run:
 #   play_xvfb.sh VELM DATA_FOLDER
 set -eu
 
@@ -65,17 +66,41 @@ expect "title menu over the picture" "$(brightness 520 292 248 280)" 25 120
 
 click 644 360   # はじめから
 sleep 2
-for _ in 1 2 3; do
-    click 400 250
-    sleep 0.8
+# The message window's quick save, once the first page waits at its end (clicks while it
+# types only hurry the text).
+for _ in $(seq 30); do
+    [ -f "$settings/save/save91.dat" ] && break
+    click 776 524
+    sleep 1
 done
-expect "story picture" "$(brightness 0 0 800 400)" 15 255
-click 776 524   # the message window's quick save
-sleep 2.5
 [ -f "$settings/save/save91.dat" ] || fail "the quick save made no slot 91"
 echo "play_xvfb: quick save in slot 91"
+expect "the story's message window" "$(brightness 0 400 800 200)" 15 255
 
-xdotool key --window "$window" F12
+# The menu's save dialog: slot 3, a comment typed, saved.
+xdotool mousemove $((left + 140)) $((Y + 10)) mousedown 1
+sleep 0.1
+xdotool mouseup 1
+sleep 0.5
+xdotool mousemove $((left + 250)) $((Y + 62)) mousedown 1
+sleep 0.1
+xdotool mouseup 1
+sleep 1
+expect "the save dialog's slot list" "$(brightness 120 150 300 200)" 180 255
+click 188 201
+click 578 357
+xdotool type --delay 60 "first night"
+sleep 0.5
+click 527 422
+sleep 1.5
+grep -q "first night" "$settings/save/save03.dat" 2>/dev/null || fail "the dialog's save made no slot 3 with its comment"
+echo "play_xvfb: saved through the dialog into slot 3 with its comment"
+expect "story again" "$(brightness 0 400 800 200)" 15 255
+
+# Held over a few frames: the game samples the keyboard once per frame.
+xdotool keydown F12
+sleep 0.3
+xdotool keyup F12
 for _ in $(seq 50); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
