@@ -27,7 +27,13 @@ HOME="$scratch/home" XDG_DOCUMENTS_DIR="$scratch/home/Documents" XDG_RUNTIME_DIR
     "$scratch/game/velm" -W >"$scratch/log" 2>&1 &
 pid=$!
 
-window=$(xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+window=
+for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the game ended before its window showed: $(cat "$scratch/log")"
+    sleep 0.1
+done
 [ -n "$window" ] || fail "no window"
 # The picture is the window's lowest 800 x 600; the menu bar lies above it.
 eval "$(xdotool getwindowgeometry --shell "$window")"
