@@ -1,5 +1,4 @@
-// The table of the game's commands by node type, and the entry points still to be built
-// (each passes on to the next node).
+// The table of the game's commands by node type.
 #include "game/commands_story.h"
 
 #include <iterator>
@@ -32,8 +31,6 @@ struct CommandTable {
     }
 };
 
-ScriptStateNode* PassOn(ScriptStateNode* node) { return node->GetNext(); }
-
 CommandTable& Table() {
     static CommandTable table;
     return table;
@@ -42,6 +39,11 @@ CommandTable& Table() {
 bool IsNodeType(int type) { return type >= 0 && type < static_cast<int>(std::size(Table().byType)); }
 
 }  // namespace
+
+const char16_t* FirstArgument(const ScriptStateNode* node) {
+    const char16_t* text = node->GetArgument(0);
+    return text ? text : u"";
+}
 
 StoryCommand FindStoryCommand(int type) { return IsNodeType(type) ? Table().byType[type] : nullptr; }
 
@@ -52,26 +54,3 @@ StoryCommand SetStoryCommand(int type, StoryCommand command) {
     return old;
 }
 
-// --- Entry points not built yet ---
-ScriptStateNode* ExecuteMessage(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteVoi(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteTof(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteSed(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecutePage(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteGrp(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteChr(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteChl(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteSfs(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteFls(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteWav(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteS1a(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteS1b(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteS1m(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteS2a(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteS2b(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteS2m(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteSel(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteSsl(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteEnd(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteEnd1(ScriptStateNode* node) { return PassOn(node); }
-ScriptStateNode* ExecuteEnd2(ScriptStateNode* node) { return PassOn(node); }

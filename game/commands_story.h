@@ -1,7 +1,6 @@
 // The game's presentation commands as the dispatcher of its command nodes finds them: one
 // entry point per node type, each returning the node to run next (null ends the run). The
-// text, picture, sound and choice commands are built in their own files; an entry point
-// that is not built yet passes on to the next node.
+// text, picture, sound and choice commands are built in their own files.
 #pragma once
 
 namespace TextScript {
@@ -9,6 +8,9 @@ class ScriptStateNode;
 }
 
 using StoryCommand = TextScript::ScriptStateNode* (*)(TextScript::ScriptStateNode* node);
+
+// The node's first argument (the text, name or count of a command), "" when it has none.
+const char16_t* FirstArgument(const TextScript::ScriptStateNode* node);
 
 // The game's command for a node type, or null when the engine runs that type.
 StoryCommand FindStoryCommand(int type);

@@ -3,7 +3,9 @@
 
 #include "game/debug_window.h"
 #include "game/game_state.h"
+#include "game/panels.h"
 #include "game/screens.h"
+#include "game/settings_dialogs.h"
 
 int CGameCommands::ShowSaveLoadDialog(int) { return -1; }
 void CGameCommands::ShowNotice(const char16_t* text, uint32_t ms) { ::ShowNotice(text, ms); }
@@ -11,10 +13,10 @@ void CGameCommands::SetPendingLoadSlot(int slot) { Game().PendingLoadSlot = slot
 int CGameCommands::GetPendingLoadSlot() { return Game().PendingLoadSlot; }
 void CGameCommands::ShowDebugWindow() { ::ShowDebugWindow(); }
 void CGameCommands::ShowFlagDialog() { ::ShowFlagDialog(); }
-void CGameCommands::ShowSoundSettings() {}
-void CGameCommands::ShowSystemSettings() {}
-void CGameCommands::ShowNameDialog() {}
-void CGameCommands::ShowManual() {}
+void CGameCommands::ShowSoundSettings() { ::ShowSoundSettings(); }
+void CGameCommands::ShowSystemSettings() { ::ShowSystemSettings(); }
+void CGameCommands::ShowNameDialog() { ::ShowNameDialog(); }
+void CGameCommands::ShowManual() { ::ShowManual(); }
 
 GameCommandsInstalled::GameCommandsInstalled() : m_pPrevious(InstallGameCommands(&m_commands)) {}
 

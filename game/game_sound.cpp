@@ -57,11 +57,10 @@ int PlayUnpackedStream(IArchive* archive, const char16_t* path, int channel, int
 
 void SetChannelVolume(int channel, int level) { SetStreamVolume(GetChannelKey(channel), Attenuation(level)); }
 
-// The level of a volume (0..100): music and effects (v x 255 / 100) / 10, voice v x 255 / 100.
+}  // namespace
+
 int MusicOrEffectLevel(int volume) { return (volume * 255 / 100) / 10; }
 int VoiceVolumeLevel(int volume) { return volume * 255 / 100; }
-
-}  // namespace
 
 int BgmLevel(const GameSettingsRecord& settings) {
     return settings.m_bBgmOn ? MusicOrEffectLevel(settings.m_byBgmVolume) : 0;

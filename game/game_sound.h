@@ -23,6 +23,9 @@ enum : int {
 int BgmLevel(const GameSettingsRecord& settings);
 int VoiceLevel(const GameSettingsRecord& settings);
 int SeLevel(const GameSettingsRecord& settings);
+// The level of a volume (0..100) whatever the switch: music and effects, and voice.
+int MusicOrEffectLevel(int volume);
+int VoiceVolumeLevel(int volume);
 
 // Plays name + ".ogg" of the archive on the channel; the stream key, or -1 when it is
 // missing, cannot be decoded or sound is off (nothing is reported). A member stored

@@ -1,5 +1,5 @@
-// Stand-ins for the screens of screens.h that are not built yet: the question goes to a
-// message box, the notice shows nothing.
+// The stand-in for the screen of screens.h that is not built yet: the question goes to a
+// message box.
 #include "game/screens.h"
 
 #include "platform/msgbox.h"
@@ -7,5 +7,3 @@
 int ConfirmYesNo(const char16_t* question) {
     return platform::ShowMessageBox(nullptr, u"(game)", question, platform::MB_YESNO) == platform::IDYES ? 1 : 0;
 }
-
-void ShowNotice(const char16_t*, uint32_t) {}

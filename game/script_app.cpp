@@ -12,7 +12,9 @@
 #include "game/compose.h"
 #include "game/game_sound.h"
 #include "game/game_state.h"
+#include "game/go_back.h"
 #include "game/picture.h"
+#include "game/save_slots.h"
 #include "game/scene_window.h"
 #include "lib/archive.h"
 #include "lib/blockpool.h"
@@ -50,6 +52,11 @@ void BuildScene() {
     game.SceneLayers[0]->AddChild(game.BackgroundSprite);
     game.ScenePicture = MakeScreenSurface();
     game.PendingTransition = PT_FROM_SOLID;
+    // What a save made during the run takes its thumbnail from.
+    SaveSlotSources& sources = SaveSources();
+    sources.scriptArchive = game.ScriptArchive;
+    sources.background = game.BackgroundSprite->GetSurface();
+    sources.loadImage = LoadScriptImage;
     game.GameMessageWindow = CreateSceneWindow();
     if (game.GameMessageWindow) {
         game.SceneLayers[kMessageLayer]->AddChild(game.GameMessageWindow->View());
@@ -96,6 +103,7 @@ void TearDownScene() {
     GameState& game = Game();
     if (game.GameMessageWindow) CloseView(game.GameMessageWindow->View());
     game.GameMessageWindow = nullptr;
+    SaveSources() = SaveSlotSources();
     if (game.ScenePicture) game.ScenePicture->Release();
     game.ScenePicture = nullptr;
     if (DxDraw::DxSprite* background = game.BackgroundSprite) {
@@ -156,23 +164,29 @@ ScriptStateNode* ScriptStateGroup_App::CreateNode() {
 
 int ScriptStateGroup_App::Run(int page) {
     GameState& game = Game();
-    game.SkipMode = SKIP_OFF;
-    game.AutoMode = 0;
-    game.MessageOnScreen = 0;
-    DebugJumpPending = 0;
-    int result;
-    try {
-        BuildScene();
-        RestoreSound();
-        RestorePicture();
-        result = ResultOfRun(ScriptStateGroup::Run(page));
-    } catch (...) {
+    StartGoBackHistory(page);
+    int engineResult;
+    // A step back builds the scene again from the state of an earlier page end, as a load
+    // would, and plays on from there.
+    for (;;) {
+        game.SkipMode = SKIP_OFF;
+        game.AutoMode = 0;
+        game.MessageOnScreen = 0;
+        DebugJumpPending = 0;
+        try {
+            BuildScene();
+            RestoreSound();
+            RestorePicture();
+            engineResult = ScriptStateGroup::Run(page);
+        } catch (...) {
+            TearDownScene();
+            throw;
+        }
         TearDownScene();
-        throw;
+        if (engineResult != RUN_GOBACK || !StepBack(&page)) break;
     }
-    TearDownScene();
     ShowEmptiedScreen();
-    return result;
+    return ResultOfRun(engineResult);
 }
 
 intptr_t ScriptStateGroup_App::OnEvent(int event, const char16_t* text, int) {

@@ -59,9 +59,17 @@ void FadeIn(DxSprite* sprite, int step) {
     }
 }
 
+}  // namespace
+
 bool InstantTransitions() { return GameSettings.m_bFastGraphics == 1 || Game().SkipMode != SKIP_OFF; }
 
-}  // namespace
+void CutToSolid(uint32_t colour) {
+    GameState& game = Game();
+    game.ScenePicture->Fill(nullptr, colour, kFullLevel);
+    ShowScenePicture(false);
+    WaitFrame();
+    game.PendingTransition |= PT_FROM_SOLID;
+}
 
 void ApplyPendingTransition() {
     GameState& game = Game();

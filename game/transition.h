@@ -3,6 +3,8 @@
 // the fades to black and to white. Each step is one frame; there is no clock.
 #pragma once
 
+#include <cstdint>
+
 // Fade-in lengths: from a solid screen levels 0, 2, ..., 254, 255 (129 frames); otherwise
 // 0, 16, ..., 240, 255 (17 frames).
 constexpr int kFadeStepFromSolid = 2;
@@ -17,3 +19,8 @@ void FadeToBlack();
 // Fades white in over 129 frames; a ScriptException leaves the shown picture as it was
 // and is thrown on.
 void FadeToWhite();
+// True when transitions are cut short: fast graphics on, or the player skips.
+bool InstantTransitions();
+// The screen cut to one colour (0xRRGGBB) at once: the staging picture filled with it and
+// shown, one frame, PT_FROM_SOLID added.
+void CutToSolid(uint32_t colour);

@@ -121,13 +121,17 @@ TEST_F(DemoExtras, AlbumReplayAndBacklogRunOnTheDemoData) {
     // The replay: SCENE01 unlocked; its scene runs to its SED and the page comes back.
     game.SceneFlagNames = {u"SCENE01"};
     g_seds = 0;
-    Script(Click(3, 120, 200) + Click(40, 400, 300, "R"));
+    // The scene's pages wait for the player: a click every fourth frame reads them.
+    std::string reading = Click(3, 120, 200);
+    for (int frame = 40; frame < 4000; frame += 4) reading += Click(frame, 400, 300);
+    Script(reading + Click(4010, 400, 300, "R"));
     ShowScenePlay();
     EXPECT_EQ(g_seds, 1);
     EXPECT_EQ(SceneReplayActive, 0);
     EXPECT_EQ(ChildCount(screen), 0u);
 
     // The backlog: A's face drawn (no assertion), a click on it plays A001 again.
+    game.BacklogList.clear();  // the replayed scene's messages
     game.BacklogList.push_back({u"【灯】「おかえり」", u"A001"});
     Script(Click(3, 40, 20) + At(8, "key=Escape") + At(9, "key="));
     ShowBacklog();

@@ -1,7 +1,8 @@
 // The velm program of this build started on the demo data, as `./run.sh play` starts it
 // without a display: headless, from its own folder (the data in "../data/"), with a home of
-// its own. The start script runs, the game ends by itself, and the player's files are
-// written: the settings, and the system data with the prologue marked seen ("REPR").
+// its own, clicking through the pages. The start script runs, the game ends by itself, and
+// the player's files are written: the settings, and the system data with the prologue
+// marked seen ("REPR").
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,10 +29,16 @@ TEST(DemoPlay, TheProgramRunsTheStartScriptOnTheDemoData) {
     fs::remove_all(home);
     fs::create_directories(home);
     std::string settings = home + "/Documents/quorrin/velm_trial";
+    // The player clicks every fourth frame: every page end goes on.
+    {
+        std::ofstream input(home + "/input.txt");
+        input << "0: mouse=100,100\n";
+        for (int frame = 10; frame < 20000; frame += 4) input << frame << ": buttons=L\n" << frame + 1 << ": buttons=\n";
+    }
     std::string command = "env -u VELM_INPUT -u VELM_ANSWERS -u VELM_DIALOGS HOME='" + home +
                           "' XDG_CONFIG_HOME='" + home + "/.config' XDG_DOCUMENTS_DIR='" + home +
                           "/Documents' VELM_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-                          "VELM_MAX_FRAMES=600 VELM_BOX_LOG='" + home + "/boxes.log' '" VELM_PROGRAM_PATH "' 2>'" +
+                          "VELM_MAX_FRAMES=20000 VELM_INPUT='" + home + "/input.txt' VELM_BOX_LOG='" + home + "/boxes.log' '" VELM_PROGRAM_PATH "' 2>'" +
                           home + "/stderr.txt'";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));

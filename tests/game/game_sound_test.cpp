@@ -54,11 +54,7 @@ protected:
         ResetSettings();
         ResetGameState();
     }
-    int Volume(int channel) {
-        SoundLockGuard guard;
-        StreamChannel* c = GetStreamChannel(channel);
-        return c->m_pBuffer ? c->m_pBuffer->GetVolume() : 1;
-    }
+    static int Volume(int channel) { return ChannelVolume(channel); }
 
     ComPtr<IArchive> archive;
 };

@@ -219,7 +219,7 @@ TEST_F(ScriptRunTest, ResultsOfARunAndTheSceneGoneAfterEach) {
         {"the end", 0, nullptr, 5, 0, 2},
         {"load", 2, nullptr, 5, 7, 1},
         {"title", 1, nullptr, 5, 1, 1},
-        {"go back", 3, nullptr, 5, 0, 1},
+        {"go back", 3, nullptr, 5, 0, 3},  // the first page again, then to the end
         {"quit", 0, "1", 5, 0, 2},  // at the second text's frame
     };
     for (const Case& c : cases) {

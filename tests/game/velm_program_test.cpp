@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -65,7 +66,9 @@ protected:
     // variables are not passed on.
     // With terminated, the program starts with a SIGTERM already waiting for it (blocked
     // across the exec), which it takes as soon as its handler is in place.
-    Outcome Run(const std::vector<std::string>& args = {}, bool terminated = false) {
+    // extra: more of the headless run's variables (input, dialogs, capture).
+    Outcome Run(const std::vector<std::string>& args = {}, bool terminated = false,
+                const std::map<std::string, std::string>& extra = {}) {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
@@ -76,6 +79,7 @@ protected:
         env["SDL_VIDEODRIVER"] = env["SDL_AUDIODRIVER"] = "dummy";
         env["VELM_BOX_LOG"] = BoxLog();
         env["VELM_MAX_FRAMES"] = "600";
+        for (const auto& [key, value] : extra) env[key] = value;
         env["HOME"] = m_root / "home";
         env["XDG_CONFIG_HOME"] = m_root / "home/.config";
         env["XDG_DOCUMENTS_DIR"] = m_root / "home/Documents";
@@ -231,6 +235,51 @@ TEST_F(VelmProgram, ASaveFolderThatCannotBeMadeEndsAtOnce) {
     std::string boxes = Boxes();
     EXPECT_NE(boxes.find("\tエラー\tError: 無効なディレクトリ名です。("), std::string::npos) << boxes;
     EXPECT_NE(boxes.find("/save/)"), std::string::npos) << boxes;
+}
+
+// The settings dialogs chosen from the menu while a choice waits, driven by the dialog
+// script: what they changed is in the ini file and the system data when the game ends, and
+// the new text-window colour shows in the window behind the choice.
+TEST_F(VelmProgram, TheSettingsDialogsChangeTheIniFileAndTheWindow) {
+    game_test::WriteDataArchives(Game(), ".SEL L1 \x8a\x58\x82\xc5\x91\xd2\x82\xc2\n\n.LAB L1\n");
+    const std::string input = m_root / "input.txt", dialogs = m_root / "dialogs.txt", shots = m_root / "shots";
+    fs::create_directories(shots);
+    WriteText(input, "20: menu=40028\n40: menu=40027\n60: menu=40029\n");
+    WriteText(dialogs,
+              "113: press 1036; set 1043=1; press 1\n"
+              "115: scroll 1053=top; set 1047=1; scroll 1052=pagedown; press 1\n"
+              "116: set 1061=\"\xe5\xb1\xb1\xe7\x94\xb0\"; set 1062=\"\xe8\x8a\xb1\xe5\xad\x90\"; press 1\n");
+    Outcome out = Run({}, false,
+                      {{"VELM_INPUT", input}, {"VELM_DIALOGS", dialogs}, {"VELM_CAPTURE", shots},
+                       {"VELM_CAPTURE_FRAMES", "10,100"}, {"VELM_MAX_FRAMES", "120"}});
+    EXPECT_EQ(out.exitCode, 0) << out.debug;
+    std::string boxes = Boxes();
+    for (const char* line : {"\t113\t", "\t115\t", "\t116\t"}) EXPECT_NE(boxes.find(line), std::string::npos) << boxes;
+    EXPECT_EQ(boxes.find("refused"), std::string::npos) << boxes;
+    std::string ini = ReadText(Ini());
+    for (const char* entry : {"BaseColor=32,32,240,160", "TextSkip1=1", "BgmVolume=0", "EnableVoice=0", "MainVolume=60"})
+        EXPECT_NE(ini.find(entry), std::string::npos) << entry << "\n" << ini;
+    std::string bytes = ReadText(Settings() + "/save00.dat");
+    SystemDataContents contents;
+    ASSERT_TRUE(ParseSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &contents, nullptr));
+    EXPECT_EQ(contents.heroFamilyName, u"山田");
+    EXPECT_EQ(contents.heroGivenName, u"花子");
+    // The window's frame (its band from y 440 on) before and after the colour changed.
+    auto pixel = [&](const std::string& file, int x, int y) {
+        std::string bmp = ReadText(shots + "/" + file);
+        if (bmp.size() < 54) return 0u;
+        uint32_t offset = 0, v = 0;
+        std::memcpy(&offset, bmp.data() + 10, 4);
+        int32_t height = 0;
+        std::memcpy(&height, bmp.data() + 22, 4);
+        int row = height > 0 ? height - 1 - y : y;
+        size_t at = offset + (static_cast<size_t>(row) * 800 + x) * 4;
+        if (at + 4 <= bmp.size()) std::memcpy(&v, bmp.data() + at, 4);
+        return v & 0xFFFFFF;
+    };
+    const uint32_t before = pixel("frame_000010.bmp", 400, 500), after = pixel("frame_000100.bmp", 400, 500);
+    EXPECT_NE(before, after);
+    EXPECT_GT(after & 0xFF, (after >> 16) & 0xFF) << std::hex << after << " blue over red";
 }
 
 }  // namespace

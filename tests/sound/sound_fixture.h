@@ -19,6 +19,13 @@ struct SoundLockGuard {
     ~SoundLockGuard() { UnlockSound(); }
 };
 
+// The attenuation of what plays on a stream channel now; 1 when the channel has no buffer.
+inline int ChannelVolume(int channel) {
+    SoundLockGuard guard;
+    StreamChannel* c = GetStreamChannel(channel);
+    return c->m_pBuffer ? c->m_pBuffer->GetVolume() : 1;
+}
+
 class SoundTest : public ::testing::Test {
 protected:
     void StartSound(int rate, int streamSize = 4) {
