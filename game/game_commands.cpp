@@ -4,10 +4,11 @@
 #include "game/debug_window.h"
 #include "game/game_state.h"
 #include "game/panels.h"
+#include "game/save_dialog.h"
 #include "game/screens.h"
 #include "game/settings_dialogs.h"
 
-int CGameCommands::ShowSaveLoadDialog(int) { return -1; }
+int CGameCommands::ShowSaveLoadDialog(int mode) { return ::ShowSaveLoadDialog(mode); }
 void CGameCommands::ShowNotice(const char16_t* text, uint32_t ms) { ::ShowNotice(text, ms); }
 void CGameCommands::SetPendingLoadSlot(int slot) { Game().PendingLoadSlot = slot; }
 int CGameCommands::GetPendingLoadSlot() { return Game().PendingLoadSlot; }

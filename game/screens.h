@@ -1,7 +1,6 @@
 // The screens and panels around the story as the commands and the menu reach them: the
-// game's own yes/no box, the timed notice and the backlog. Each is built in its own file
-// (the title screen's file holds the yes/no box); until then the stand-ins in
-// screens_pending.cpp answer in their place.
+// game's own yes/no box (built with the title screen, title.cpp), the timed notice
+// (panels.cpp) and the backlog (backlog.cpp).
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/title_clicks.h"
+
 namespace {
 
 std::string ReadAll(const std::string& path) {
@@ -29,11 +31,12 @@ TEST(DemoPlay, TheProgramRunsTheStartScriptOnTheDemoData) {
     fs::remove_all(home);
     fs::create_directories(home);
     std::string settings = home + "/Documents/quorrin/velm_trial";
-    // The player clicks every fourth frame: every page end goes on.
+    // The player clicks through the brand logo and the title into the story, then every
+    // fourth frame: every page end goes on.
     {
         std::ofstream input(home + "/input.txt");
-        input << "0: mouse=100,100\n";
-        for (int frame = 10; frame < 20000; frame += 4) input << frame << ": buttons=L\n" << frame + 1 << ": buttons=\n";
+        input << velm_test::TitleClicks(60) << "61: mouse=100,100\n";
+        for (int frame = 64; frame < 20000; frame += 4) input << frame << ": buttons=L\n" << frame + 1 << ": buttons=\n";
     }
     std::string command = "env -u VELM_INPUT -u VELM_ANSWERS -u VELM_DIALOGS HOME='" + home +
                           "' XDG_CONFIG_HOME='" + home + "/.config' XDG_DOCUMENTS_DIR='" + home +

@@ -25,6 +25,7 @@
 #include "game/game_state.h"
 #include "game/save_slots.h"
 #include "game/system_data.h"
+#include "tests/title_clicks.h"
 #include "platform/headless/input_headless.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -152,7 +153,10 @@ protected:
     uint64_t Play(const char* initialInput) {
         std::string path = home + "/input.txt";
         std::FILE* f = std::fopen(path.c_str(), "wb");
-        std::fputs(initialInput, f);
+        // Through the brand logo and the title (a new game, the prologue not skipped) first.
+        std::string input = initialInput;
+        if (input.compare(0, 3, "0: ") == 0) input = velm_test::TitleClicks(60) + "61: " + input.substr(3);
+        std::fputs(input.c_str(), f);
         std::fclose(f);
         setenv("VELM_INPUT", path.c_str(), 1);
         setenv("VELM_MAX_FRAMES", "200000", 1);
@@ -218,7 +222,8 @@ TEST_F(DemoStoryTest, TheFirstRouteWithClicksAQuickSaveAndItsLoadAndWithSkipping
     g_atPage = [&](ScriptStateNode* node) {
         if (!Game().MessageOnScreen) return;
         if (++calls == 1) {
-            Input(ClickAt(770, 452 + 24 * 4));
+            // The quick load button, then "はい" of the drawn question.
+            Input(ClickAt(770, 452 + 24 * 4) + ClickAt(310, 200, 10));
             return;
         }
         afterLoad = Look(node->m_nPage);

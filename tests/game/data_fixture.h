@@ -13,6 +13,7 @@
 
 #include "lib/archivewriter.h"
 #include "tests/game/game_fixture.h"
+#include "tests/title_clicks.h"
 #include "tests/test_files.h"
 
 namespace game_test {
@@ -61,10 +62,17 @@ inline void WriteArchive(const std::string& path, const Members& members) {
     ASSERT_TRUE(ogg_fixture::WriteFile(path, dpk)) << path;
 }
 
-// The script members of a data set: "iv.txt", "config.xml" and "_start.txt".
+// The script members of a data set: "iv.txt", "config.xml", "_start.txt", and the brand
+// logo and title sheet the screens before the story show.
 inline Members ScriptMembers(const std::string& startScript) {
-    return {{"iv.txt", Bytes("")}, {"config.xml", Bytes(MinimalConfig())}, {"_start.txt", Bytes(startScript)}};
+    return {{"iv.txt", Bytes("")},
+            {"config.xml", Bytes(MinimalConfig())},
+            {"_start.txt", Bytes(startScript)},
+            {"brand.png", SolidPng(800, 600, 250, 250, 250)},
+            {"title/title.png", SolidPng(800, 1184, 40, 60, 90)}};
 }
+
+using velm_test::TitleClicks;
 
 // The three archives in folder; skip names one that is left out.
 inline void WriteDataArchives(const std::string& folder, const std::string& startScript,

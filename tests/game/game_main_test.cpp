@@ -122,6 +122,7 @@ protected:
         IniPath = SettingsFolder + u"/velm.ini";
         std::filesystem::create_directories(m_dir / "settings");
         m_oldMessage = SetStoryCommand(SN_MESSAGE, ActingMessage);
+        UseInput(game_test::TitleClicks(300));
         g_acts.clear();
         g_texts.clear();
         m_boxes = Host().Shown().size();
@@ -136,6 +137,21 @@ protected:
         ResetGameState();
     }
 
+    // Slot 5, saved at the end of page 1.
+    void WriteSlotFiveAfterPageOne() {
+        SlotFileContents slot;
+        slot.time = LocalSlotTime();
+        slot.resumePage = 1;
+        std::filesystem::create_directories(m_dir / "settings/save");
+        std::vector<uint8_t> file = BuildSlotFile(slot);
+        WriteText(platform::Utf16ToUtf8(GetSaveSlotPath(5)), std::string(file.begin(), file.end()));
+    }
+    // The input script of the next start: clicks through the brand logo and the title.
+    void UseInput(const std::string& script) {
+        const std::string input = m_dir / "input.txt";
+        WriteText(input, script);
+        setenv("VELM_INPUT", input.c_str(), 1);
+    }
     static platform::HeadlessMessageBoxHost& Host() { return platform::GetHeadlessMessageBoxHost(); }
     std::vector<platform::HeadlessMessageBoxHost::Entry> NewBoxes() const {
         const auto& shown = Host().Shown();
@@ -157,12 +173,7 @@ protected:
 // starts a new game), the load request loads slot 5 and plays on after its page, the quit
 // ends the loop. "REPR" marks the prologue seen although the last run quit.
 TEST_F(GameMainTest, EachRunsResultDrivesTheNextRun) {
-    SlotFileContents slot;
-    slot.time = LocalSlotTime();
-    slot.resumePage = 1;
-    std::filesystem::create_directories(m_dir / "settings/save");
-    std::vector<uint8_t> file = BuildSlotFile(slot);
-    WriteText(platform::Utf16ToUtf8(GetSaveSlotPath(5)), std::string(file.begin(), file.end()));
+    WriteSlotFiveAfterPageOne();
 
     g_acts = {Act::Title, Act::Load, Act::Quit};
     EXPECT_EQ(InitAndRunGame(), 0);
@@ -171,6 +182,22 @@ TEST_F(GameMainTest, EachRunsResultDrivesTheNextRun) {
     EXPECT_EQ(PrologueSeen(), 1);
     EXPECT_EQ(Game().ScriptArchive, nullptr) << "the session's data is released";
     EXPECT_EQ(Game().PartsPicture, nullptr);
+}
+
+// The title's load item and the dialog choosing slot 5: the run plays on after its page.
+TEST_F(GameMainTest, ASlotChosenInTheTitlesLoadDialogIsPlayed) {
+    WriteSlotFiveAfterPageOne();
+    // Three clicks cut the brand logo short; the fourth, on the load item (TitleMenuPos
+    // 520, 300), opens the dialog.
+    UseInput("2: mouse=620,416 buttons=L\n3: buttons=\n7: buttons=L\n8: buttons=\n12: buttons=L\n13: buttons=\n"
+             "40: buttons=L\n41: buttons=\n");
+    const std::string dialogs = m_dir / "dialogs.txt";
+    WriteText(dialogs, "110: set 1021=4; press 1\n");
+    setenv("VELM_DIALOGS", dialogs.c_str(), 1);
+    g_acts = {Act::Quit};
+    EXPECT_EQ(InitAndRunGame(), 0);
+    unsetenv("VELM_DIALOGS");
+    EXPECT_EQ(g_texts, std::vector<std::u16string>{u"い"});
 }
 
 // A slot that is gone when the run comes to load it: the player is told, and the title
@@ -194,9 +221,9 @@ TEST_F(GameMainTest, TheWaysAGameEndsDuringPlay) {
         Act act;
         std::u16string question;  // the one box expected, or empty for none
     } cases[] = {
-        {"F12", "3: key=F12\n", Act::Wait, u""},
+        {"F12", "100: key=F12\n", Act::Wait, u""},
         {"close answered yes", nullptr, Act::Close, u"終了してもよろしいですか？"},
-        {"menu Exit answered yes", "3: menu=40000\n", Act::Wait, u"終了してもよろしいですか？"},
+        {"menu Exit answered yes", "100: menu=40000\n", Act::Wait, u"終了してもよろしいですか？"},
         {"SIGTERM", nullptr, Act::Signal, u""},
     };
     for (const Case& c : cases) {
@@ -209,13 +236,8 @@ TEST_F(GameMainTest, TheWaysAGameEndsDuringPlay) {
         g_acts = {c.act};
         g_texts.clear();
         m_boxes = Host().Shown().size();
-        std::string input = m_dir / "input.txt";
-        if (c.input) {
-            WriteText(input, c.input);
-            setenv("VELM_INPUT", input.c_str(), 1);
-        } else {
-            unsetenv("VELM_INPUT");
-        }
+        // Through the title into the story by frame 60, then the test's own input.
+        UseInput(game_test::TitleClicks(60) + (c.input ? c.input : ""));
         Host().SetAnswers("yes");
 
         EXPECT_EQ(InitAndRunGame(), 0);

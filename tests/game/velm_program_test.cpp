@@ -79,6 +79,10 @@ protected:
         env["SDL_VIDEODRIVER"] = env["SDL_AUDIODRIVER"] = "dummy";
         env["VELM_BOX_LOG"] = BoxLog();
         env["VELM_MAX_FRAMES"] = "600";
+        // Clicks through the brand logo and the title screen into the story.
+        const std::string clicks = m_root / "title_clicks.txt";
+        WriteText(clicks, game_test::TitleClicks(600));
+        env["VELM_INPUT"] = clicks;
         for (const auto& [key, value] : extra) env[key] = value;
         env["HOME"] = m_root / "home";
         env["XDG_CONFIG_HOME"] = m_root / "home/.config";
@@ -211,15 +215,17 @@ TEST_F(VelmProgram, ASecondInstanceEndsAtOnce) {
 }
 
 // A termination signal (logout, shutdown) that is already waiting when the program starts
-// is taken by its handler, not by the system: no question, the normal end with the system
-// data and the settings written, exit code 0. (A signal during play: game_main_test.)
+// is taken by its handler, not by the system: no question, the normal end with the
+// settings written, exit code 0. It arrives during the brand logo, before any run has read
+// or changed the system data, so there is none to write. (A signal during play, with the
+// system data written: game_main_test.)
 TEST_F(VelmProgram, ATerminationSignalAtStartEndsTheGameCleanly) {
     game_test::WriteDataArchives(Game(), kMarkingScript);
     Outcome out = Run({}, true);
     EXPECT_EQ(out.exitCode, 0) << out.debug;
     EXPECT_EQ(Boxes(), "");
     EXPECT_TRUE(Exists(Ini()));
-    EXPECT_TRUE(Exists(Settings() + "/save00.dat"));
+    EXPECT_FALSE(Exists(Settings() + "/save00.dat"));
     EXPECT_EQ(out.debug.find("Exception"), std::string::npos) << out.debug;
 }
 
@@ -244,14 +250,15 @@ TEST_F(VelmProgram, TheSettingsDialogsChangeTheIniFileAndTheWindow) {
     game_test::WriteDataArchives(Game(), ".SEL L1 \x8a\x58\x82\xc5\x91\xd2\x82\xc2\n\n.LAB L1\n");
     const std::string input = m_root / "input.txt", dialogs = m_root / "dialogs.txt", shots = m_root / "shots";
     fs::create_directories(shots);
-    WriteText(input, "20: menu=40028\n40: menu=40027\n60: menu=40029\n");
+    // Through the brand logo and the title (the story begins near frame 50), then the menu.
+    WriteText(input, game_test::TitleClicks(40) + "120: menu=40028\n140: menu=40027\n160: menu=40029\n");
     WriteText(dialogs,
               "113: press 1036; set 1043=1; press 1\n"
               "115: scroll 1053=top; set 1047=1; scroll 1052=pagedown; press 1\n"
               "116: set 1061=\"\xe5\xb1\xb1\xe7\x94\xb0\"; set 1062=\"\xe8\x8a\xb1\xe5\xad\x90\"; press 1\n");
     Outcome out = Run({}, false,
                       {{"VELM_INPUT", input}, {"VELM_DIALOGS", dialogs}, {"VELM_CAPTURE", shots},
-                       {"VELM_CAPTURE_FRAMES", "10,100"}, {"VELM_MAX_FRAMES", "120"}});
+                       {"VELM_CAPTURE_FRAMES", "110,200"}, {"VELM_MAX_FRAMES", "220"}});
     EXPECT_EQ(out.exitCode, 0) << out.debug;
     std::string boxes = Boxes();
     for (const char* line : {"\t113\t", "\t115\t", "\t116\t"}) EXPECT_NE(boxes.find(line), std::string::npos) << boxes;
@@ -277,7 +284,7 @@ TEST_F(VelmProgram, TheSettingsDialogsChangeTheIniFileAndTheWindow) {
         if (at + 4 <= bmp.size()) std::memcpy(&v, bmp.data() + at, 4);
         return v & 0xFFFFFF;
     };
-    const uint32_t before = pixel("frame_000010.bmp", 400, 500), after = pixel("frame_000100.bmp", 400, 500);
+    const uint32_t before = pixel("frame_000110.bmp", 400, 500), after = pixel("frame_000200.bmp", 400, 500);
     EXPECT_NE(before, after);
     EXPECT_GT(after & 0xFF, (after >> 16) & 0xFF) << std::hex << after << " blue over red";
 }
