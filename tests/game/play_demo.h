@@ -15,6 +15,7 @@ inline int ItemY(int item) { return kMenuY + 48 * item + 20; }
 
 // The menu bar's commands.
 constexpr int kMenuExit = 40000, kMenuTitle = 40003, kMenuSave = 40010, kMenuLoad = 40011, kMenuMessageFastest = 40020;
+constexpr int kMenuDebug = 40013;
 constexpr int kMenuSoundSettings = 40027, kMenuSystemSettings = 40028, kMenuHeroName = 40029;
 
 constexpr int kTitleShown = 60;  // the title has faded in after PastTheLogo

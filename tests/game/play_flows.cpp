@@ -141,6 +141,20 @@ std::vector<Row> FlowRows() {
                    std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
                    EXPECT_TRUE(data.find(ToSjis("高橋")) != std::string::npos || data.find(utf16) != std::string::npos);
                })}}}),
+        // The title's manual: its first page over the title, the next button turns the
+        // page, the close button brings the title back.
+        Row("ManualFromTheTitle", DataForm::Archives,
+            {{Session(PastTheLogo().Click(80, ItemX(), ItemY(kManual)).Click(110, 659, 557).Click(140, 733, 557))
+                  .Capture({79, 100, 130, 170})
+                  .Frames(180),
+              {ExitsWith(0), Differ(79, 100, 0.3), Differ(100, 130, 0.03), Alike(79, 170, 0, 0, 500, 600)}}}),
+        // With -D the debug window opens from the menu; without it the menu has no debug
+        // item.
+        Row("DebugWindowOnlyWithTheOption", DataForm::Archives,
+            {{Session(ToTheFourthPage().Menu(520, kMenuDebug)).Args({"-D"}).Dialogs("117: press 2\n").Frames(600),
+              {ExitsWith(0), Shows({"117", "デバッグウィンドウ"})}},
+             {Session(ToTheFourthPage().Menu(520, kMenuDebug)).Dialogs("117: press 2\n").Frames(600),
+              {ExitsWith(0), ShowsNo({"117"})}}}),
         // A picture seen in the story opens in the CG album: its thumbnail on the album's
         // second page (the backgrounds) shows it full screen as the story showed it.
         Row("AlbumShowsASeenPicture", DataForm::Archives,
