@@ -148,11 +148,17 @@ std::vector<Row> FlowRows() {
                   .Capture({79, 100, 130, 170})
                   .Frames(180),
               {ExitsWith(0), Differ(79, 100, 0.3), Differ(100, 130, 0.03), Alike(79, 170, 0, 0, 500, 600)}}}),
-        // With -D the debug window opens from the menu; without it the menu has no debug
-        // item.
-        Row("DebugWindowOnlyWithTheOption", DataForm::Archives,
-            {{Session(ToTheFourthPage().Menu(520, kMenuDebug)).Args({"-D"}).Dialogs("117: press 2\n").Frames(600),
-              {ExitsWith(0), Shows({"117", "デバッグウィンドウ"})}},
+        // With -D the debug window opens from the menu and sets a jump to a label, taken
+        // when the page goes on: the screen is cut to black and the label's page (灯's
+        // "今夜は...") follows. Without the option the menu has no debug item.
+        Row("DebugWindowJumpsWithTheOption", DataForm::Archives,
+            {{Session(ToTheFourthPage().Menu(520, kMenuDebug).Click(560, 400, 300))
+                  .Args({"-D"})
+                  .Dialogs("117: set 1067=\"PRSK\"; press 1068\n")
+                  .Capture({kFourthPage, 580, 790})
+                  .Frames(800),
+              {ExitsWith(0), Shows({"117", "デバッグウィンドウ"}), Brightness(580, 0, 40),
+               Differ(kFourthPage, 790, 0.02, 0, 400, 740, 200)}},
              {Session(ToTheFourthPage().Menu(520, kMenuDebug)).Dialogs("117: press 2\n").Frames(600),
               {ExitsWith(0), ShowsNo({"117"})}}}),
         // A picture seen in the story opens in the CG album: its thumbnail on the album's
