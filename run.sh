@@ -16,7 +16,7 @@ PACKAGES=(
   libsdl2-dev libimgui-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-mincho fonts-ipafont-gothic
   libpixman-1-dev
-  xvfb xauth
+  xvfb xauth xdotool
   python3 imagemagick espeak-ng sox vorbis-tools
 )
 

@@ -9,6 +9,7 @@
 #include "platform/frames.h"
 #include "platform/terminate.h"
 #include "platform/window.h"
+#include "sound/sound.h"
 
 int QuitRequested = 0;
 int PendingMenuRequest = 0;
@@ -23,6 +24,20 @@ namespace {
 
 uint64_t g_frames = 0;
 uint64_t g_maxFrames = 0;
+uint64_t g_soundMicros = 0;  // headless output time owed, in output frames x 1000
+
+// In a headless run nothing plays until it is rendered: the output is mixed here for the
+// time the frame moved the virtual clock, so streams play on and end, a waiting voice
+// finishes, and VELM_SOUND_OUT holds what a player would have heard.
+void RenderHeadlessSound(uint32_t milliseconds) {
+    platform::SoundDevice* device = GetSoundDevice();
+    platform::HeadlessSoundDevice* headless = device ? device->AsHeadless() : nullptr;
+    if (!headless || milliseconds == 0) return;
+    g_soundMicros += static_cast<uint64_t>(milliseconds) * headless->Mixer().Rate();
+    size_t frames = static_cast<size_t>(g_soundMicros / 1000);
+    g_soundMicros %= 1000;
+    if (frames) headless->Render(frames, nullptr);
+}
 bool g_maxFramesRead = false;
 
 struct ScriptThread {
@@ -131,7 +146,9 @@ int StepFrame() {
     result = RunACTLevels(5, 14);
     result = RunACTLevels(15, 15);
 
+    uint32_t before = platform::TimeGetTime();
     if (FrameWindow) FrameWindow->EndFrame();
+    RenderHeadlessSound(platform::TimeGetTime() - before);
     ++g_frames;
     return result;
 }

@@ -60,7 +60,7 @@ bool SdlInputSource::ReadKeyboard(uint8_t state[kKeyboardCodes]) {
 
 bool SdlInputSource::ReadMouse(MouseReading* reading) {
     if (!m_bActive) return false;
-    Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    Uint32 buttons = m_bPointerOnMenu ? 0 : SDL_GetMouseState(nullptr, nullptr);
     int dx = 0, dy = 0;
     SDL_GetRelativeMouseState(&dx, &dy);
     reading->buttons[0] = (buttons & SDL_BUTTON_LMASK) ? 0x80 : 0;

@@ -27,6 +27,9 @@ public:
     bool HandleEvent(const SDL_Event& event);
     // While inactive the keyboard and the mouse cannot be read. Active at start.
     void SetActive(bool active);
+    // While the menu bar has the pointer (over the bar, or a menu open) the buttons are the
+    // menu's: the game reads them as released, as it never sees clicks on a window's menu.
+    void SetPointerOnMenu(bool onMenu) { m_bPointerOnMenu = onMenu; }
 
     void BeginFrame(uint64_t frame) override {}
     bool ReadKeyboard(uint8_t state[kKeyboardCodes]) override;
@@ -40,6 +43,7 @@ private:
     int m_nOffsetX = 0, m_nOffsetY = 0;
     double m_dScale = 1.0;
     bool m_bActive = true;
+    bool m_bPointerOnMenu = false;
     int64_t m_nWheel = 0;  // notches since the last mouse read
     std::u16string m_strText;
 };

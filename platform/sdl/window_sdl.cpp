@@ -423,6 +423,7 @@ void SdlWindow::Render(const std::function<void()>& modal, std::vector<uint32_t>
     DrawMenuBar(!modal);
     if (modal) modal();
     m_bMenuOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+    m_input.SetPointerOnMenu(m_bMenuOpen || ImGui::GetIO().WantCaptureMouse);
     ImGui::Render();
     // A mode switch can leave the renderer's viewport at the old window size.
     SDL_RenderSetViewport(m_pRenderer, nullptr);

@@ -1,0 +1,182 @@
+// The program started on damaged files: each archive cut short or with bits flipped, and a
+// damaged "save00.dat", damaged slots and a damaged "velm.ini". Whatever the damage, the
+// program ends by itself without a crash, the data is never written, and no file of the
+// player is lost: a damaged system data file is set aside, not overwritten.
+#include <cstdio>
+
+#include "tests/game/play_demo.h"
+
+namespace play {
+namespace {
+
+// The ways a file is damaged.
+enum class Damage { CutToHalf, CutToHeader, FlippedHeader, FlippedBody, Garbage };
+
+std::string Damaged(std::string bytes, Damage damage) {
+    switch (damage) {
+    case Damage::CutToHalf: bytes.resize(bytes.size() / 2); break;
+    case Damage::CutToHeader: bytes.resize(std::min<size_t>(bytes.size(), 24)); break;
+    case Damage::FlippedHeader:
+        for (size_t i = 4; i < std::min<size_t>(bytes.size(), 256); i += 7) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+        break;
+    case Damage::FlippedBody:
+        for (int k = 1; k < 64 && !bytes.empty(); ++k) {
+            size_t i = bytes.size() * k / 64;
+            bytes[i] = static_cast<char>(bytes[i] ^ (1 << (k % 8)));
+        }
+        break;
+    case Damage::Garbage: {
+        uint32_t x = 12345;
+        for (char& c : bytes) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+        break;
+    }
+    }
+    return bytes;
+}
+
+const char* DamageName(Damage d) {
+    switch (d) {
+    case Damage::CutToHalf: return "CutToHalf";
+    case Damage::CutToHeader: return "CutToHeader";
+    case Damage::FlippedHeader: return "FlippedHeader";
+    case Damage::FlippedBody: return "FlippedBody";
+    case Damage::Garbage: return "Garbage";
+    }
+    return "";
+}
+
+// A player who clicks through the logo and the title's start item and then keeps
+// pressing Return: enough to read the damaged data wherever the game reads it.
+Session ShortPlay() {
+    Input in;
+    in.Clicks(5, 120, 10, 400, 300).Clicks(120, 300, 12, 640, 360).Keys(300, 900, 9, "Return");
+    return Session(in).Frames(900);
+}
+
+// The program ended by itself: no signal (a crash, a sanitizer's abort), and an exit
+// code other than 0 (1 an error, 2 data that cannot be opened) comes with a word to the
+// player: a box or a line of the debug output.
+Observation EndsCleanly() {
+    return {"ends by itself without a crash", [](Machine&, const Outcome& out) {
+                EXPECT_FALSE(out.signalled) << "killed by a signal";
+                EXPECT_TRUE(out.exitCode >= 0 && out.exitCode <= 2) << "exit code " << out.exitCode;
+                if (out.exitCode != 0) {
+                    EXPECT_TRUE(!out.boxes.empty() || out.debug.find("velm") != std::string::npos);
+                }
+            }};
+}
+
+// The data files are what they were before the start.
+Observation DataUnwritten(const std::string& leaf) {
+    return {"data file " + leaf + " unwritten", [leaf](Machine& m, const Outcome&) {
+                EXPECT_EQ(ReadText(m.Data(leaf)), ReadText(m.Out("before_" + leaf)));
+            }};
+}
+
+// The damaged bytes are still somewhere in the settings folder: in their file or set
+// aside beside it.
+Observation BytesKept(const std::string& leaf) {
+    return {"the bytes of " + leaf + " are kept", [leaf](Machine& m, const Outcome&) {
+                std::string before = ReadText(m.Out("before_" + leaf));
+                bool kept = false;
+                for (const auto& entry : fs::directory_iterator(fs::path(m.Settings(leaf)).parent_path())) {
+                    if (entry.path().filename().string().rfind(fs::path(leaf).filename().string(), 0) == 0)
+                        kept = kept || ReadText(entry.path().string()) == before;
+                }
+                EXPECT_TRUE(kept) << leaf << " lost";
+            }};
+}
+
+// The settings file is what it was, or was written back with every line that the game
+// does not write itself (no key line) still in it.
+Observation IniLinesKept() {
+    return {"the lines of velm.ini are kept", [](Machine& m, const Outcome&) {
+                std::string before = ReadText(m.Out("before_velm.ini")), after = ReadText(m.Settings("velm.ini"));
+                if (before == after) return;
+                std::istringstream lines(before);
+                std::string line;
+                while (std::getline(lines, line)) {
+                    if (line.find('=') != std::string::npos || line.empty()) continue;
+                    EXPECT_NE(after.find(line), std::string::npos) << "line lost: " << line;
+                }
+            }};
+}
+
+std::vector<Row> ArchiveRows() {
+    std::vector<Row> rows;
+    for (const char* archive : {"system.dpk", "script.dpk", "sound.dpk"}) {
+        for (Damage d : {Damage::CutToHalf, Damage::CutToHeader, Damage::FlippedHeader, Damage::FlippedBody}) {
+            std::string name = std::string(archive).substr(0, std::string(archive).find('.')) + DamageName(d);
+            std::string leaf = archive;
+            rows.emplace_back(name, DataForm::Archives,
+                              std::vector<Start>{{ShortPlay(), {EndsCleanly(), DataUnwritten(leaf)}}},
+                              [leaf, d](Machine& m) {
+                                  std::string bytes = Damaged(ReadText(m.Data(leaf)), d);
+                                  WriteFile(m.Data(leaf), bytes);
+                                  WriteFile(m.Out("before_" + leaf), bytes);
+                              });
+        }
+    }
+    return rows;
+}
+
+// A valid "velm.ini" of another start, and "save00.dat" and slot files as a player's
+// earlier starts left them, then damaged.
+std::vector<Row> PlayerFileRows() {
+    std::vector<Row> rows;
+    auto damagedFile = [](const std::string& leaf, const std::string& original, Damage d) {
+        return [leaf, original, d](Machine& m) {
+            std::string bytes = Damaged(original, d);
+            WriteFile(m.Settings(leaf), bytes);
+            WriteFile(m.Out("before_" + leaf), bytes);
+        };
+    };
+    for (Damage d : {Damage::CutToHalf, Damage::FlippedHeader, Damage::Garbage})
+        rows.emplace_back(std::string("SystemData") + DamageName(d), DataForm::Archives,
+                          std::vector<Start>{{ShortPlay(), {EndsCleanly(), BytesKept("save00.dat")}}},
+                          damagedFile("save00.dat", std::string(8192, 'S'), d));
+    for (Damage d : {Damage::CutToHeader, Damage::Garbage})
+        rows.emplace_back(std::string("Slot") + DamageName(d), DataForm::Archives,
+                          std::vector<Start>{{ShortPlay(), {EndsCleanly(), BytesKept("save/save01.dat")}}},
+                          damagedFile("save/save01.dat", std::string(60000, 'V'), d));
+    std::string ini = "[velm]\nFullScreen=0\nMessageWait=2\nVoiceVolume=200\n";
+    for (Damage d : {Damage::Garbage, Damage::FlippedBody})
+        rows.emplace_back(std::string("Settings") + DamageName(d), DataForm::Archives,
+                          std::vector<Start>{{ShortPlay(), {EndsCleanly(), IniLinesKept()}}},
+                          damagedFile("velm.ini", ini + std::string(400, '=') + ini, d));
+    return rows;
+}
+
+// A slot that a quick save wrote, damaged before the next start, which loads it from the
+// title: the load is refused or falls back without a crash, and the file stays.
+std::vector<Row> SavedSlotRows() {
+    using namespace demo;
+    std::vector<Row> rows;
+    for (Damage d : {Damage::CutToHalf, Damage::FlippedHeader, Damage::FlippedBody}) {
+        Session save(ToTheFourthPage().Click(520, kButtonX, ButtonY(kQuickSave)));
+        save.Frames(700);
+        Session load(PastTheLogo().Click(80, ItemX(), ItemY(kLoad)).Keys(200, 600, 20, "Return"));
+        load.Dialogs("110: set 1021=90; press 1\n").Answers("yes,ok,ok,ok").Frames(600);
+        auto damage = [d](Machine& m) {
+            std::string bytes = Damaged(ReadText(m.Slot(91)), d);
+            WriteFile(m.Slot(91), bytes);
+            WriteFile(m.Out("before_save/save91.dat"), bytes);
+        };
+        rows.emplace_back(std::string("QuickSaveSlot") + DamageName(d), DataForm::Archives,
+                          std::vector<Start>{{save, {ExitsWith(0), KeepsSlot(91)}},
+                                             {load, {EndsCleanly(), BytesKept("save/save91.dat")}, damage}});
+    }
+    return rows;
+}
+
+class DamagedArchive : public ::testing::TestWithParam<Row> {};
+TEST_P(DamagedArchive, EndsWithoutHarm) { PlayRow(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Start, DamagedArchive, ::testing::ValuesIn(ArchiveRows()), RowName());
+
+class DamagedPlayerFile : public ::testing::TestWithParam<Row> {};
+TEST_P(DamagedPlayerFile, EndsWithoutHarm) { PlayRow(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Start, DamagedPlayerFile, ::testing::ValuesIn(PlayerFileRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(Load, DamagedPlayerFile, ::testing::ValuesIn(SavedSlotRows()), RowName());
+
+}  // namespace
+}  // namespace play

@@ -1,0 +1,430 @@
+// Playing the velm program as a player does, from outside: the program linked into an
+// installation folder of its own with a copy of its data in "../data/", a home of its own
+// (settings folder, "velm.ini", "save00.dat", the slots), run headless as a child process
+// driven only by its input script, dialog script and answers. What a player sees and keeps
+// is read back: the captured frames, the box log, the sound it played, its files.
+#pragma once
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/test_files.h"
+
+extern char** environ;
+
+namespace play {
+
+namespace fs = std::filesystem;
+
+// Writes the file, making its folder first.
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    WriteText(path, bytes);
+}
+
+// The text in Shift-JIS (code page 932), as scripts, "config.xml" and save comments are kept.
+inline std::string ToSjis(const std::string& utf8) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return "";
+    std::string out(utf8.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size(), outLeft = out.size();
+    char* at = out.data();
+    size_t done = iconv(cd, &in, &inLeft, &at, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<size_t>(-1)) return "";
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+inline uint32_t Le(const std::string& bytes, size_t at, int size) {
+    uint32_t v = 0;
+    for (int i = 0; i < size && at + i < bytes.size(); ++i)
+        v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+    return v;
+}
+
+// A captured frame: a 32-bit BMP, bottom-up or top-down.
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0xRRGGBB, top row first
+
+    bool Load(const std::string& path) {
+        std::string b = ReadText(path);
+        if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+        uint32_t offset = Le(b, 10, 4);
+        width = static_cast<int32_t>(Le(b, 18, 4));
+        int32_t h = static_cast<int32_t>(Le(b, 22, 4));
+        int bits = static_cast<int>(Le(b, 28, 2));
+        height = h < 0 ? -h : h;
+        if (width <= 0 || height <= 0 || (bits != 32 && bits != 24)) return false;
+        size_t stride = (static_cast<size_t>(width) * (bits / 8) + 3) & ~size_t(3);
+        if (offset + stride * height > b.size()) return false;
+        pixels.resize(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            size_t row = offset + stride * static_cast<size_t>(h < 0 ? y : height - 1 - y);
+            for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = Le(b, row + x * (bits / 8), 3);
+        }
+        return true;
+    }
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+
+    // The mean brightness (0..255) of a rectangle.
+    double Brightness(int x0, int y0, int w, int h) const {
+        double sum = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                uint32_t p = At(x, y);
+                sum += ((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) / 3.0;
+            }
+        return sum / (static_cast<double>(w) * h);
+    }
+    double Brightness() const { return Brightness(0, 0, width, height); }
+
+    // The share (0..1) of pixels of a rectangle that differ from other's.
+    double Difference(const Frame& other, int x0 = 0, int y0 = 0, int w = -1, int h = -1) const {
+        if (w < 0) w = width;
+        if (h < 0) h = height;
+        if (other.width != width || other.height != height) return 1;
+        int differ = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) differ += At(x, y) != other.At(x, y);
+        return static_cast<double>(differ) / (static_cast<double>(w) * h);
+    }
+};
+
+// What the mixer played: a 16-bit WAV.
+struct Sound {
+    int rate = 0, channels = 0;
+    std::vector<int16_t> samples;
+
+    bool Load(const std::string& path) {
+        std::string b = ReadText(path);
+        if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return false;
+        for (size_t at = 12; at + 8 <= b.size();) {
+            std::string id = b.substr(at, 4);
+            uint32_t size = Le(b, at + 4, 4);
+            if (id == "fmt ") {
+                channels = static_cast<int>(Le(b, at + 10, 2));
+                rate = static_cast<int>(Le(b, at + 12, 4));
+            } else if (id == "data") {
+                size_t end = std::min(b.size(), at + 8 + static_cast<size_t>(size));
+                for (size_t i = at + 8; i + 1 < end; i += 2) samples.push_back(static_cast<int16_t>(Le(b, i, 2)));
+            }
+            at += 8 + static_cast<size_t>(size) + (size & 1);
+        }
+        return rate > 0 && channels > 0;
+    }
+    double Seconds() const { return channels && rate ? samples.size() / double(channels) / rate : 0; }
+
+    // The root-mean-square level (0..32768) between two times in seconds.
+    double Level(double from, double to) const {
+        if (!rate || !channels) return 0;
+        size_t a = static_cast<size_t>(std::max(0.0, from) * rate) * channels;
+        size_t b = std::min(samples.size(), static_cast<size_t>(std::max(0.0, to) * rate) * channels);
+        if (b <= a) return 0;
+        double sum = 0;
+        for (size_t i = a; i < b; ++i) sum += double(samples[i]) * samples[i];
+        return std::sqrt(sum / double(b - a));
+    }
+};
+
+// One line of the box log: a message box, a dialog, the game's own yes/no box.
+struct Box {
+    int frame = 0;
+    std::vector<std::string> fields;  // after the frame: caption, text, answer (or dialog, caption, result)
+    std::string Line() const {
+        std::string all;
+        for (const std::string& f : fields) all += f + "\t";
+        return all;
+    }
+};
+
+inline std::vector<Box> ReadBoxes(const std::string& path) {
+    std::vector<Box> boxes;
+    std::istringstream in(ReadText(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        Box box;
+        std::istringstream fields(line);
+        std::string field;
+        bool first = true;
+        while (std::getline(fields, field, '\t')) {
+            if (first) box.frame = std::atoi(field.c_str());
+            else box.fields.push_back(field);
+            first = false;
+        }
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// A value of the ini file (key in section), or "\x01" when it is absent.
+inline std::string IniValue(const std::string& text, const std::string& section, const std::string& key) {
+    std::istringstream in(text);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            current = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (current == section && eq != std::string::npos && line.substr(0, eq) == key) return line.substr(eq + 1);
+    }
+    return "\x01";
+}
+
+// The forms of the demo's data that a run can be given.
+enum class DataForm { Archives, Loose, None };
+
+// An input script written as a player acts: Input().Click(40, 640, 360).Key(200, "Return").
+// Each action presses at its frame and releases two frames later.
+class Input {
+public:
+    Input& Click(int frame, int x, int y, const char* button = "L") {
+        return Line(frame, "mouse=" + std::to_string(x) + "," + std::to_string(y) + " buttons=" + button)
+            .Line(frame + 2, "buttons=");
+    }
+    Input& Move(int frame, int x, int y) { return Line(frame, "mouse=" + std::to_string(x) + "," + std::to_string(y)); }
+    Input& Key(int frame, const std::string& names) { return Line(frame, "key=" + names).Line(frame + 2, "key="); }
+    Input& Hold(int frame, const std::string& names) { return Line(frame, "key=" + names); }
+    Input& Release(int frame) { return Line(frame, "key="); }
+    Input& Menu(int frame, int id) { return Line(frame, "menu=" + std::to_string(id)); }
+    Input& Wheel(int frame, int n) { return Line(frame, "wheel=" + std::to_string(n)); }
+    Input& Type(int frame, const std::string& text) { return Line(frame, "char=" + text); }
+    // A click at the same place every `every` frames from `from` up to `to`.
+    Input& Clicks(int from, int to, int every, int x, int y) {
+        for (int f = from; f < to; f += every) Click(f, x, y);
+        return *this;
+    }
+    Input& Keys(int from, int to, int every, const std::string& names) {
+        for (int f = from; f < to; f += every) Key(f, names);
+        return *this;
+    }
+    Input& Line(int frame, const std::string& items) {
+        m_lines.emplace(frame, items);
+        return *this;
+    }
+    std::string Text() const {
+        std::string text;
+        for (const auto& [frame, items] : m_lines) text += std::to_string(frame) + ": " + items + "\n";
+        return text;
+    }
+    operator std::string() const { return Text(); }
+
+private:
+    std::multimap<int, std::string> m_lines;
+};
+
+// One start of the program: its scripts and what it captures, set as a chain:
+// Session("0: key=Return\n").Capture({30}).Frames(600).
+struct Session {
+    std::string input;    // the input script (VELM_INPUT)
+    std::string dialogs;  // the dialog script (VELM_DIALOGS)
+    std::string answers;  // VELM_ANSWERS
+    std::vector<int> captures;
+    int maxFrames = 3000;
+    int frameMs = 16;
+    std::vector<std::string> args;
+    bool sound = false;  // write VELM_SOUND_OUT
+
+    explicit Session(std::string inputScript = "") : input(std::move(inputScript)) {}
+    Session& Dialogs(std::string script) { dialogs = std::move(script); return *this; }
+    Session& Answers(std::string list) { answers = std::move(list); return *this; }
+    Session& Capture(std::vector<int> frames) { captures = std::move(frames); return *this; }
+    Session& Frames(int limit) { maxFrames = limit; return *this; }
+    Session& FrameMs(int ms) { frameMs = ms; return *this; }
+    Session& Args(std::vector<std::string> words) { args = std::move(words); return *this; }
+    Session& WithSound() { sound = true; return *this; }
+};
+
+// What the run left behind.
+struct Outcome {
+    int exitCode = -1;
+    bool signalled = false;
+    std::string debug;  // stderr
+    std::vector<Box> boxes;
+    std::map<int, Frame> frames;
+    Sound sound;
+
+    const Frame& At(int frame) const {
+        static const Frame none;
+        auto it = frames.find(frame);
+        return it == frames.end() ? none : it->second;
+    }
+    // The first box whose line holds every piece, or null.
+    const Box* FindBox(const std::vector<std::string>& pieces) const {
+        for (const Box& box : boxes) {
+            std::string line = box.Line();
+            bool all = true;
+            for (const std::string& p : pieces) all = all && line.find(p) != std::string::npos;
+            if (all) return &box;
+        }
+        return nullptr;
+    }
+    std::string BoxText() const {
+        std::string all;
+        for (const Box& box : boxes) all += std::to_string(box.frame) + "\t" + box.Line() + "\n";
+        return all;
+    }
+};
+
+// A player's machine: an installation folder with the program, its data beside it in
+// "../data/", and a home whose Documents folder holds the settings folder.
+class Machine {
+public:
+    explicit Machine(const std::string& name)
+        : m_root(::testing::TempDir() + "velm_play_" + name + "_" + std::to_string(getpid())) {
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+        for (const char* sub : {"home/Documents", "run", "game", "data", "out"}) fs::create_directories(m_root + "/" + sub);
+        std::error_code error;
+        fs::create_hard_link(VELM_PROGRAM_PATH, Program(), error);
+        if (error) fs::copy_file(VELM_PROGRAM_PATH, Program(), error);
+        EXPECT_FALSE(error) << "installing the program: " << error.message();
+    }
+    ~Machine() {
+        std::error_code ignored;
+        if (!std::getenv("VELM_PLAY_KEEP")) fs::remove_all(m_root, ignored);  // kept to look at a run
+    }
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    std::string Program() const { return m_root + "/game/velm"; }
+    std::string Data(const std::string& leaf = "") const { return m_root + "/data/" + leaf; }
+    std::string Settings(const std::string& leaf = "") const {
+        return m_root + "/home/Documents/quorrin/velm_trial/" + leaf;
+    }
+    std::string Slot(int n) const {
+        char name[32];
+        std::snprintf(name, sizeof(name), "save/save%02d.dat", n);
+        return Settings(name);
+    }
+    std::string Out(const std::string& leaf) const { return m_root + "/out/" + leaf; }
+
+    // Remembers a file of the settings folder as it is now, for Unchanged.
+    void Remember(const std::string& leaf) { m_remembered[leaf] = ReadText(Settings(leaf)); }
+    bool Unchanged(const std::string& leaf) const {
+        auto it = m_remembered.find(leaf);
+        return it != m_remembered.end() && fs::exists(Settings(leaf)) && ReadText(Settings(leaf)) == it->second;
+    }
+
+    // The outcomes of the starts so far, first start 1.
+    std::vector<Outcome>& History() { return m_history; }
+    const Outcome& Earlier(size_t start) const {
+        static const Outcome none;
+        return start >= 1 && start <= m_history.size() ? m_history[start - 1] : none;
+    }
+
+    // Copies the demo's data in the given form into the data folder.
+    void InstallDemo(DataForm form) {
+        if (form == DataForm::None) return;
+        const std::string from = form == DataForm::Archives ? VELM_DEMO_DATA : VELM_DEMO_LOOSE;
+        std::error_code error;
+        fs::copy(from, Data(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+        ASSERT_FALSE(error) << "copying the demo data from " << from << ": " << error.message();
+        ASSERT_TRUE(fs::exists(Data("system.dpk"))) << "no demo data in " << from;
+    }
+
+    // Runs the program once.
+    Outcome Run(const Session& s) {
+        ++m_runs;
+        std::string tag = std::to_string(m_runs);
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            size_t eq = entry.find('=');
+            if (eq != std::string::npos && entry.compare(0, 5, "VELM_") != 0 && entry.compare(0, 4, "XDG_") != 0)
+                env[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+        std::string capture = Out("frames" + tag);
+        fs::create_directories(capture);
+        env["VELM_HEADLESS"] = "1";
+        env["SDL_VIDEODRIVER"] = env["SDL_AUDIODRIVER"] = "dummy";
+        env["VELM_BOX_LOG"] = Out("boxes" + tag + ".log");
+        env["VELM_MAX_FRAMES"] = std::to_string(s.maxFrames);
+        env["VELM_FRAME_MS"] = std::to_string(s.frameMs);
+        env["HOME"] = m_root + "/home";
+        env["XDG_CONFIG_HOME"] = m_root + "/home/.config";
+        env["XDG_DOCUMENTS_DIR"] = m_root + "/home/Documents";
+        env["XDG_RUNTIME_DIR"] = m_root + "/run";
+        if (!s.input.empty()) {
+            WriteFile(Out("input" + tag + ".txt"), s.input);
+            env["VELM_INPUT"] = Out("input" + tag + ".txt");
+        }
+        if (!s.dialogs.empty()) {
+            WriteFile(Out("dialogs" + tag + ".txt"), s.dialogs);
+            env["VELM_DIALOGS"] = Out("dialogs" + tag + ".txt");
+        }
+        if (!s.answers.empty()) env["VELM_ANSWERS"] = s.answers;
+        if (!s.captures.empty()) {
+            std::string frames;
+            for (int f : s.captures) frames += (frames.empty() ? "" : ",") + std::to_string(f);
+            env["VELM_CAPTURE"] = capture;
+            env["VELM_CAPTURE_FRAMES"] = frames;
+        }
+        if (s.sound) env["VELM_SOUND_OUT"] = Out("sound" + tag + ".wav");
+
+        std::vector<std::string> envText, argText = {Program()};
+        for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
+        argText.insert(argText.end(), s.args.begin(), s.args.end());
+        std::vector<char*> argv, envp;
+        for (std::string& a : argText) argv.push_back(a.data());
+        for (std::string& e : envText) envp.push_back(e.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+
+        std::string errPath = Out("stderr" + tag + ".txt");
+        pid_t child = fork();
+        if (child == 0) {
+            int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int null = ::open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(err, 2);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        Outcome out;
+        int status = 0;
+        if (child > 0 && waitpid(child, &status, 0) == child) {
+            if (WIFEXITED(status)) out.exitCode = WEXITSTATUS(status);
+            out.signalled = WIFSIGNALED(status);
+        }
+        out.debug = ReadText(errPath);
+        out.boxes = ReadBoxes(env["VELM_BOX_LOG"]);
+        for (int f : s.captures) {
+            char name[40];
+            std::snprintf(name, sizeof(name), "/frame_%06d.bmp", f);
+            Frame frame;
+            if (frame.Load(capture + name)) out.frames[f] = std::move(frame);
+        }
+        if (s.sound) out.sound.Load(Out("sound" + tag + ".wav"));
+        return out;
+    }
+
+private:
+    std::string m_root;
+    int m_runs = 0;
+    std::map<std::string, std::string> m_remembered;
+    std::vector<Outcome> m_history;
+};
+
+}  // namespace play

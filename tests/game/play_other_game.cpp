@@ -1,0 +1,52 @@
+// A game other than the demo, made by the test's own fixture, played through one route.
+#include "tests/game/play_rows.h"
+#include "tests/game/play_scenario.h"
+
+namespace play {
+namespace {
+
+// Its title menu's items, from its own "config.xml".
+int ItemX() { return kHarbourMenuX + 124; }
+int ItemY(int item) { return kHarbourMenuY + 48 * item + 20; }
+constexpr int kStart = 1, kQuit = 5;
+
+void Install(Machine& m) { InstallHarbour(m); }
+
+// A new game: the first page waits for a click, the second brings the quay and the
+// choice, whose first option (the sea) is clicked; the sea's page is clicked on.
+Input ReadToTheSea() {
+    Input in = PastTheLogo();
+    in.Click(80, ItemX(), ItemY(kStart)).Line(100, "key=\"Left Ctrl\"");
+    for (int f = 300; f < 900; f += 100) in.Click(f, 400, 168);
+    return in.Line(900, "key=");
+}
+constexpr int kHarbourFrame = 290, kQuayFrame = 390, kSeaFrame = 590, kEndFrame = 1000;
+
+std::vector<Row> OtherGameRows() {
+    return {
+        // Its own logo (a BMP), then its title (a JPEG) whose menu lies where its
+        // configuration puts it: the quit item there ends the game; the same place of the
+        // demo's menu is only the picture.
+        Row("LogoAndTitleMenuAtItsPlace", DataForm::None,
+            {{Session(Input().Move(0, 400, 300)).Capture({64}).Frames(70), {ExitsWith(0), Brightness(64, 200, 255)}},
+             {Session(PastTheLogo().Click(80, 644, 552).Click(100, ItemX(), ItemY(kQuit))).Capture({90, 400}).Frames(600),
+              {ExitsWith(0), Captured(90), EndedBefore(400)}}},
+            Install),
+        // One way through: the harbour (JPEG), the quay (TIFF) with its question, the sea
+        // (BMP) chosen, the quiet ending and the title again.
+        Row("ToTheSea", DataForm::None,
+            {{Session(ReadToTheSea()).Capture({kHarbourFrame, kQuayFrame, kSeaFrame, kEndFrame}).Frames(kEndFrame + 10),
+              {ExitsWith(0), Colour(kHarbourFrame, 100, 100, 0x2050a0), Colour(kQuayFrame, 100, 100, 0xc08020),
+               Colour(kSeaFrame, 100, 100, 0x10a060), Differ(kSeaFrame, kEndFrame, 0.3), Keeps("save00.dat")}}},
+            Install),
+    };
+}
+
+class OtherGame : public ::testing::TestWithParam<Row> {};
+
+TEST_P(OtherGame, Plays) { PlayRow(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Harbour, OtherGame, ::testing::ValuesIn(OtherGameRows()), RowName());
+
+}  // namespace
+}  // namespace play
