@@ -49,8 +49,6 @@ constexpr int kCellPixels = 16;  // one half-width cell of the 32-pixel font
 constexpr int kBandLeft = 192, kBandRight = 608;
 constexpr int kHitTop = 148, kHitHeight = 40;
 
-MessageWindow* StoryWindow() { return dynamic_cast<MessageWindow*>(Game().GameMessageWindow); }
-
 void SetButtonIdle(int button) {
     if (MessageWindow* window = StoryWindow()) window->SetButtonLevel(button, MessageWindow::kButtonIdleLevel);
 }

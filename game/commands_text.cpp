@@ -45,7 +45,6 @@ constexpr uint32_t kSkipButtonWaitMs = 100;
 constexpr uint32_t kCursorBlinkMs = 200;
 constexpr uint32_t kNoticeMs = 2000;
 
-MessageWindow* StoryWindow() { return dynamic_cast<MessageWindow*>(Game().GameMessageWindow); }
 DxMessView2* StoryView() {
     MessageWindow* window = StoryWindow();
     return window ? window->GetView() : nullptr;
