@@ -9,7 +9,6 @@
 
 #include "app/frame.h"
 #include "app/input.h"
-#include "app/options.h"
 #include "app/settings.h"
 #include "app/speed.h"
 #include "app/winapp.h"
@@ -28,7 +27,6 @@
 #include "game/script_app.h"
 #include "game/text_element.h"
 #include "game/transition.h"
-#include "platform/window.h"
 #include "script/script_node.h"
 #include "script/script_run.h"
 #include "script/script_text.h"
