@@ -22,6 +22,7 @@
 #include "game/game_sound.h"
 #include "game/game_state.h"
 #include "game/picture.h"
+#include "game/screen_parts.h"
 #include "game/script_app.h"
 #include "lib/combase.h"
 #include "lib/xml.h"
@@ -58,17 +59,6 @@ const AlbumKind kScenePlay = {u"sceneplay", u"title/s_p%d", u"title/s_thumb1", S
 int Times(int a, int b) {
     const long long p = static_cast<long long>(a) * b;
     return static_cast<int>(std::clamp<long long>(p, INT32_MIN, INT32_MAX));
-}
-
-SpriteFrame Frame(int x, int y, int width, int height) {
-    return DxDraw::PartFrame(RECT{x, y, x + width, y + height});
-}
-
-ViewHolder<DxSprite> AddScreenSprite(DxSurface* surface, const SpriteFrame* frame, int x, int y) {
-    ViewHolder<DxSprite> sprite(new DxSprite(surface, frame, 0));
-    sprite->SetPosXY(x, y);
-    if (Game().ScreenView) Game().ScreenView->AddChild(sprite.Get());
-    return sprite;
 }
 
 bool IsUnlocked(const AlbumKind& kind, const std::u16string& flag) {
@@ -158,10 +148,11 @@ private:
     SpriteFrame EntryFrame(const AlbumEntry& entry, bool unlocked, bool lit) const {
         const int row = unlocked ? entry.sheetRow : m_Layout.entryCount;
         const int x = unlocked && lit ? m_Layout.hoverColumn : 0;
-        return Frame(x, Times(row, m_Layout.rowPitch), m_Layout.cellWidth, m_Layout.cellHeight);
+        return PartFrameAt(x, Times(row, m_Layout.rowPitch), m_Layout.cellWidth, m_Layout.cellHeight);
     }
     static SpriteFrame ButtonFrame(const AlbumButton& b, bool lit) {
-        return lit ? Frame(b.hoverX, b.hoverY, b.width, b.height) : Frame(b.normalX, b.normalY, b.width, b.height);
+        return lit ? PartFrameAt(b.hoverX, b.hoverY, b.width, b.height)
+                   : PartFrameAt(b.normalX, b.normalY, b.width, b.height);
     }
 
     // The page from nothing: its picture, one sprite per entry, the three buttons on top.
@@ -178,20 +169,20 @@ private:
         const std::u16string pageName = platform::FormatString(m_Kind.pagePicture, m_nPage + 1);
         m_pPage.Reset(LoadScriptImage(game.ScriptArchive, pageName.c_str(), 0));
         m_pSheet.Reset(LoadScriptImage(game.ScriptArchive, m_Kind.sheet, 0));
-        m_Background = AddScreenSprite(m_pPage.Get(), nullptr, 0, 0);
+        m_Background = AddScreenSprite(m_pPage.Get(), nullptr, 0, 0, 0);
 
         for (const AlbumButton& b : m_Layout.buttons) m_vRects.push_back(RECT{b.x, b.y, b.x + b.width, b.y + b.height});
         for (const AlbumEntry& entry : PageEntries()) {
             const bool unlocked = IsUnlocked(m_Kind, entry.flag);
             const SpriteFrame frame = EntryFrame(entry, unlocked, false);
-            m_vEntries.push_back(AddScreenSprite(m_pSheet.Get(), &frame, entry.x, entry.y));
+            m_vEntries.push_back(AddScreenSprite(m_pSheet.Get(), &frame, 0, entry.x, entry.y));
             m_vUnlocked.push_back(unlocked);
             m_vRects.push_back(RECT{entry.x, entry.y, entry.x + m_Layout.cellWidth, entry.y + m_Layout.cellHeight});
         }
         for (int i = 0; i < kButtonCount; ++i) {
             const AlbumButton& b = m_Layout.buttons[i];
             const SpriteFrame frame = ButtonFrame(b, false);
-            m_Buttons[i] = AddScreenSprite(m_pPage.Get(), &frame, b.x, b.y);
+            m_Buttons[i] = AddScreenSprite(m_pPage.Get(), &frame, 0, b.x, b.y);
         }
         if (m_nPage == 0) m_Buttons[AlbumLayout::kPrev]->Hide();
         if (m_nPage == LastPage()) m_Buttons[AlbumLayout::kNext]->Hide();
@@ -200,13 +191,7 @@ private:
     }
 
     int Hover() {
-        const int hit = m_Hover.Update(m_vRects.data(), static_cast<int>(m_vRects.size()), InputState.m_nMouseX,
-                                       InputState.m_nMouseY, nullptr);
-        if (m_Hover.changed) {
-            SetLit(m_Hover.previous, false);
-            SetLit(m_Hover.current, true);
-        }
-        return hit;
+        return UpdateHover(m_Hover, m_vRects, [this](int index, bool lit) { SetLit(index, lit); });
     }
 
     // Locked entries keep their frame under the pointer.

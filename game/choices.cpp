@@ -49,8 +49,6 @@ constexpr int kCellPixels = 16;  // one half-width cell of the 32-pixel font
 constexpr int kBandLeft = 192, kBandRight = 608;
 constexpr int kHitTop = 148, kHitHeight = 40;
 
-MessageWindow* StoryWindow() { return dynamic_cast<MessageWindow*>(Game().GameMessageWindow); }
-
 void SetButtonIdle(int button) {
     if (MessageWindow* window = StoryWindow()) window->SetButtonLevel(button, MessageWindow::kButtonIdleLevel);
 }
@@ -321,15 +319,7 @@ bool TakeDebugJump(ScriptStateNode* node, ScriptStateNode** next) {
     ScriptStateGroup_App* group = AppGroupOf(node);
     if (!OptionDebug || !group || !group->DebugJumpPending) return false;
     group->DebugJumpPending = 0;
-    GameState& game = Game();
-    if (game.ScenePicture && game.BackgroundSprite) {
-        game.ScenePicture->Fill(nullptr, 0, 255);
-        game.BackgroundSprite->GetSurface()->Blt(0, 0, game.ScenePicture, nullptr, nullptr, nullptr);
-        game.BackgroundSprite->m_Blend.flags = DxDraw::MakeBlendOp(DxDraw::OpCopy, DxDraw::RuleSource);
-        game.BackgroundSprite->SetDirty(DxDraw::DIRTY_WHOLE);
-    }
-    WaitFrame();
-    game.PendingTransition |= PT_FROM_SOLID;
+    CutToSolid(0x000000);
     *next = group->FindLabel(group->DebugJumpLabel);
     return true;
 }

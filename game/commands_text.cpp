@@ -9,7 +9,6 @@
 
 #include "app/frame.h"
 #include "app/input.h"
-#include "app/options.h"
 #include "app/settings.h"
 #include "app/speed.h"
 #include "app/winapp.h"
@@ -17,6 +16,7 @@
 #include "dxdraw/sprite.h"
 #include "dxdraw/surface.h"
 #include "dxdraw/textstate.h"
+#include "game/choices.h"
 #include "game/commands_story.h"
 #include "game/game_sound.h"
 #include "game/game_state.h"
@@ -27,7 +27,6 @@
 #include "game/script_app.h"
 #include "game/text_element.h"
 #include "game/transition.h"
-#include "platform/window.h"
 #include "script/script_node.h"
 #include "script/script_run.h"
 #include "script/script_text.h"
@@ -45,7 +44,6 @@ constexpr uint32_t kSkipButtonWaitMs = 100;
 constexpr uint32_t kCursorBlinkMs = 200;
 constexpr uint32_t kNoticeMs = 2000;
 
-MessageWindow* StoryWindow() { return dynamic_cast<MessageWindow*>(Game().GameMessageWindow); }
 DxMessView2* StoryView() {
     MessageWindow* window = StoryWindow();
     return window ? window->GetView() : nullptr;
@@ -150,17 +148,10 @@ void TypeMessage(MessageWindow* window, uint32_t textColour, const std::vector<T
 
 // The save and variable-display items are offered only while a page end is open; they are
 // grayed again on every way out of it.
-void OfferSaveItems(bool enabled) {
-    platform::Menu* menu = FrameWindow ? FrameWindow->GetMenu() : nullptr;
-    if (!menu) return;
-    menu->Gray(ID_DEBUG_VARIABLES, !enabled);
-    menu->Gray(ID_SAVE, !enabled || SceneReplayActive);
-}
-
 class SaveItemsOffered {
 public:
-    SaveItemsOffered() { OfferSaveItems(true); }
-    ~SaveItemsOffered() { OfferSaveItems(false); }
+    SaveItemsOffered() { EnablePageMenuItems(true); }
+    ~SaveItemsOffered() { EnablePageMenuItems(false); }
     SaveItemsOffered(const SaveItemsOffered&) = delete;
     SaveItemsOffered& operator=(const SaveItemsOffered&) = delete;
 };
@@ -364,15 +355,6 @@ void RunPageEnd(int nextPage) {
     SnapshotVariables();
 }
 
-// A jump asked for in the debug window: the screen cut to black and the label's node next.
-void TakeDebugJump(ScriptStateNode* node, ScriptStateNode** next) {
-    auto* group = dynamic_cast<ScriptStateGroup_App*>(node->GetGroup());
-    if (!OptionDebug || !group || !group->DebugJumpPending) return;
-    group->DebugJumpPending = 0;
-    CutToSolid(0x000000);
-    *next = group->FindLabel(group->DebugJumpLabel);
-}
-
 }  // namespace
 
 ScriptStateNode* ExecuteMessage(ScriptStateNode* node) {
@@ -454,7 +436,7 @@ ScriptStateNode* ExecutePage(ScriptStateNode* node) {
     RunPageEnd(node->m_nPage);
     CurrentPage = node->m_nPage;
     RecordPageEnd(CurrentPage);
-    ScriptStateNode* next = node->GetNext();
-    TakeDebugJump(node, &next);
-    return next;
+    ScriptStateNode* next;
+    if (TakeDebugJump(node, &next)) return next;
+    return node->GetNext();
 }

@@ -371,6 +371,8 @@ void MessageWindow::CloseAtOnce() {
     m_nAnimMode = mode;
 }
 
+MessageWindow* StoryWindow() { return dynamic_cast<MessageWindow*>(Game().GameMessageWindow); }
+
 ISceneWindow* CreateGameMessageWindow() {
     auto* window = new MessageWindow(800, 200, 8, 24, 44, 16, Game().PartsPicture);
     window->SetPosXY(0, 400);

@@ -99,6 +99,8 @@ void RunCloseAnimation(TextScript::DxMessWindow* window);
 // MessageWindow(800, 200, 8, 24, 44, 16) over the parts picture at (0, 400), the settings'
 // face at 32 with line spacing 3 and TS_PROPORTIONAL, hidden, character delay base 10.
 ISceneWindow* CreateGameMessageWindow();
+// The scene's window as a MessageWindow; null when there is none or it is of another kind.
+MessageWindow* StoryWindow();
 
 // Paints a window's frame as ApplyTextBackground does, from the window's own parts picture.
 void PaintTextBackground(MessageWindow* window, const GameSettingsRecord& settings);

@@ -20,6 +20,7 @@
 #include "game/panels.h"
 #include "game/picture.h"
 #include "game/save_dialog.h"
+#include "game/screen_parts.h"
 #include "game/screens.h"
 #include "lib/combase.h"
 #include "lib/misc.h"
@@ -37,22 +38,6 @@ const uint32_t kOpCopy = DxDraw::MakeBlendOp(DxDraw::OpCopy, DxDraw::RuleSource)
 const uint32_t kOpTone = DxDraw::MakeBlendOp(DxDraw::OpTone, DxDraw::RuleSource);
 const uint32_t kOpBlend = DxDraw::MakeBlendOp(DxDraw::OpBlend, DxDraw::RuleSource);
 constexpr int kFullLevel = 255;
-
-SpriteFrame SheetFrame(int x, int y, int width, int height) {
-    SpriteFrame f;
-    f.width = static_cast<int16_t>(width);
-    f.height = static_cast<int16_t>(height);
-    f.source = RECT{x, y, x + width, y + height};
-    return f;
-}
-
-// A sprite of a part of surface (not owned) at (x, y), the last child of the screen view.
-ViewHolder<DxSprite> AddScreenSprite(DxSurface* surface, const SpriteFrame* frame, uint32_t flags, int x, int y) {
-    ViewHolder<DxSprite> sprite(new DxSprite(surface, frame, flags));
-    sprite->SetPosXY(x, y);
-    if (Game().ScreenView) Game().ScreenView->AddChild(sprite.Get());
-    return sprite;
-}
 
 void SetBlend(DxSprite* sprite, uint32_t flags, int level) {
     sprite->m_Blend.flags = flags;
@@ -95,8 +80,6 @@ void FadeLogoOut(DxSprite* logo) {
 constexpr int kItemWidth = 248;
 constexpr int kItemHeight = 40;
 constexpr int kItemPitch = 48;
-constexpr int kScreenWidth = 800;
-constexpr int kScreenHeight = 600;
 
 // Where an item's two frames lie on the sheet and how far below the menu's top it stands.
 struct SheetItem {
@@ -134,13 +117,7 @@ public:
     // The hover of this frame: the item left gets its normal frame, the item entered its
     // highlighted one. Returns the item under the pointer, -1 for none.
     int Hover() {
-        const int hit = m_Hover.Update(m_vRects.data(), static_cast<int>(m_vRects.size()), InputState.m_nMouseX,
-                                       InputState.m_nMouseY, nullptr);
-        if (m_Hover.changed) {
-            SetLit(m_Hover.previous, false);
-            SetLit(m_Hover.current, true);
-        }
-        return hit;
+        return UpdateHover(m_Hover, m_vRects, [this](int i, bool lit) { SetLit(i, lit); });
     }
     // The item a left click chose in this frame, -1 for none.
     int Chosen() {
@@ -154,12 +131,12 @@ public:
 
 private:
     SpriteFrame NormalFrame(int i) const {
-        return SheetFrame(m_pItems[i].normalX, m_pItems[i].normalY, kItemWidth, kItemHeight);
+        return PartFrameAt(m_pItems[i].normalX, m_pItems[i].normalY, kItemWidth, kItemHeight);
     }
     void SetLit(int i, bool lit) {
         if (i < 0 || i >= static_cast<int>(m_vSprites.size())) return;
         const SheetItem& item = m_pItems[i];
-        const SpriteFrame f = lit ? SheetFrame(item.litX, item.litY, kItemWidth, kItemHeight) : NormalFrame(i);
+        const SpriteFrame f = lit ? PartFrameAt(item.litX, item.litY, kItemWidth, kItemHeight) : NormalFrame(i);
         m_vSprites[static_cast<size_t>(i)]->SetFrame(&f);
     }
 
@@ -252,7 +229,7 @@ constexpr BoxAnswer kAnswers[2] = {{u"はい", 264, 42, 304, 190, 230}, {u"い�
 class YesNoBox {
 public:
     explicit YesNoBox(const char16_t* question) : m_strQuestion(question) {
-        const SpriteFrame part = SheetFrame(kBoxPart.left, kBoxPart.top, kBoxPart.right - kBoxPart.left,
+        const SpriteFrame part = PartFrameAt(kBoxPart.left, kBoxPart.top, kBoxPart.right - kBoxPart.left,
                                             kBoxPart.bottom - kBoxPart.top);
         m_Box = AddScreenSprite(Game().PartsPicture, &part, kOpBlend | DxDraw::ModeSrcTransparent, kBoxX, kBoxY);
         m_Box->m_Blend.level = kBoxLevel;
@@ -346,7 +323,7 @@ int ShowTitleScreen() {
     GameState& game = Game();
     TitleMusic music;
     ComPtr<DxSurface> sheet(LoadScriptImage(game.ScriptArchive, u"title/title", 0));
-    const SpriteFrame whole = SheetFrame(0, 0, kScreenWidth, kScreenHeight);
+    const SpriteFrame whole = PartFrameAt(0, 0, kScreenWidth, kScreenHeight);
     ViewHolder<DxSprite> background(AddScreenSprite(sheet.Get(), &whole, kOpTone, 0, 0));
     ItemMenu items(sheet.Get(), kTitleSheet, kTitleItemCount, kOpTone);
     int result = -1;

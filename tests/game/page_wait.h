@@ -3,13 +3,12 @@
 #pragma once
 
 #include "dxdraw/view.h"
-#include "game/game_state.h"
 #include "game/mess_window.h"
 
 namespace game_test {
 
 inline bool WaitingAtPageEnd() {
-    auto* window = dynamic_cast<MessageWindow*>(Game().GameMessageWindow);
+    MessageWindow* window = StoryWindow();
     if (!window) return false;
     int children = 0;
     for (ssView* v = window->GetFirstChild(); v; v = v->GetNextSibling()) ++children;

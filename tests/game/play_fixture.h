@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <iconv.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,9 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/child_run.h"
 #include "tests/test_files.h"
-
-extern char** environ;
 
 namespace play {
 
@@ -347,13 +345,7 @@ public:
     Outcome Run(const Session& s) {
         ++m_runs;
         std::string tag = std::to_string(m_runs);
-        std::map<std::string, std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            size_t eq = entry.find('=');
-            if (eq != std::string::npos && entry.compare(0, 5, "VELM_") != 0 && entry.compare(0, 4, "XDG_") != 0)
-                env[entry.substr(0, eq)] = entry.substr(eq + 1);
-        }
+        std::map<std::string, std::string> env = game_test::InheritedEnvironment({"VELM_", "XDG_"});
         std::string capture = Out("frames" + tag);
         fs::create_directories(capture);
         env["VELM_HEADLESS"] = "1";
@@ -382,32 +374,13 @@ public:
         }
         if (s.sound) env["VELM_SOUND_OUT"] = Out("sound" + tag + ".wav");
 
-        std::vector<std::string> envText, argText = {Program()};
-        for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
-        argText.insert(argText.end(), s.args.begin(), s.args.end());
-        std::vector<char*> argv, envp;
-        for (std::string& a : argText) argv.push_back(a.data());
-        for (std::string& e : envText) envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-
+        std::vector<std::string> args = {Program()};
+        args.insert(args.end(), s.args.begin(), s.args.end());
         std::string errPath = Out("stderr" + tag + ".txt");
-        pid_t child = fork();
-        if (child == 0) {
-            int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int null = ::open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(err, 2);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
+        const game_test::ChildExit exit = game_test::RunChild(args, env, errPath);
         Outcome out;
-        int status = 0;
-        if (child > 0 && waitpid(child, &status, 0) == child) {
-            if (WIFEXITED(status)) out.exitCode = WEXITSTATUS(status);
-            out.signalled = WIFSIGNALED(status);
-        }
+        out.exitCode = exit.exitCode;
+        out.signalled = exit.signalled;
         out.debug = ReadText(errPath);
         out.boxes = ReadBoxes(env["VELM_BOX_LOG"]);
         for (int f : s.captures) {

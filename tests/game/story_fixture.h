@@ -81,8 +81,6 @@ public:
     void Reacquire() override {}
 };
 
-inline MessageWindow* StoryWindow() { return dynamic_cast<MessageWindow*>(Game().GameMessageWindow); }
-
 // A variable's value in a table, or -1 when it has none.
 inline int32_t ValueIn(const VariableTable& table, const char16_t* name) {
     const ScriptVariable* v = table.Find(0, name);

@@ -3,9 +3,7 @@
 // settings folder, the ini file, the system data) and a lock folder of its own, run as a
 // child process whose exit code, debug output and box log are read back.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,10 +16,9 @@
 #include <vector>
 
 #include "game/system_data.h"
+#include "tests/game/child_run.h"
 #include "tests/game/data_fixture.h"
 #include "tests/test_files.h"
-
-extern char** environ;
 
 namespace {
 
@@ -69,12 +66,7 @@ protected:
     // extra: more of the headless run's variables (input, dialogs, capture).
     Outcome Run(const std::vector<std::string>& args = {}, bool terminated = false,
                 const std::map<std::string, std::string>& extra = {}) {
-        std::map<std::string, std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            size_t eq = entry.find('=');
-            if (eq != std::string::npos && entry.compare(0, 5, "VELM_") != 0) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-        }
+        std::map<std::string, std::string> env = game_test::InheritedEnvironment({"VELM_"});
         env["VELM_HEADLESS"] = "1";
         env["SDL_VIDEODRIVER"] = env["SDL_AUDIODRIVER"] = "dummy";
         env["VELM_BOX_LOG"] = BoxLog();
@@ -88,35 +80,11 @@ protected:
         env["XDG_CONFIG_HOME"] = m_root / "home/.config";
         env["XDG_DOCUMENTS_DIR"] = m_root / "home/Documents";
         env["XDG_RUNTIME_DIR"] = m_root / "run";
-        std::vector<std::string> envText, argText = {Program()};
-        for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
+        std::vector<std::string> argText = {Program()};
         argText.insert(argText.end(), args.begin(), args.end());
-        std::vector<char*> argv, envp;
-        for (std::string& a : argText) argv.push_back(a.data());
-        for (std::string& e : envText) envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-
         std::string errPath = m_root / "stderr.txt";
-        pid_t child = fork();
-        if (child == 0) {
-            int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int null = ::open("/dev/null", O_WRONLY);
-            dup2(err, 2);
-            dup2(null, 1);
-            if (terminated) {
-                sigset_t term;
-                sigemptyset(&term);
-                sigaddset(&term, SIGTERM);
-                sigprocmask(SIG_BLOCK, &term, nullptr);
-                raise(SIGTERM);
-            }
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
         Outcome out;
-        int status = 0;
-        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) out.exitCode = WEXITSTATUS(status);
+        out.exitCode = game_test::RunChild(argText, env, errPath, terminated).exitCode;
         out.debug = ReadText(errPath);
         return out;
     }

@@ -1,0 +1,78 @@
+// Running the velm program as a child process of a test: the environment it inherits, and
+// one run from start to exit.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace game_test {
+
+// The test's own environment without the variables whose names start with one of dropped.
+inline std::map<std::string, std::string> InheritedEnvironment(std::initializer_list<const char*> dropped) {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const size_t eq = entry.find('=');
+        if (eq == std::string::npos) continue;
+        bool keep = true;
+        for (const char* prefix : dropped) keep = keep && entry.compare(0, std::strlen(prefix), prefix) != 0;
+        if (keep) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    return env;
+}
+
+struct ChildExit {
+    int exitCode = -1;  // -1 when it did not exit by itself
+    bool signalled = false;
+};
+
+// Runs args[0] with args and exactly env until it ends: stdin and stdout on /dev/null,
+// stderr into errPath. With terminated, the child starts with a SIGTERM already waiting
+// for it (blocked across the exec), which it takes as soon as its handler is in place.
+inline ChildExit RunChild(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                          const std::string& errPath, bool terminated = false) {
+    std::vector<std::string> envText, argText = args;
+    for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
+    std::vector<char*> argv, envp;
+    for (std::string& a : argText) argv.push_back(a.data());
+    for (std::string& e : envText) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int null = ::open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(err, 2);
+        if (terminated) {
+            sigset_t term;
+            sigemptyset(&term);
+            sigaddset(&term, SIGTERM);
+            sigprocmask(SIG_BLOCK, &term, nullptr);
+            raise(SIGTERM);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    ChildExit out;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child) {
+        if (WIFEXITED(status)) out.exitCode = WEXITSTATUS(status);
+        out.signalled = WIFSIGNALED(status);
+    }
+    return out;
+}
+
+}  // namespace game_test
