@@ -173,6 +173,20 @@ std::vector<Row> FlowRows() {
                   .Capture({140, 180, 260})
                   .Frames(270),
               {ExitsWith(0), Differ(140, 180, 0.05), LikeEarlier(1, 800, 260, 0.05, 0, 0, 800, 380)}}}),
+        // The title's settings item opens its sub-menu; its sound item opens the sound
+        // settings, its back item (the menu's last place) the title again, whose quit item
+        // then ends the game.
+        Row("SettingsMenuFromTheTitle", DataForm::Archives,
+            {{Session(PastTheLogo()
+                          .Click(80, ItemX(), ItemY(kSettings))
+                          .Click(110, ItemX(), ItemY(1))
+                          .Click(140, ItemX(), ItemY(kQuit))
+                          .Click(170, ItemX(), ItemY(kQuit)))
+                  .Dialogs("115: press 2\n")
+                  .Capture({79, 100, 160, 400})
+                  .Frames(600),
+              {ExitsWith(0), Shows({"115", "サウンド設定"}), ShowsNo({"113"}), Differ(79, 100, 0.01, kMenuX, kMenuY, 248, 280),
+               Alike(79, 160, 0, 0, 500, 600), EndedBefore(400)}}}),
     };
 }
 
