@@ -30,6 +30,18 @@ Row QuickSaveAndQuickLoad(DataForm form) {
                  {ExitsWith(0), Shows({"(game)", "ロードしてもよろしいですか？", "yes"}), LikeEarlier(1, kFourthPage, 990)}}});
 }
 
+// The title's music over the same second of two starts: this one's level is within
+// [low, high] times the earlier one's.
+Observation MusicLevelBesideEarlier(size_t start, double low, double high) {
+    return Custom("music level beside start " + std::to_string(start), [=](Machine& m, const Outcome& out) {
+        ASSERT_GT(out.sound.rate, 0) << "no sound written";
+        double before = m.Earlier(start).sound.Level(2.0, 3.0), now = out.sound.Level(2.0, 3.0);
+        ASSERT_GT(before, 30.0) << "no music in the earlier start";
+        EXPECT_GE(now, low * before);
+        EXPECT_LE(now, high * before);
+    });
+}
+
 std::vector<Row> FlowRows() {
     const std::string quitQuestion = "終了してもよろしいですか？";
     return {
@@ -187,6 +199,14 @@ std::vector<Row> FlowRows() {
                   .Frames(600),
               {ExitsWith(0), Shows({"115", "サウンド設定"}), ShowsNo({"113"}), Differ(79, 100, 0.01, kMenuX, kMenuY, 248, 280),
                Alike(79, 160, 0, 0, 500, 600), EndedBefore(400)}}}),
+        // The music's volume from the sound settings: lower, the title's music is quieter
+        // than with the first start's volume; higher, it is louder.
+        Row("MusicVolumeHeard", DataForm::Archives,
+            {{Session(PastTheLogo()).Frames(200).WithSound(), {ExitsWith(0)}},
+             {Session(PastTheLogo().Menu(80, kMenuSoundSettings)).Dialogs("115: set 1053=10; press 1\n").Frames(200).WithSound(),
+              {ExitsWith(0), Ini("velm", "BgmVolume", "10"), MusicLevelBesideEarlier(1, 0.0, 0.6)}},
+             {Session(PastTheLogo().Menu(80, kMenuSoundSettings)).Dialogs("115: set 1053=100; press 1\n").Frames(200).WithSound(),
+              {ExitsWith(0), Ini("velm", "BgmVolume", "100"), MusicLevelBesideEarlier(1, 1.3, 10.0)}}}),
     };
 }
 
