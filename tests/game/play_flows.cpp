@@ -251,6 +251,26 @@ std::vector<Row> RouteRows(DataForm form) {
     };
 }
 
+// 灯's way read through to her ending: the story's last page is seen by frame 1510, the
+// roll's pictures ed01, ed02 and ed03 (each hold cut short by a click) at 1845, 1885 and
+// 1920; then the music fades out in the dark, silent by 35.2 s, and the title comes back.
+Input ToAkarisEnding() { return ReadThrough({{3600, {ChoiceOption(0), RouteCard('A')}}}); }
+constexpr int kStoryLast = 1510, kRoll[] = {1845, 1885, 1920}, kPastTheEnding = 2230;
+
+std::vector<Row> EndingRows() {
+    return {
+        // The roll shows its pictures one after another, unlike the story's last page;
+        // the music falls to silence after it.
+        Row("EndingRollThenTheMusicFades", DataForm::Archives,
+            {{Session(ToAkarisEnding()).Capture({kStoryLast, kRoll[0], kRoll[1], kRoll[2]}).Frames(kPastTheEnding).WithSound(),
+              {ExitsWith(0), Differ(kStoryLast, kRoll[0], 0.5), Differ(kRoll[0], kRoll[1], 0.5), Differ(kRoll[1], kRoll[2], 0.5),
+               Brightness(kRoll[0], 5, 60), Sounds(30.0, 31.0, true), Sounds(35.2, 35.34, false),
+               Custom("the music falls", [](Machine&, const Outcome& out) {
+                   EXPECT_LT(out.sound.Level(34.4, 35.1), 0.5 * out.sound.Level(30.0, 31.0));
+               })}}}),
+    };
+}
+
 // The development folders "script/data" and "script/sound" beside "system.dpk".
 std::vector<Row> LooseRows() {
     return {
@@ -270,6 +290,7 @@ class Route : public ::testing::TestWithParam<Row> {};
 TEST_P(Route, EndsAndUnlocks) { PlayRow(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Flow, ::testing::ValuesIn(FlowRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(Ending, Flow, ::testing::ValuesIn(EndingRows()), RowName());
 INSTANTIATE_TEST_SUITE_P(Loose, Flow, ::testing::ValuesIn(LooseRows()), RowName());
 INSTANTIATE_TEST_SUITE_P(Demo, Route, ::testing::ValuesIn(RouteRows(DataForm::Archives)), RowName());
 INSTANTIATE_TEST_SUITE_P(Loose, Route, ::testing::ValuesIn(std::vector<Row>{RouteRows(DataForm::Loose)[0]}), RowName());
