@@ -268,6 +268,16 @@ std::vector<Row> EndingRows() {
                Custom("the music falls", [](Machine&, const Outcome& out) {
                    EXPECT_LT(out.sound.Level(34.4, 35.1), 0.5 * out.sound.Level(30.0, 31.0));
                })}}}),
+        // A scene unlocked by the route plays from the replay's first cell: its picture
+        // fills the screen, and after its last page the replay is back as it was (the cell
+        // under the pointer aside).
+        Row("SceneReplayedAfterTheRoute", DataForm::Archives,
+            {{Session(ToAkarisEnding()).Frames(kPastTheEnding), {ExitsWith(0)}},
+             {Session(ReadOn(AlbumThenReplay().Click(220, CellX(0) + 70, kCellY + 52), 300, 500))
+                  .Capture({kReplayShown, 360, 600})
+                  .Frames(610),
+              {ExitsWith(0), Differ(kReplayShown, 360, 0.5), Brightness(360, 80, 200),
+               Alike(kReplayShown, 600, CellX(1), 0, 800 - CellX(1), 600)}}}),
     };
 }
 
