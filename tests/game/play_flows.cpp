@@ -30,6 +30,18 @@ Row QuickSaveAndQuickLoad(DataForm form) {
                  {ExitsWith(0), Shows({"(game)", "ロードしてもよろしいですか？", "yes"}), LikeEarlier(1, kFourthPage, 990)}}});
 }
 
+// The title's music over the same second of two starts: this one's level is within
+// [low, high] times the earlier one's.
+Observation MusicLevelBesideEarlier(size_t start, double low, double high) {
+    return Custom("music level beside start " + std::to_string(start), [=](Machine& m, const Outcome& out) {
+        ASSERT_GT(out.sound.rate, 0) << "no sound written";
+        double before = m.Earlier(start).sound.Level(2.0, 3.0), now = out.sound.Level(2.0, 3.0);
+        ASSERT_GT(before, 30.0) << "no music in the earlier start";
+        EXPECT_GE(now, low * before);
+        EXPECT_LE(now, high * before);
+    });
+}
+
 std::vector<Row> FlowRows() {
     const std::string quitQuestion = "終了してもよろしいですか？";
     return {
@@ -173,6 +185,28 @@ std::vector<Row> FlowRows() {
                   .Capture({140, 180, 260})
                   .Frames(270),
               {ExitsWith(0), Differ(140, 180, 0.05), LikeEarlier(1, 800, 260, 0.05, 0, 0, 800, 380)}}}),
+        // The title's settings item opens its sub-menu; its sound item opens the sound
+        // settings, its back item (the menu's last place) the title again, whose quit item
+        // then ends the game.
+        Row("SettingsMenuFromTheTitle", DataForm::Archives,
+            {{Session(PastTheLogo()
+                          .Click(80, ItemX(), ItemY(kSettings))
+                          .Click(110, ItemX(), ItemY(1))
+                          .Click(140, ItemX(), ItemY(kQuit))
+                          .Click(170, ItemX(), ItemY(kQuit)))
+                  .Dialogs("115: press 2\n")
+                  .Capture({79, 100, 160, 400})
+                  .Frames(600),
+              {ExitsWith(0), Shows({"115", "サウンド設定"}), ShowsNo({"113"}), Differ(79, 100, 0.01, kMenuX, kMenuY, 248, 280),
+               Alike(79, 160, 0, 0, 500, 600), EndedBefore(400)}}}),
+        // The music's volume from the sound settings: lower, the title's music is quieter
+        // than with the first start's volume; higher, it is louder.
+        Row("MusicVolumeHeard", DataForm::Archives,
+            {{Session(PastTheLogo()).Frames(200).WithSound(), {ExitsWith(0)}},
+             {Session(PastTheLogo().Menu(80, kMenuSoundSettings)).Dialogs("115: set 1053=10; press 1\n").Frames(200).WithSound(),
+              {ExitsWith(0), Ini("velm", "BgmVolume", "10"), MusicLevelBesideEarlier(1, 0.0, 0.6)}},
+             {Session(PastTheLogo().Menu(80, kMenuSoundSettings)).Dialogs("115: set 1053=100; press 1\n").Frames(200).WithSound(),
+              {ExitsWith(0), Ini("velm", "BgmVolume", "100"), MusicLevelBesideEarlier(1, 1.3, 10.0)}}}),
     };
 }
 
@@ -217,6 +251,36 @@ std::vector<Row> RouteRows(DataForm form) {
     };
 }
 
+// 灯's way read through to her ending: the story's last page is seen by frame 1510, the
+// roll's pictures ed01, ed02 and ed03 (each hold cut short by a click) at 1845, 1885 and
+// 1920; then the music fades out in the dark, silent by 35.2 s, and the title comes back.
+Input ToAkarisEnding() { return ReadThrough({{3600, {ChoiceOption(0), RouteCard('A')}}}); }
+constexpr int kStoryLast = 1510, kRoll[] = {1845, 1885, 1920}, kPastTheEnding = 2230;
+
+std::vector<Row> EndingRows() {
+    return {
+        // The roll shows its pictures one after another, unlike the story's last page;
+        // the music falls to silence after it.
+        Row("EndingRollThenTheMusicFades", DataForm::Archives,
+            {{Session(ToAkarisEnding()).Capture({kStoryLast, kRoll[0], kRoll[1], kRoll[2]}).Frames(kPastTheEnding).WithSound(),
+              {ExitsWith(0), Differ(kStoryLast, kRoll[0], 0.5), Differ(kRoll[0], kRoll[1], 0.5), Differ(kRoll[1], kRoll[2], 0.5),
+               Brightness(kRoll[0], 5, 60), Sounds(30.0, 31.0, true), Sounds(35.2, 35.34, false),
+               Custom("the music falls", [](Machine&, const Outcome& out) {
+                   EXPECT_LT(out.sound.Level(34.4, 35.1), 0.5 * out.sound.Level(30.0, 31.0));
+               })}}}),
+        // A scene unlocked by the route plays from the replay's first cell: its picture
+        // fills the screen, and after its last page the replay is back as it was (the cell
+        // under the pointer aside).
+        Row("SceneReplayedAfterTheRoute", DataForm::Archives,
+            {{Session(ToAkarisEnding()).Frames(kPastTheEnding), {ExitsWith(0)}},
+             {Session(ReadOn(AlbumThenReplay().Click(220, CellX(0) + 70, kCellY + 52), 300, 500))
+                  .Capture({kReplayShown, 360, 600})
+                  .Frames(610),
+              {ExitsWith(0), Differ(kReplayShown, 360, 0.5), Brightness(360, 80, 200),
+               Alike(kReplayShown, 600, CellX(1), 0, 800 - CellX(1), 600)}}}),
+    };
+}
+
 // The development folders "script/data" and "script/sound" beside "system.dpk".
 std::vector<Row> LooseRows() {
     return {
@@ -236,6 +300,7 @@ class Route : public ::testing::TestWithParam<Row> {};
 TEST_P(Route, EndsAndUnlocks) { PlayRow(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Flow, ::testing::ValuesIn(FlowRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(Ending, Flow, ::testing::ValuesIn(EndingRows()), RowName());
 INSTANTIATE_TEST_SUITE_P(Loose, Flow, ::testing::ValuesIn(LooseRows()), RowName());
 INSTANTIATE_TEST_SUITE_P(Demo, Route, ::testing::ValuesIn(RouteRows(DataForm::Archives)), RowName());
 INSTANTIATE_TEST_SUITE_P(Loose, Route, ::testing::ValuesIn(std::vector<Row>{RouteRows(DataForm::Loose)[0]}), RowName());
