@@ -61,13 +61,25 @@ expect() {
     echo "play_xvfb: $1 $2 (within $3..$4)"
 }
 
-sleep 1.5
-expect "brand logo" "$(brightness 0 0 800 600)" 140 255
-click 400 300   # full at once
+# await NAME LOW HIGH X Y W H: the part's brightness comes within LOW..HIGH in ten seconds
+# (fades take their frames, and a slow build takes longer to reach them).
+await() {
+    name=$1 low=$2 high=$3
+    shift 3
+    value=0
+    for _ in $(seq 50); do
+        value=$(brightness "$@")
+        [ "$value" -ge "$low" ] && [ "$value" -le "$high" ] && break
+        sleep 0.2
+    done
+    expect "$name" "$value" "$low" "$high"
+}
+
+await "brand logo" 140 255 0 0 800 600
 click 400 300   # the hold ends
 click 400 300   # the fade ends
-sleep 1
-expect "title" "$(brightness 0 0 800 600)" 20 90
+click 400 300   # beside the title's menu: nothing
+await "title" 20 90 0 0 800 600
 expect "title menu over the picture" "$(brightness 520 292 248 280)" 25 120
 
 click 644 360   # はじめから
