@@ -13,9 +13,9 @@
 #include "app/winapp.h"
 #include "game/game_state.h"
 #include "game/settings_dialogs.h"
-#include "platform/headless/window_headless.h"
 #include "platform/msgbox.h"
 #include "platform/sdl/event_injection.h"
+#include "tests/xvfb/xvfb_window.h"
 
 namespace {
 
@@ -99,11 +99,8 @@ bool HasColour(const D& d, const Box& b, uint32_t rgb) {
 TEST(SettingsDialogsXvfb, EachDialogIsDrawnWithItsControls) {
     WinApp app;
     std::string error;
-    ASSERT_TRUE(app.CreateMainWindow(false, &error)) << error;
-    platform::IWindow* window = app.m_hWnd;
-    ASSERT_EQ(dynamic_cast<platform::HeadlessWindow*>(window), nullptr) << "the SDL form is under test";
-    std::vector<uint32_t> red(800 * 600, 0x00FF0000);
-    window->CopyRect(reinterpret_cast<const uint8_t*>(red.data()), 800 * 4, 800, 600, RECT{0, 0, 800, 600});
+    platform::IWindow* window = OpenRedSdlWindow(app, &error);
+    ASSERT_NE(window, nullptr) << error;
     const int top = window->PictureRect().top;
 
     ResetSettings();

@@ -11,9 +11,9 @@
 #include "app/input.h"
 #include "app/winapp.h"
 #include "dxdraw/display.h"
-#include "platform/headless/window_headless.h"
 #include "platform/msgbox.h"
 #include "platform/sdl/event_injection.h"
+#include "tests/xvfb/xvfb_window.h"
 
 namespace {
 
@@ -29,9 +29,8 @@ void Frames(int n) {
 TEST(SdlWindowTest, OpensDrawsAndTogglesFullScreen) {
     WinApp app;
     std::string error;
-    ASSERT_TRUE(app.CreateMainWindow(false, &error)) << error;
-    platform::IWindow* window = app.m_hWnd;
-    ASSERT_EQ(dynamic_cast<platform::HeadlessWindow*>(window), nullptr) << "the SDL form is under test";
+    platform::IWindow* window = OpenSdlWindow(app, &error);
+    ASSERT_NE(window, nullptr) << error;
     Display display;
     ASSERT_EQ(display.Init(window, 800, 600, 24, 0, nullptr, 0), 0);
     app.m_pDisplay = &display;
@@ -116,11 +115,8 @@ private:
 TEST(SdlWindowTest, DrawsDialog102FromItsTemplate) {
     WinApp app;
     std::string error;
-    ASSERT_TRUE(app.CreateMainWindow(false, &error)) << error;
-    platform::IWindow* window = app.m_hWnd;
-    ASSERT_EQ(dynamic_cast<platform::HeadlessWindow*>(window), nullptr) << "the SDL form is under test";
-    std::vector<uint32_t> red(800 * 600, 0x00FF0000);
-    window->CopyRect(reinterpret_cast<const uint8_t*>(red.data()), 800 * 4, 800, 600, RECT{0, 0, 800, 600});
+    platform::IWindow* window = OpenRedSdlWindow(app, &error);
+    ASSERT_NE(window, nullptr) << error;
     DisplayDevice devices[2] = {};
     std::char_traits<char16_t>::copy(devices[0].szDescription, u"Display one", 12);
     std::char_traits<char16_t>::copy(devices[1].szDescription, u"Display two", 12);
