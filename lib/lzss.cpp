@@ -49,7 +49,8 @@ inline void CopyReference(uint8_t* output, size_t out, size_t distance, size_t l
         CopyPiece<8>(to + 8, to + 8 - distance);
         CopyPiece<8>(to + 16, to + 16 - distance);
     } else {
-        for (size_t k = 0; k < length; ++k) to[k] = to[k - distance];
+        const uint8_t* from = to - distance;
+        for (size_t k = 0; k < length; ++k) to[k] = from[k];
     }
 }
 
