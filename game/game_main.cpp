@@ -90,7 +90,8 @@ struct DataArchive {
 
 // Opens the three archives: the development folders "script/data" and "script/sound"
 // when "script/data/_start.txt" exists and "-A" was not given, else the archive files.
-// A missing one: one line on the debug output naming it, then the quiet end of the data.
+// A missing or unreadable one: one line on the debug output naming it and saying which,
+// then the quiet end of the data.
 void OpenDataArchives(Session* session, const std::u16string& folder) {
     bool folders = FileExists((folder + u"script/data/_start.txt").c_str()) && !OptionUseArchives;
     DataArchive archives[] = {
@@ -102,8 +103,11 @@ void OpenDataArchives(Session* session, const std::u16string& folder) {
         a.target->Reset(a.folder ? OpenFolderArchive(a.path.c_str()) : OpenArchiveFile(a.path.c_str()));
         if (*a.target) continue;
         g_bDataMissing = true;
-        platform::DebugOutput(platform::FormatString(u"velm: no game data: \"%s\" is missing (data folder \"%s\")\n",
-                                                     a.path.c_str(), folder.c_str())
+        const bool present = a.folder ? platform::DirectoryExists(platform::Utf16ToUtf8(a.path))
+                                      : platform::FileExists(platform::Utf16ToUtf8(a.path));
+        const char16_t* what = present ? u"cannot be read (damaged or not an archive)" : u"is missing";
+        platform::DebugOutput(platform::FormatString(u"velm: no game data: \"%s\" %s (data folder \"%s\")\n",
+                                                     a.path.c_str(), what, folder.c_str())
                                   .c_str());
         throw ExceptionHandle().SetSource(u"main", 522).Format(kErrorTypeQuit, nullptr, u"データがありません。");
     }

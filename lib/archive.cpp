@@ -453,7 +453,9 @@ IArchive* OpenArchiveFile(const char16_t* path) {
     case 6:
         return CArchive6::Create(path);
     default:
-        AssertFailed("(\"未対応のDPK形式\",0)", "archive", 1787);
+        // Any other file: reported, and no archive.
+        ReportAssertion("(\"未対応のDPK形式\",0)", "archive", 1787);
+        return nullptr;
     }
 }
 

@@ -61,9 +61,13 @@ int AssertBox(const char* expression, const char* file, int line, const char* me
     return 1;
 }
 
-void AssertFailed(const char* expression, const char* file, int line) {
+void ReportAssertion(const char* expression, const char* file, int line) {
     std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", expression, file, line);
     std::fflush(stderr);
+}
+
+void AssertFailed(const char* expression, const char* file, int line) {
+    ReportAssertion(expression, file, line);
     std::abort();
 }
 

@@ -23,6 +23,9 @@ void* GetMainWindowHandle();
 // The runtime assertion that stays on in released builds: reports expression, file and
 // line on stderr and aborts.
 [[noreturn]] void AssertFailed(const char* expression, const char* file, int line);
+// The same report for a check that outside data can fail (a file of another format): the
+// caller goes on with its failure result instead of aborting.
+void ReportAssertion(const char* expression, const char* file, int line);
 #define VELM_ASSERT(expr) ((expr) ? static_cast<void>(0) : AssertFailed(#expr, __FILE__, __LINE__))
 
 // Formats printf-style (bounded) and writes the text to the debug output.

@@ -43,9 +43,13 @@ inline std::vector<uint8_t> SolidPng(int width, int height, uint8_t r, uint8_t g
     picture.width = width;
     picture.height = height;
     picture.colorType = PNG_COLOR_TYPE_RGBA;
-    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(height));
-    for (auto& row : rows)
-        for (int x = 0; x < width; ++x) row.insert(row.end(), {r, g, b, static_cast<uint8_t>(x < clearFrom ? 255 : 0)});
+    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(height), std::vector<uint8_t>(4 * size_t(width)));
+    for (auto& row : rows) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* pixel = &row[4 * size_t(x)];
+            pixel[0] = r, pixel[1] = g, pixel[2] = b, pixel[3] = x < clearFrom ? 255 : 0;
+        }
+    }
     return velm_test::EncodePng(picture, rows);
 }
 

@@ -91,7 +91,9 @@ TEST_F(SaveDialogTest, WhatASlotAllowsWhenLoading) {
         EXPECT_EQ(dialog->PlayerPress(IDOK), c.ok);
         dialog->PlayerDoubleClick(IDC_SLOT_LIST);
         EXPECT_EQ(dialog->Ended(), c.ok);
-        if (c.ok) EXPECT_EQ(dialog->Result(), c.index);
+        if (c.ok) {
+            EXPECT_EQ(dialog->Result(), c.index);
+        }
         if (dialog->Ended()) dialog = Open(SLD_LOAD);
     }
     EXPECT_EQ(Questions(), 0u);
@@ -129,7 +131,9 @@ TEST_F(SaveDialogTest, SavingAsksOnlyBeforeOverwriting) {
             EXPECT_EQ(boxes.Shown()[0].text, u"5番のデータに上書きしてもよろしいですか？");
         }
         EXPECT_EQ(CommentOf(c.index + 1), c.ended ? u"新しいデータ" : u"前のデータ");
-        if (c.ended) EXPECT_EQ(dialog->Result(), c.index);
+        if (c.ended) {
+            EXPECT_EQ(dialog->Result(), c.index);
+        }
     }
 }
 

@@ -154,17 +154,31 @@ TEST_F(VelmProgram, TheDevelopmentFoldersUnlessArchivesAreAskedFor) {
     }
 }
 
-// A missing archive ends without a box, but says on the debug output what is missing
-// and where, and ends with the no-data exit code; the settings are written back.
-TEST_F(VelmProgram, AMissingArchiveIsNamedOnTheDebugOutput) {
-    game_test::WriteDataArchives(Data(), kMarkingScript, "script.dpk");
-    Outcome out = Run();
-    EXPECT_EQ(out.exitCode, 2);
-    EXPECT_NE(out.debug.find("../data/script.dpk\" is missing"), std::string::npos) << out.debug;
-    EXPECT_NE(out.debug.find(Game("../data/")), std::string::npos) << out.debug;
-    EXPECT_EQ(Boxes(), "");
-    EXPECT_TRUE(Exists(Ini()));
-    EXPECT_FALSE(Exists(Settings() + "/save00.dat")) << "no run began";
+// A missing or unreadable archive ends without a box, but says on the debug output which
+// archive, what is wrong with it and where, and ends with the no-data exit code; the
+// settings are written back.
+TEST_F(VelmProgram, AMissingOrDamagedArchiveIsNamedOnTheDebugOutput) {
+    struct Case {
+        const char* label;
+        const char* contents;  // null: no file
+        const char* said;
+    } cases[] = {
+        {"missing", nullptr, "../data/script.dpk\" is missing"},
+        {"damaged", "not an archive at all", "../data/script.dpk\" cannot be read (damaged or not an archive)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(Settings());
+        game_test::WriteDataArchives(Data(), kMarkingScript, "script.dpk");
+        if (c.contents) WriteText(Data() + "/script.dpk", c.contents);
+        Outcome out = Run();
+        EXPECT_EQ(out.exitCode, 2);
+        EXPECT_NE(out.debug.find(c.said), std::string::npos) << out.debug;
+        EXPECT_NE(out.debug.find(Game("../data/")), std::string::npos) << out.debug;
+        EXPECT_EQ(Boxes(), "");
+        EXPECT_TRUE(Exists(Ini()));
+        EXPECT_FALSE(Exists(Settings() + "/save00.dat")) << "no run began";
+    }
 }
 
 // A second start while the first holds the lock ends at once: nothing written.

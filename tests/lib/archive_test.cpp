@@ -246,12 +246,19 @@ TEST(OpenArchiveFile, RefusesWhatIsNotAnArchive) {
     EXPECT_EQ(OpenArchiveFile(U16(dir.Path()).c_str()), nullptr);
 }
 
-TEST(OpenArchiveFileDeathTest, UnknownVersionRaisesTheAssertion) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+// Another version or no archive at all: the assertion's report, then no archive and the
+// program goes on.
+TEST(OpenArchiveFile, UnknownVersionReportsTheAssertionAndGivesNone) {
     ScratchFolder dir;
     WriteFile(dir / "v7.dpk", {0x01, 0x07, 0x01, 0x00});
-    std::u16string path = U16(dir / "v7.dpk");
-    EXPECT_DEATH(OpenArchiveFile(path.c_str()), "DPK.*archive.*1787");
+    WriteFile(dir / "text.dpk", {'n', 'o', 't', ' ', 'a', 'n'});
+    for (const char* name : {"v7.dpk", "text.dpk"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(OpenArchiveFile(U16(dir / name).c_str()), nullptr) << name;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("(\"未対応のDPK形式\",0), file archive, line 1787"),
+                  std::string::npos)
+            << name;
+    }
 }
 
 TEST(ReadArchiveText, AddsTheNulAndHonoursTheCapacity) {
