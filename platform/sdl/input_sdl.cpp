@@ -1,5 +1,6 @@
 // SDL keeps the keyboard and button state current while the window pumps its events,
-// so a read is a look at that state; only the wheel and the text exist solely as events.
+// so a read is a look at that state, with the presses noted since the last read added; only
+// the wheel and the text exist solely as events.
 #include "platform/sdl/input_sdl.h"
 
 #include <SDL.h>
@@ -41,6 +42,16 @@ bool SdlInputSource::HandleEvent(const SDL_Event& event) {
     }
 }
 
+void SdlInputSource::NotePress(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+        int code = KeyCodeFromScancode(event.key.keysym.scancode);
+        if (code >= 0) m_bKeyPressed[code] = true;
+    } else if (event.type == SDL_MOUSEBUTTONDOWN && !m_bPointerOnMenu && event.button.button >= 1 &&
+               event.button.button <= 32) {
+        m_uPressedButtons |= SDL_BUTTON(event.button.button);
+    }
+}
+
 void SdlInputSource::SetActive(bool active) {
     m_bActive = active;
     Reacquire();
@@ -55,12 +66,17 @@ bool SdlInputSource::ReadKeyboard(uint8_t state[kKeyboardCodes]) {
         int code = keys[scancode] ? KeyCodeFromScancode(scancode) : -1;
         if (code >= 0) state[code] = 0x80;
     }
+    for (int code = 0; code < kKeyboardCodes; ++code) {
+        if (m_bKeyPressed[code]) state[code] = 0x80;
+        m_bKeyPressed[code] = false;
+    }
     return true;
 }
 
 bool SdlInputSource::ReadMouse(MouseReading* reading) {
     if (!m_bActive) return false;
-    Uint32 buttons = m_bPointerOnMenu ? 0 : SDL_GetMouseState(nullptr, nullptr);
+    Uint32 buttons = m_bPointerOnMenu ? 0 : SDL_GetMouseState(nullptr, nullptr) | m_uPressedButtons;
+    m_uPressedButtons = 0;
     int dx = 0, dy = 0;
     SDL_GetRelativeMouseState(&dx, &dy);
     reading->buttons[0] = (buttons & SDL_BUTTON_LMASK) ? 0x80 : 0;
@@ -100,6 +116,8 @@ void SdlInputSource::Reacquire() {
     // Movement and wheel gathered across a focus change belong to no frame of the game.
     SDL_GetRelativeMouseState(nullptr, nullptr);
     m_nWheel = 0;
+    m_uPressedButtons = 0;
+    std::memset(m_bKeyPressed, 0, sizeof(m_bKeyPressed));
 }
 
 }  // namespace platform

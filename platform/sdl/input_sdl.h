@@ -30,6 +30,10 @@ public:
     // While the menu bar has the pointer (over the bar, or a menu open) the buttons are the
     // menu's: the game reads them as released, as it never sees clicks on a window's menu.
     void SetPointerOnMenu(bool onMenu) { m_bPointerOnMenu = onMenu; }
+    // Notes a key or button going down in an event the game's frames pump (not a box's or
+    // dialog's). The next read shows it held even when it was let go again before the read:
+    // a quick tap, or a touchpad's tap-click, comes and goes between two frames.
+    void NotePress(const SDL_Event& event);
 
     void BeginFrame(uint64_t frame) override {}
     bool ReadKeyboard(uint8_t state[kKeyboardCodes]) override;
@@ -45,6 +49,8 @@ private:
     bool m_bActive = true;
     bool m_bPointerOnMenu = false;
     int64_t m_nWheel = 0;  // notches since the last mouse read
+    uint32_t m_uPressedButtons = 0;  // SDL button masks gone down since the last mouse read
+    bool m_bKeyPressed[kKeyboardCodes] = {};  // game key codes gone down since the last read
     std::u16string m_strText;
 };
 

@@ -268,6 +268,7 @@ void SdlWindow::Translate(const SDL_Event& e) {
     m_nSettle = kSettleFrames;
     if (m_bImGui) ImGui_ImplSDL2_ProcessEvent(&e);
     m_input.HandleEvent(e);
+    m_input.NotePress(e);
     switch (e.type) {
     case SDL_QUIT:
         PostMessage(WM_CLOSE, 0, 0);

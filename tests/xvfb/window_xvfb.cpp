@@ -4,6 +4,7 @@
 // X server would deliver them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "app/display_dialog.h"
@@ -11,6 +12,7 @@
 #include "app/input.h"
 #include "app/winapp.h"
 #include "dxdraw/display.h"
+#include "platform/input.h"
 #include "platform/msgbox.h"
 #include "platform/sdl/event_injection.h"
 #include "tests/xvfb/xvfb_window.h"
@@ -87,6 +89,46 @@ TEST(SdlWindowTest, OpensDrawsAndTogglesFullScreen) {
     EXPECT_EQ(w, 800);
     EXPECT_EQ(h, 600 + menuHeight);
 
+    app.m_pDisplay = nullptr;
+    InputShutdown();
+}
+
+// A key or button that goes down and up again between two frames (a quick tap, a touchpad's
+// tap-click) reads as pressed in the next frame and as released in the one after.
+TEST(SdlWindowTest, ATapBetweenTwoFramesIsSeen) {
+    WinApp app;
+    std::string error;
+    platform::IWindow* window = OpenSdlWindow(app, &error);
+    ASSERT_NE(window, nullptr) << error;
+    Display display;
+    ASSERT_EQ(display.Init(window, 800, 600, 24, 0, nullptr, 0), 0);
+    app.m_pDisplay = &display;
+    InputConfig config;
+    config.Init();
+    config.m_pSource = window->Input();
+    ASSERT_EQ(InputInit(&config), 1);
+    Frames(3);
+    const int top = window->PictureRect().top;
+    struct Case {
+        const char* label;
+        std::function<bool(bool down)> inject;
+        int code;
+    } cases[] = {
+        {"space", [](bool down) { return platform::InjectKey("Space", down); }, platform::kKeySpace},
+        {"left button", [&](bool down) { return platform::InjectButton(1, down, 400, top + 300); }, kKeyMouseLeft},
+        {"right button", [&](bool down) { return platform::InjectButton(3, down, 400, top + 300); },
+         kKeyMouseLeft + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(c.inject(true));
+        ASSERT_TRUE(c.inject(false));
+        Frames(1);
+        EXPECT_TRUE(IsKeyPressed(c.code));
+        Frames(1);
+        EXPECT_TRUE(IsKeyReleased(c.code));
+        EXPECT_FALSE(IsKeyDown(c.code));
+    }
     app.m_pDisplay = nullptr;
     InputShutdown();
 }
