@@ -269,6 +269,13 @@ private:
 
 }  // namespace
 
+void PrefetchAlbumPictures() {
+    for (const AlbumKind* kind : {&kCgAlbum, &kScenePlay}) {
+        PrefetchScriptImage(Game().ScriptArchive, platform::FormatString(kind->pagePicture, 1).c_str());
+        PrefetchScriptImage(Game().ScriptArchive, kind->sheet);
+    }
+}
+
 void ShowCgAlbum() {
     AlbumScreen(kCgAlbum).Run();
 }

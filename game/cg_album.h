@@ -17,3 +17,6 @@ void ShowCgAlbum();
 // request leaves it with ScriptException SX_LOAD; a scene label the running script lacks
 // is the script error "ラベルが見つかりません。[%s]" with line 0.
 void ShowScenePlay();
+// Has the pictures of both screens' first pages decoded ahead, while the extras menu that
+// leads to them is up.
+void PrefetchAlbumPictures();

@@ -69,6 +69,7 @@ struct Session {
         game.FontList.clear();
         game.PartsPicture = nullptr;
         parts.Reset();
+        DropPrefetchedPictures();
         ClearVariables();
         ClearVariableSnapshotApp();
         StopAllSounds();

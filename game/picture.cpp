@@ -2,6 +2,7 @@
 #include "game/picture.h"
 
 #include <cstdlib>
+#include <future>
 #include <list>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "dxdraw/surface.h"
 #include "lib/archive.h"
 #include "lib/error.h"
+#include "lib/refptr.h"
 #include "script/script_text.h"
 
 using DxDraw::DxSurface;
@@ -161,11 +163,75 @@ LayerCache& Cache() {
 // Names match without regard to case in every archive, so the key folds it too.
 LayerKey KeyOf(IArchive* archive, const char16_t* baseName) { return {archive, UpperCase(baseName ? baseName : u"")}; }
 
+// Pictures being decoded ahead, or kept, by key. Each worker holds a reference to its archive; the
+// archives read a member through a handle of its own, and the decoders keep no shared state.
+class Prefetches {
+public:
+    ~Prefetches() { Clear(); }
+
+    void Start(IArchive* archive, const char16_t* baseName) {
+        LayerKey key = KeyOf(archive, baseName);
+        if (!archive || m_pending.count(key)) return;
+        archive->AddRef();
+        RefPtr<IArchive> held(archive);
+        std::u16string base(baseName);
+        m_pending.emplace(key, std::async(std::launch::async, [held, base]() -> DxSurface* {
+                              try {
+                                  return LoadPicture(held.Get(), base.c_str(), 1, 16);
+                              } catch (...) {
+                                  return nullptr;  // loaded again where it is shown, which reports it
+                              }
+                          }));
+    }
+
+    void Keep(IArchive* archive, const char16_t* baseName, DxSurface* surface) {
+        LayerKey key = KeyOf(archive, baseName);
+        if (!surface || m_pending.count(key)) return;
+        surface->AddRef();
+        std::promise<DxSurface*> ready;
+        ready.set_value(surface);
+        m_pending.emplace(key, ready.get_future());
+    }
+
+    // The surface decoded ahead or kept (one reference, the caller's), or null when none
+    // was started or its decode failed.
+    DxSurface* Take(const LayerKey& key) {
+        auto it = m_pending.find(key);
+        if (it == m_pending.end()) return nullptr;
+        DxSurface* surface = it->second.get();
+        m_pending.erase(it);
+        return surface;
+    }
+
+    void Clear() {
+        for (auto& pending : m_pending)
+            if (DxSurface* surface = pending.second.get()) surface->Release();
+        m_pending.clear();
+    }
+
+private:
+    std::map<LayerKey, std::future<DxSurface*>> m_pending;
+};
+
+Prefetches& Prefetched() {
+    static Prefetches prefetches;
+    return prefetches;
+}
+
 }  // namespace
 
 DxSurface* LoadScriptImage(IArchive* archive, const char16_t* baseName, int quiet) {
+    if (DxSurface* ahead = Prefetched().Take(KeyOf(archive, baseName))) return ahead;
     return LoadPicture(archive, baseName, quiet, 16);
 }
+
+void PrefetchScriptImage(IArchive* archive, const char16_t* baseName) { Prefetched().Start(archive, baseName); }
+
+void KeepScriptImage(IArchive* archive, const char16_t* baseName, DxSurface* surface) {
+    Prefetched().Keep(archive, baseName, surface);
+}
+
+void DropPrefetchedPictures() { Prefetched().Clear(); }
 
 DxSurface* DecodePictureToSurface16(const void* data, size_t size) {
     return DecodeJpeg(static_cast<const uint8_t*>(data), size, 16);

@@ -1,7 +1,9 @@
 // Pictures of the game by base name: the member is the name with ".jpg", ".tif", ".png" or
 // ".bmp", tried in that order, decoded into a surface. The compositions load their layers
 // through a small cache of recently decoded layers, emptied at the end of every run, so
-// that a picture command does not decode the same files frame after frame.
+// that a picture command does not decode the same files frame after frame. A screen may
+// have its picture decoded ahead, while the screen before it plays, or kept for its next
+// showing.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,17 @@ class DxSurface;
 // never quiet: "Script Error: JPEG decode error '%s'." for the JPEG, the file-not-found
 // error with the member's name for a TIFF or BMP, the PNG loader's own error for a PNG.
 DxDraw::DxSurface* LoadScriptImage(IArchive* archive, const char16_t* baseName, int quiet);
+// Starts decoding a picture that a screen shows soon on a worker thread (a screen with a
+// large sheet, while the screen before it is still up); the next LoadScriptImage of the same
+// archive and name takes it, waiting for the decode if it has not ended. One that fails is
+// loaded again by that call, which reports the error.
+void PrefetchScriptImage(IArchive* archive, const char16_t* baseName);
+// Keeps a picture a screen is done with but shows again (a reference of its own): the next
+// LoadScriptImage of the same archive and name takes it. The surface must not be drawn into.
+void KeepScriptImage(IArchive* archive, const char16_t* baseName, DxDraw::DxSurface* surface);
+// Releases the pictures decoded ahead or kept and not taken, after their decodes end
+// (the end of the game; a test between archives).
+void DropPrefetchedPictures();
 // A JPEG image in memory as a new 16-bit surface, or null when it does not decode.
 DxDraw::DxSurface* DecodePictureToSurface16(const void* data, size_t size);
 

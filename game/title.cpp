@@ -77,6 +77,9 @@ void FadeLogoOut(DxSprite* logo) {
 
 // --- The title sheet and its menus. ---
 
+// The background above, the items' frames below (see kTitleSheet).
+constexpr char16_t kTitleSheetName[] = u"title/title";
+
 constexpr int kItemWidth = 248;
 constexpr int kItemHeight = 40;
 constexpr int kItemPitch = 48;
@@ -313,6 +316,9 @@ void LogDrawnBox(const char16_t* question, bool yes) {
 
 void ShowBrandLogo() {
     ComPtr<DxSurface> picture(LoadScriptImage(Game().ScriptArchive, u"brand", 0));
+    // The title's sheet is large: it decodes while the logo plays, so that the title's
+    // first frame comes in time.
+    PrefetchScriptImage(Game().ScriptArchive, kTitleSheetName);
     ViewHolder<DxSprite> logo(AddScreenSprite(picture.Get(), nullptr, kOpBlend, 0, 0));
     FadeLogoIn(logo.Get());
     WaitTimeOrInput(kLogoHoldMs, 1);
@@ -322,7 +328,7 @@ void ShowBrandLogo() {
 int ShowTitleScreen() {
     GameState& game = Game();
     TitleMusic music;
-    ComPtr<DxSurface> sheet(LoadScriptImage(game.ScriptArchive, u"title/title", 0));
+    ComPtr<DxSurface> sheet(LoadScriptImage(game.ScriptArchive, kTitleSheetName, 0));
     const SpriteFrame whole = PartFrameAt(0, 0, kScreenWidth, kScreenHeight);
     ViewHolder<DxSprite> background(AddScreenSprite(sheet.Get(), &whole, kOpTone, 0, 0));
     ItemMenu items(sheet.Get(), kTitleSheet, kTitleItemCount, kOpTone);
@@ -337,10 +343,13 @@ int ShowTitleScreen() {
         result = e.code == SX_LOAD && game.PendingLoadSlot >= 0 ? game.PendingLoadSlot + 2 : -1;
     }
     FadeTitle(background.Get(), items, kFullLevel, 0);
+    // Back to the title later (the menu's return, a story's end): the sheet is there at once.
+    KeepScriptImage(game.ScriptArchive, kTitleSheetName, sheet.Get());
     return result;
 }
 
 void ShowExtrasMenu(DxSurface* titlePicture, DxSprite* background) {
+    PrefetchAlbumPictures();
     ItemMenu items(titlePicture, kExtrasSheet, kExtrasItemCount, kOpCopy);
     auto showAll = [&](bool shown) {
         items.Show(shown);

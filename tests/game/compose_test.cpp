@@ -226,6 +226,36 @@ TEST_F(ComposeTest, LoadScriptImageDepthsAndMissingPictures) {
     EXPECT_EQ(layer->GetRefCount(), 2);
 }
 
+// A picture decoded ahead is what the next load gives (once: the load after decodes anew);
+// one that failed ahead is loaded again where it is shown, with its error; a kept one is
+// handed back itself. The game's end lets go of what was not taken.
+TEST_F(ComposeTest, PicturesDecodedAheadOrKeptAreTakenByTheNextLoad) {
+    UseArchive({{"sheet.png", game_test::SolidPng(6, 5, 30, 60, 90)}, {"bad.png", std::vector<uint8_t>(40, 0x33)}});
+    PrefetchScriptImage(archive.Get(), u"sheet");
+    PrefetchScriptImage(archive.Get(), u"SHEET");  // the same picture: one decode
+    PrefetchScriptImage(archive.Get(), u"none");
+    PrefetchScriptImage(archive.Get(), u"bad");
+    ComPtr<DxSurface> ahead(LoadScriptImage(archive.Get(), u"Sheet", 0));
+    ASSERT_TRUE(ahead);
+    EXPECT_EQ(ahead->GetRefCount(), 1);
+    EXPECT_EQ(ahead->GetWidth(), 6);
+    EXPECT_EQ(PixelAt(ahead.Get(), 5, 4), (std::vector<int>{90, 60, 30, 0}));
+    ComPtr<DxSurface> anew(LoadScriptImage(archive.Get(), u"sheet", 0));
+    EXPECT_NE(anew.Get(), ahead.Get());
+    EXPECT_EQ(LoadScriptImage(archive.Get(), u"none", 1), nullptr);
+    EXPECT_THROW(LoadScriptImage(archive.Get(), u"none", 0), ExceptionHandle);
+    EXPECT_THROW(LoadScriptImage(archive.Get(), u"bad", 1), ExceptionHandle);
+
+    KeepScriptImage(archive.Get(), u"sheet", ahead.Get());
+    EXPECT_EQ(ahead->GetRefCount(), 2);
+    ComPtr<DxSurface> kept(LoadScriptImage(archive.Get(), u"sheet", 0));
+    EXPECT_EQ(kept.Get(), ahead.Get());
+    KeepScriptImage(archive.Get(), u"sheet", ahead.Get());
+    PrefetchScriptImage(archive.Get(), u"none");
+    DropPrefetchedPictures();
+    EXPECT_EQ(ahead->GetRefCount(), 2);  // this test's two holders
+}
+
 // The CG view shows the picture over everything until a click: left gives 1 (also with
 // the right button in the same frame), right gives 0; afterwards nothing is left on screen.
 TEST_F(ComposeTest, TheCgViewEndsOnAClick) {

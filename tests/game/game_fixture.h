@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/game_state.h"
+#include "game/picture.h"
 #include "lib/archive.h"
 #include "lib/archivewriter.h"
 #include "lib/combase.h"
@@ -59,11 +60,14 @@ inline std::vector<uint8_t> SolidJpeg(int width, int height, uint8_t r, uint8_t 
     return velm_test::EncodeJpeg(width, height, 3, rgb, false, 100);
 }
 
-// Every test starts from a fresh record.
+// Every test starts from a fresh record, and leaves no picture decoded ahead or kept.
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetGameState(); }
-    void TearDown() override { ResetGameState(); }
+    void TearDown() override {
+        DropPrefetchedPictures();
+        ResetGameState();
+    }
 };
 
 }  // namespace game_test

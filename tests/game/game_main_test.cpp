@@ -42,7 +42,9 @@ TEST(GameMainHelpers, TheTitleScreensAnswerGivesTheModeOrEndsTheRun) {
     for (const Case& c : cases) {
         int mode = 1, result = -7;
         EXPECT_EQ(TakeTitleAnswer(c.answer, &mode, &result), c.plays) << c.answer;
-        if (c.plays) EXPECT_EQ(mode, c.mode) << c.answer;
+        if (c.plays) {
+            EXPECT_EQ(mode, c.mode) << c.answer;
+        }
         else EXPECT_EQ(result, c.result) << c.answer;
     }
 }

@@ -73,7 +73,9 @@ TEST(SystemSettingsDialog, ScriptsAndWhatTheyLeaveInTheCopy) {
         c.expect(&expected);
         SystemSettingsDialogProc dialog(&copy, &kFaces);
         EXPECT_EQ(RunScripted(dialog, c.script), c.result);
-        if (c.result == 1) EXPECT_EQ(std::memcmp(&copy, &expected, sizeof copy), 0);
+        if (c.result == 1) {
+            EXPECT_EQ(std::memcmp(&copy, &expected, sizeof copy), 0);
+        }
         // The preview shows the copy's colour, the trackbars the bytes upside down.
         const platform::DialogPicture& preview = dialog.State(IDC_COLOUR_PREVIEW).picture;
         ASSERT_EQ(preview.pixels.size(), static_cast<size_t>(preview.width * preview.height));
@@ -126,7 +128,9 @@ TEST(SoundSettingsDialog, ScriptsAndWhatTheyLeaveInTheCopy) {
         c.expect(&expected);
         SoundSettingsDialogProc dialog(&copy);
         EXPECT_EQ(RunScripted(dialog, c.script), c.result);
-        if (c.result == 1) EXPECT_EQ(std::memcmp(&copy, &expected, sizeof copy), 0);
+        if (c.result == 1) {
+            EXPECT_EQ(std::memcmp(&copy, &expected, sizeof copy), 0);
+        }
         EXPECT_EQ(dialog.State(IDC_BGM_VOLUME).rangeMax, 100);
         EXPECT_EQ(dialog.State(IDC_BGM_VOLUME).pageSize, 10);
         EXPECT_EQ(dialog.State(IDC_BGM_VOLUME).position, copy.m_byBgmVolume);
