@@ -166,6 +166,8 @@ void InputShutdown() {
     g_input.ownedSource.reset();
     g_input.charArrived = false;
     InputReset();
+    // The folded state of the last frame goes too: nothing reads as held or pressed after.
+    InputState.m_uHeld = InputState.m_uPressed = InputState.m_uReleased = InputState.m_uRepeat = 0;
 }
 
 void InputReset() {

@@ -69,7 +69,8 @@ struct InputConfig {
 // script of VELM_INPUT) and resets the module. 1 on success; 0 after a box captioned
 // "DirectInput Initialize" when the source cannot be opened.
 int InputInit(const InputConfig* config);
-// Closes the module; a source it opened itself is freed. Reads then see nothing held.
+// Closes the module; a source it opened itself is freed. Reads then see nothing held, and
+// InputState's four flag words are cleared.
 void InputShutdown();
 // Clears the four sets, sets every key's repeat delay to 16 and starts the repeat timer.
 void InputReset();

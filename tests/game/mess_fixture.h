@@ -15,6 +15,7 @@
 #include "app/input.h"
 #include "app/settings.h"
 #include "app/speed.h"
+#include "dxdraw/cpu.h"
 #include "dxdraw/matrix.h"
 #include "dxdraw/screen.h"
 #include "dxdraw/surface.h"
@@ -78,6 +79,10 @@ class HeadlessStage : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("VELM_MAX_FRAMES");
+        // The pixels expected are those of the plain kernels, whichever set an earlier test
+        // of this program (a game start detects the vector set) left in use.
+        vectorBefore = DxDraw::IsMmxInUse();
+        DxDraw::EnableMmx(0);
         ResetGameState();
         ResetSettings();
         QuitRequested = PendingMenuRequest = 0;
@@ -113,6 +118,7 @@ protected:
         PendingMenuRequest = 0;
         SetMessageSpeed(2);
         ResetGameState();
+        DxDraw::EnableMmx(vectorBefore);
     }
     // Input changes from the next frame on (frame numbers count from the script's start).
     void Script(const std::string& text) {
@@ -123,6 +129,7 @@ protected:
 
     std::unique_ptr<platform::HeadlessWindow> window;
     platform::HeadlessInputSource* input = nullptr;
+    bool vectorBefore = false;
     DrawGroup root;
     DxDraw::DxScreenSurface32* screen = nullptr;
     DrawContext context;
