@@ -193,10 +193,20 @@ void SwapMemory(void* a, void* b, uint32_t bytes) {
     }
 }
 
+namespace {
+
+std::mutex g_randLock;
+uint32_t g_randState = 1;
+
+}  // namespace
+
 int SyncRand() {
-    static std::mutex lock;
-    static uint32_t state = 1;
-    std::lock_guard<std::mutex> guard(lock);
-    state = state * 214013u + 2531011u;  // unsigned: wraps the same as the 32-bit original
-    return static_cast<int>((state >> 16) & 0x7FFF);
+    std::lock_guard<std::mutex> guard(g_randLock);
+    g_randState = g_randState * 214013u + 2531011u;  // unsigned: wraps the same as the 32-bit original
+    return static_cast<int>((g_randState >> 16) & 0x7FFF);
+}
+
+void SeedSyncRand(uint32_t seed) {
+    std::lock_guard<std::mutex> guard(g_randLock);
+    g_randState = seed;
 }

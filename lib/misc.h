@@ -80,3 +80,6 @@ void SwapMemory(void* a, void* b, uint32_t bytes);
 // The script engine's random source: 0..32767, the same sequence on every run
 // (41, 18467, 6334, ...). Safe from any thread.
 int SyncRand();
+// Starts the sequence again from the state seed (1 is where every run starts). For the
+// tests that play the game several times in one process as separate runs of the program.
+void SeedSyncRand(uint32_t seed);

@@ -26,6 +26,7 @@
 #include "game/game_state.h"
 #include "game/save_slots.h"
 #include "game/system_data.h"
+#include "lib/misc.h"
 #include "tests/title_clicks.h"
 #include "platform/headless/input_headless.h"
 #include "platform/msgbox.h"
@@ -141,6 +142,7 @@ protected:
         setenv("VELM_INPUT", path.c_str(), 1);
         setenv("VELM_MAX_FRAMES", "200000", 1);
         ResetFrameCount();  // the new window's frames count from 0 too
+        SeedSyncRand(1);    // and the random jumps go as in a new process
         EXPECT_EQ(InitAndRunGame(), 0);
         uint64_t frames = FrameCount();
         EXPECT_LT(frames, 200000u) << "the game did not end by itself";

@@ -10,11 +10,14 @@
 
 namespace {
 
-TEST(SyncRand, KnownSequenceFromAFreshState) {
+TEST(SyncRand, KnownSequenceFromAFreshStateAndAgainAfterTheSeed) {
     // This binary calls SyncRand nowhere else, so the state is fresh.
     EXPECT_EQ(SyncRand(), 41);
     EXPECT_EQ(SyncRand(), 18467);
     EXPECT_EQ(SyncRand(), 6334);
+    SeedSyncRand(1);
+    EXPECT_EQ(SyncRand(), 41);
+    EXPECT_EQ(SyncRand(), 18467);
 }
 
 TEST(ExceptionHandle, FormatFillsTheRecordAndBoundsTheMessage) {
