@@ -7,9 +7,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "dxdraw/dib.h"
+#include "dxdraw/library_messages.h"
 #include "dxdraw/loaders.h"
 #include "dxdraw/surface.h"
 #include "lib/archive.h"
@@ -175,13 +177,19 @@ public:
         archive->AddRef();
         RefPtr<IArchive> held(archive);
         std::u16string base(baseName);
-        m_pending.emplace(key, std::async(std::launch::async, [held, base]() -> DxSurface* {
-                              try {
-                                  return LoadPicture(held.Get(), base.c_str(), 1, 16);
-                              } catch (...) {
-                                  return nullptr;  // loaded again where it is shown, which reports it
-                              }
-                          }));
+        try {
+            m_pending.emplace(key, std::async(std::launch::async, [held, base]() -> DxSurface* {
+                                  // A failure is met again where the picture is shown, and reported there.
+                                  DxDraw::QuietLibraryErrors quiet;
+                                  try {
+                                      return LoadPicture(held.Get(), base.c_str(), 1, 16);
+                                  } catch (...) {
+                                      return nullptr;
+                                  }
+                              }));
+        } catch (const std::system_error&) {
+            // No thread to spare: the picture decodes where it is shown.
+        }
     }
 
     void Keep(IArchive* archive, const char16_t* baseName, DxSurface* surface) {

@@ -230,11 +230,16 @@ TEST_F(ComposeTest, LoadScriptImageDepthsAndMissingPictures) {
 // one that failed ahead is loaded again where it is shown, with its error; a kept one is
 // handed back itself. The game's end lets go of what was not taken.
 TEST_F(ComposeTest, PicturesDecodedAheadOrKeptAreTakenByTheNextLoad) {
-    UseArchive({{"sheet.png", game_test::SolidPng(6, 5, 30, 60, 90)}, {"bad.png", std::vector<uint8_t>(40, 0x33)}});
+    std::vector<uint8_t> cut = game_test::SolidPng(64, 64, 1, 2, 3);
+    cut.resize(cut.size() / 2);
+    UseArchive({{"sheet.png", game_test::SolidPng(6, 5, 30, 60, 90)},
+                {"bad.png", std::vector<uint8_t>(40, 0x33)},
+                {"cut.png", cut}});
     PrefetchScriptImage(archive.Get(), u"sheet");
     PrefetchScriptImage(archive.Get(), u"SHEET");  // the same picture: one decode
     PrefetchScriptImage(archive.Get(), u"none");
     PrefetchScriptImage(archive.Get(), u"bad");
+    PrefetchScriptImage(archive.Get(), u"cut");
     ComPtr<DxSurface> ahead(LoadScriptImage(archive.Get(), u"Sheet", 0));
     ASSERT_TRUE(ahead);
     EXPECT_EQ(ahead->GetRefCount(), 1);
@@ -245,6 +250,11 @@ TEST_F(ComposeTest, PicturesDecodedAheadOrKeptAreTakenByTheNextLoad) {
     EXPECT_EQ(LoadScriptImage(archive.Get(), u"none", 1), nullptr);
     EXPECT_THROW(LoadScriptImage(archive.Get(), u"none", 0), ExceptionHandle);
     EXPECT_THROW(LoadScriptImage(archive.Get(), u"bad", 1), ExceptionHandle);
+    // The library's error box comes once, from the load where the picture is shown.
+    EXPECT_EQ(host.Shown().size(), before);
+    EXPECT_THROW(LoadScriptImage(archive.Get(), u"cut", 1), ExceptionHandle);
+    ASSERT_EQ(host.Shown().size(), before + 1);
+    EXPECT_EQ(host.Shown().back().caption, u"libpng error");
 
     KeepScriptImage(archive.Get(), u"sheet", ahead.Get());
     EXPECT_EQ(ahead->GetRefCount(), 2);
