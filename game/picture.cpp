@@ -165,8 +165,9 @@ LayerCache& Cache() {
 // Names match without regard to case in every archive, so the key folds it too.
 LayerKey KeyOf(IArchive* archive, const char16_t* baseName) { return {archive, UpperCase(baseName ? baseName : u"")}; }
 
-// Pictures being decoded ahead, or kept, by key. Each worker holds a reference to its archive; the
-// archives read a member through a handle of its own, and the decoders keep no shared state.
+// Pictures being decoded ahead, or kept, by key. Each worker holds a reference to its
+// archive; the archives read a member through a handle of its own, and the decoders keep
+// no shared state.
 class Prefetches {
 public:
     ~Prefetches() { Clear(); }

@@ -45,7 +45,7 @@ bool SdlInputSource::HandleEvent(const SDL_Event& event) {
 void SdlInputSource::NotePress(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN && !event.key.repeat) {
         int code = KeyCodeFromScancode(event.key.keysym.scancode);
-        if (code >= 0) m_bKeyPressed[code] = true;
+        if (code >= 0 && code < kKeyboardCodes) m_bKeyPressed[code] = true;
     } else if (event.type == SDL_MOUSEBUTTONDOWN && !m_bPointerOnMenu && event.button.button >= 1 &&
                event.button.button <= 32) {
         m_uPressedButtons |= SDL_BUTTON(event.button.button);
