@@ -28,19 +28,31 @@ void Frames(int n) {
     for (int i = 0; i < n; ++i) WaitFrame();
 }
 
-TEST(SdlWindowTest, OpensDrawsAndTogglesFullScreen) {
-    WinApp app;
-    std::string error;
-    platform::IWindow* window = OpenSdlWindow(app, &error);
-    ASSERT_NE(window, nullptr) << error;
-    Display display;
-    ASSERT_EQ(display.Init(window, 800, 600, 24, 0, nullptr, 0), 0);
-    app.m_pDisplay = &display;
-    InputConfig config;
-    config.Init();
-    config.m_pSource = window->Input();
-    ASSERT_EQ(InputInit(&config), 1);
+// The game's SDL window with its display and the input read from it.
+class SdlGameWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        window = OpenSdlWindow(app, &error);
+        ASSERT_NE(window, nullptr) << error;
+        ASSERT_EQ(display.Init(window, 800, 600, 24, 0, nullptr, 0), 0);
+        app.m_pDisplay = &display;
+        InputConfig config;
+        config.Init();
+        config.m_pSource = window->Input();
+        ASSERT_EQ(InputInit(&config), 1);
+    }
+    void TearDown() override {
+        app.m_pDisplay = nullptr;
+        InputShutdown();
+    }
 
+    WinApp app;
+    Display display;
+    platform::IWindow* window = nullptr;
+};
+
+TEST_F(SdlGameWindowTest, OpensDrawsAndTogglesFullScreen) {
     RECT picture = window->PictureRect();
     int menuHeight = picture.top;
     EXPECT_GT(menuHeight, 10);
@@ -89,24 +101,11 @@ TEST(SdlWindowTest, OpensDrawsAndTogglesFullScreen) {
     EXPECT_EQ(w, 800);
     EXPECT_EQ(h, 600 + menuHeight);
 
-    app.m_pDisplay = nullptr;
-    InputShutdown();
 }
 
 // A key or button that goes down and up again between two frames (a quick tap, a touchpad's
 // tap-click) reads as pressed in the next frame and as released in the one after.
-TEST(SdlWindowTest, ATapBetweenTwoFramesIsSeen) {
-    WinApp app;
-    std::string error;
-    platform::IWindow* window = OpenSdlWindow(app, &error);
-    ASSERT_NE(window, nullptr) << error;
-    Display display;
-    ASSERT_EQ(display.Init(window, 800, 600, 24, 0, nullptr, 0), 0);
-    app.m_pDisplay = &display;
-    InputConfig config;
-    config.Init();
-    config.m_pSource = window->Input();
-    ASSERT_EQ(InputInit(&config), 1);
+TEST_F(SdlGameWindowTest, ATapBetweenTwoFramesIsSeen) {
     Frames(3);
     const int top = window->PictureRect().top;
     struct Case {
@@ -129,8 +128,6 @@ TEST(SdlWindowTest, ATapBetweenTwoFramesIsSeen) {
         EXPECT_TRUE(IsKeyReleased(c.code));
         EXPECT_FALSE(IsKeyDown(c.code));
     }
-    app.m_pDisplay = nullptr;
-    InputShutdown();
 }
 
 // Dialog 102 as the player sees it: the shot is taken when Enter (or Esc) reaches the model,
