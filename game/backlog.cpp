@@ -17,6 +17,7 @@
 #include "game/game_sound.h"
 #include "game/mess_view.h"
 #include "game/picture.h"
+#include "game/screen_parts.h"
 #include "game/script_app.h"
 #include "lib/combase.h"
 #include "lib/misc.h"
@@ -33,7 +34,6 @@ using TextScript::DxMessView2;
 
 namespace {
 
-constexpr int kScreenWidth = 800, kScreenHeight = 600;
 constexpr int kShadeLevel = 192;
 constexpr int kTextX = 124, kTextWidth = 576;
 constexpr int kFontHeight = 24;

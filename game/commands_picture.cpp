@@ -10,6 +10,7 @@
 #include "game/commands_story.h"
 #include "game/compose.h"
 #include "game/game_state.h"
+#include "game/screen_parts.h"
 #include "game/system_data.h"
 #include "game/transition.h"
 #include "script/script_node.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 constexpr size_t kSeenPrefixUnits = 3;
-constexpr int kFlashWidth = 800, kFlashHeight = 600;
 constexpr uint32_t kFlashMs = 100;
 
 // The screen made solid: at once with instant transitions, else faded.
@@ -77,7 +77,7 @@ ScriptStateNode* ExecuteChl(ScriptStateNode* node) {
 ScriptStateNode* ExecuteFls(ScriptStateNode* node) {
     const int32_t count = GetValue(FirstArgument(node), 0);
     // Over everything, the message window included; gone on every way out.
-    ViewHolder<DxDraw::DxSurfaceSprite32> flash(new DxDraw::DxSurfaceSprite32(kFlashWidth, kFlashHeight));
+    ViewHolder<DxDraw::DxSurfaceSprite32> flash(new DxDraw::DxSurfaceSprite32(kScreenWidth, kScreenHeight));
     flash->Fill(nullptr, kWhite, 255);
     flash->Hide();
     if (ssGroup* screen = Game().ScreenView) screen->AddChild(flash.Get());

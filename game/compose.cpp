@@ -8,6 +8,7 @@
 #include "dxdraw/surface.h"
 #include "game/game_state.h"
 #include "game/picture.h"
+#include "game/screen_parts.h"
 #include "lib/combase.h"
 #include "platform/format.h"
 #include "platform/msgbox.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kPrefixUnits = 3;
 constexpr size_t kCharacterNameUnits = 7;
-constexpr int kScreenWidth = 800, kScreenHeight = 600;
 
 // A pair of a character name; "00" (exactly) is absent.
 bool PairPresent(const std::u16string& pair) { return pair != u"00"; }

@@ -16,6 +16,7 @@
 #include "game/picture.h"
 #include "game/save_slots.h"
 #include "game/scene_window.h"
+#include "game/screen_parts.h"
 #include "lib/archive.h"
 #include "lib/blockpool.h"
 #include "lib/error.h"
@@ -28,7 +29,6 @@ using TextScript::ScriptStateNode;
 
 namespace {
 
-constexpr int kScreenWidth = 800, kScreenHeight = 600;
 constexpr int kMessageLayer = kSceneLayerCount - 1;
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 

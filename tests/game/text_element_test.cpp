@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/game_state.h"
+#include "tests/game/game_fixture.h"
 
 namespace {
 
@@ -30,14 +31,13 @@ Built Build(const char16_t* text, size_t limit) {
     return b;
 }
 
-class TextElementTest : public ::testing::Test {
+class TextElementTest : public game_test::GameTest {
 protected:
     void SetUp() override {
-        ResetGameState();
+        GameTest::SetUp();
         SetHeroName(Game().HeroFamilyName, u"佐藤");
         SetHeroName(Game().HeroGivenName, u"#1太郎#2");  // names are not expanded again
     }
-    void TearDown() override { ResetGameState(); }
 };
 
 TEST_F(TextElementTest, HeroNamesArePutInOnce) {
