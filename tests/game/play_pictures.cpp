@@ -30,10 +30,9 @@ const std::map<std::string, PictureDesign>& Gallery() {
         {"title/s_thumb1", {280, 210, 0x50c890}},
         {"title/backlogface", {48, 96, 0xf0a020}},
         {"thumb/BGB", {140, 105, 0x20c0e0}},
-        {"BGA0000", {800, 600, 0x7080c0}},
+        {"BGX0000", {800, 600, 0x7080c0}},
         {"N000100", {360, 600, 0xc05050}},
         {"BGB0000", {800, 600, 0x907050}},
-        {"CGA0000", {800, 600, 0x30a0a0}},
         {"ed01", {800, 600, 0xa050b0}},
         {"select/selbg", {800, 600, 0x406030}},
         {"turnbg", {800, 600, 0x8090a0}},
@@ -54,9 +53,11 @@ const std::map<std::string, PictureDesign>& Gallery() {
 }
 
 // A page with a background, a character and a voiced line; the route screen; the last
-// page and the ending roll. Every key of the judge table leads to the last page.
+// page and the ending roll. Every key of the judge table leads to the last page. The
+// configuration is the second game's: its menu place, its album entry unlocked by the
+// first page's picture and showing it, its face for the voice.
 const char* GalleryScript() {
-    return ".GRP BGA0000\n"
+    return ".GRP BGX0000\n"
            ".CHR N000100\n"
            "@N001\n"
            "【ナオ】\n"
@@ -69,30 +70,6 @@ const char* GalleryScript() {
            "最後の一枚。\n"
            "\n"
            ".END\n";
-}
-
-const char* GalleryConfig() {
-    return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n"
-           "<config>\n"
-           "  <system>\n"
-           "    <name first=\"早瀬\" last=\"岬\"/>\n"
-           "    <title menu=\"60,200\"/>\n"
-           "    <ending credit=\"1\"/>\n"
-           "    <bgm mode=\"title\" name=\"TITLE\"/>\n"
-           "    <bgm mode=\"cgmode\" name=\"TITLE\"/>\n"
-           "    <chr><pos name=\"*\" x=\"300\"/></chr>\n"
-           "    <chl><pos name=\"*\" x=\"100\"/></chl>\n"
-           "    <backlog><face chr=\"N\" number=\"0\"/></backlog>\n"
-           "  </system>\n"
-           "  <cgalbum width=\"140\" height=\"105\" thumbsize=\"140,105\" exit=\"660,548,100,36,220,600,220,640\"\n"
-           "           prev=\"40,548,100,36,0,600,0,640\" next=\"150,548,100,36,110,600,110,640\">\n"
-           "    <page><cg pos=\"95,170\" flag=\"BGA\">CGA0000</cg></page>\n"
-           "  </cgalbum>\n"
-           "  <sceneplay width=\"140\" height=\"105\" thumbsize=\"140,105\" exit=\"660,548,100,36,220,600,220,640\"\n"
-           "             prev=\"40,548,100,36,0,600,0,640\" next=\"150,548,100,36,110,600,110,640\">\n"
-           "    <page><cg pos=\"95,170\" flag=\"FIN\"/></page>\n"
-           "  </sceneplay>\n"
-           "</config>\n";
 }
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -111,7 +88,7 @@ bool InstallGallery(Machine& m, const std::vector<std::string>& subjects, Pictur
         WriteFile((name == "SYSTEM" ? system : script) + "/" + name + InfoOf(as).extension, Text(file));
     }
     WriteFile(script + "/_start.txt", ToSjis(GalleryScript()));
-    WriteFile(script + "/config.xml", ToSjis(GalleryConfig()));
+    WriteFile(script + "/config.xml", ToSjis(HarbourConfig()));
     std::string jumps;
     for (int key = 0; key < 20; ++key) jumps += "FIN\n";
     WriteFile(script + "/iv.txt", jumps);
@@ -203,7 +180,7 @@ struct Screen {
 };
 
 std::vector<Screen> Screens() {
-    const std::string bg = "BGA0000";
+    const std::string bg = "BGX0000";
     return {
         {"Logo", {"brand"}, Input().Move(0, 400, 300), 100, {{400, 300, "brand"}}},
         {"Title", {"title/title"}, PastTheLogo(), 70,
@@ -218,7 +195,7 @@ std::vector<Screen> Screens() {
         {"Replay", {"title/s_p1", "title/s_thumb1"}, ToTheExtras(1), 140,
          {{100, 100, "title/s_p1"}, {710, 566, "title/s_p1", true}, {165, 222, "title/s_thumb1"}}},
         // An earlier start sees the picture that unlocks the album's entry.
-        {"CgView", {"CGA0000"}, ToTheExtras(0).Click(150, 165, 222), 180, {{400, 300, "CGA0000"}}, false,
+        {"CgView", {"BGX0000"}, ToTheExtras(0).Click(150, 165, 222), 180, {{400, 300, "BGX0000"}}, false,
          {FirstPage().Key(kFirstPageShown, "F12")}},
         {"StoryPictureAndCharacter", {bg, "N000100"}, FirstPage(), kFirstPageShown,
          {{100, 100, bg}, {480, 200, "N000100"}}},
