@@ -50,7 +50,8 @@ public:
     virtual int Create(int32_t width, int32_t height);
     // Loads a DIB into a 16- or 32-bit image (any other depth: 0, nothing loaded). With bits
     // null the rows follow the colour table and `bytes` counts from dib; else `bytes` counts
-    // from bits. 0 when the DIB fails CheckDib or the picture cannot be made.
+    // from bits. 0 when the DIB fails CheckDib or the picture cannot be made. Sources of 1,
+    // 4 and 8 bits go through their colour table (an index past its end reads black).
     virtual int LoadFromDib(const BITMAPINFOHEADER* dib, const void* bits, size_t bytes);
     // Reads the member (or, with no archive, the file at name) and loads it when it is a
     // BMP, PNG or (16-bit images only) HBM picture. 1, or 0. extra is not used.

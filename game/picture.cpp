@@ -57,10 +57,10 @@ DxSurface* DecodeJpeg(const uint8_t* data, size_t size, int depth) {
     return dib ? SurfaceFromDib(depth, dib->Header(), dib->Size()) : nullptr;
 }
 
-DxSurface* LoadJpegMember(IArchive* archive, const std::u16string& base, const std::u16string& member, int depth) {
+DxSurface* LoadJpegMember(IArchive* archive, const std::u16string& base, const std::u16string& member) {
     uint64_t size;
     MemberBytes bytes = ReadMember(archive, member, &size);
-    DxSurface* surface = bytes ? DecodeJpeg(bytes.get(), static_cast<size_t>(size), depth) : nullptr;
+    DxSurface* surface = bytes ? DecodeJpeg(bytes.get(), static_cast<size_t>(size), 32) : nullptr;
     if (!surface) ThrowPictureError(u"Script Error: JPEG decode error '%s'.", base);
     return surface;
 }
@@ -86,11 +86,13 @@ DxSurface* LoadBmpMember(IArchive* archive, const std::u16string& member) {
     return surface;
 }
 
-// The search of LoadScriptImage with the depth a JPEG is decoded into.
-DxSurface* LoadPicture(IArchive* archive, const char16_t* baseName, int quiet, int jpegDepth) {
+// The search of LoadScriptImage. Every picture the game shows lands on a 32-bit surface and
+// the blits take no source of another depth, so a JPEG is decoded straight into 32 bits:
+// its own colours, fully opaque, rather than 16-bit pixels that could not be drawn there.
+DxSurface* LoadPicture(IArchive* archive, const char16_t* baseName, int quiet) {
     std::u16string base(baseName ? baseName : u"");
     std::u16string member = base + u".jpg";
-    if (FindArchiveFile(archive, member.c_str(), nullptr)) return LoadJpegMember(archive, base, member, jpegDepth);
+    if (FindArchiveFile(archive, member.c_str(), nullptr)) return LoadJpegMember(archive, base, member);
     member = base + u".tif";
     if (FindArchiveFile(archive, member.c_str(), nullptr)) return LoadTiffMember(archive, member);
     member = base + u".png";
@@ -183,7 +185,7 @@ public:
                                   // A failure is met again where the picture is shown, and reported there.
                                   DxDraw::QuietLibraryErrors quiet;
                                   try {
-                                      return LoadPicture(held.Get(), base.c_str(), 1, 16);
+                                      return LoadPicture(held.Get(), base.c_str(), 1);
                                   } catch (...) {
                                       return nullptr;
                                   }
@@ -231,7 +233,7 @@ Prefetches& Prefetched() {
 
 DxSurface* LoadScriptImage(IArchive* archive, const char16_t* baseName, int quiet) {
     if (DxSurface* ahead = Prefetched().Take(KeyOf(archive, baseName))) return ahead;
-    return LoadPicture(archive, baseName, quiet, 16);
+    return LoadPicture(archive, baseName, quiet);
 }
 
 void PrefetchScriptImage(IArchive* archive, const char16_t* baseName) { Prefetched().Start(archive, baseName); }
@@ -249,7 +251,7 @@ DxSurface* DecodePictureToSurface16(const void* data, size_t size) {
 DxSurface* LoadScriptLayer(IArchive* archive, const char16_t* baseName) {
     LayerKey key = KeyOf(archive, baseName);
     if (DxSurface* cached = Cache().Find(key)) return cached;
-    DxSurface* layer = LoadPicture(archive, baseName, 1, 32);
+    DxSurface* layer = LoadPicture(archive, baseName, 1);
     if (layer) Cache().Add(key, layer);
     return layer;
 }

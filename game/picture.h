@@ -14,7 +14,8 @@ namespace DxDraw {
 class DxSurface;
 }
 
-// A new surface (one reference, the caller's): 16-bit for a JPEG, 32-bit otherwise. A
+// A new 32-bit surface (one reference, the caller's) whatever the format; a JPEG comes out in
+// its own colours, fully opaque, so that it can be drawn onto the game's 32-bit targets. A
 // missing picture is null when quiet is not 0, else the error record "Script Error: file
 // not found '%s'." (source "script/scr_gui"). A present member that does not decode is
 // never quiet: "Script Error: JPEG decode error '%s'." for the JPEG, the file-not-found
@@ -31,12 +32,12 @@ void KeepScriptImage(IArchive* archive, const char16_t* baseName, DxDraw::DxSurf
 // Releases the pictures decoded ahead or kept and not taken, after their decodes end
 // (the end of the game; a test between archives).
 void DropPrefetchedPictures();
-// A JPEG image in memory as a new 16-bit surface, or null when it does not decode.
+// A JPEG image in memory as a new 16-bit surface, or null when it does not decode. The
+// game's own pictures do not come this way (see LoadScriptImage).
 DxDraw::DxSurface* DecodePictureToSurface16(const void* data, size_t size);
 
-// A layer of a composition: as LoadScriptImage in quiet mode, but always a 32-bit surface
-// (a JPEG keeps its own colours, fully opaque), and possibly one the cache already holds.
-// The caller releases its reference and must not draw into the layer.
+// A layer of a composition: as LoadScriptImage in quiet mode, possibly a surface the cache
+// already holds. The caller releases its reference and must not draw into the layer.
 DxDraw::DxSurface* LoadScriptLayer(IArchive* archive, const char16_t* baseName);
 
 // The layer cache: at most this many bytes of pixels (0 turns it off and empties it).

@@ -97,6 +97,11 @@ TEST_F(Decoders, PngPicturesOfEveryKind) {
     paletteTrns.trns = {255, 0};
     PngPicture palette4 = palette;
     palette4.depth = 4;
+    PngPicture palette4Trns = palette4;
+    palette4Trns.trns = {255, 0};
+    PngPicture palette1 = palette;
+    palette1.depth = 1;
+    palette1.palette = {blue, red};
     PngPicture grey = rgb;
     grey.colorType = PNG_COLOR_TYPE_GRAY;
     PngPicture grey2 = grey;
@@ -119,6 +124,8 @@ TEST_F(Decoders, PngPicturesOfEveryKind) {
         {"palette", palette, {{2, 1}}, 8, {0x000000FF, 0x0000FF00}},
         {"palette with tRNS", paletteTrns, {{0, 1}}, 32, {0x00FF0000, 0xFF00FF00}},
         {"4-bit palette", palette4, {{0x21}}, 4, {0x000000FF, 0x0000FF00}},
+        {"4-bit palette with tRNS", palette4Trns, {{0x21}}, 32, {0x000000FF, 0xFF00FF00}},
+        {"1-bit palette", palette1, {{0x40}}, 1, {0x000000FF, 0x00FF0000}},
         {"grey 8-bit", grey, {{0x80, 0xFF}}, 8, {0x00808080, 0x00FFFFFF}},
         {"grey 2-bit at its real levels", grey2, {{0x1B}}, 8, {0x00000000, 0x00555555, 0x00AAAAAA, 0x00FFFFFF}},
         {"grey 1-bit", grey1, {{0x40}}, 1, {0x00000000, 0x00FFFFFF}},

@@ -201,11 +201,28 @@ TEST_F(ComposeTest, TheFirstFormatPresentDecidesAndItsDamageIsReported) {
     EXPECT_EQ(PixelAt(bmp.Get(), 1, 0), (std::vector<int>{40, 50, 60, 0}));
 }
 
+// Every picture comes out 32-bit, the depth of every target: a JPEG in its own colours (not
+// cut to 5 bits a channel) and opaque, a JPEG decoded ahead too. The 16-bit decoder stays
+// for its own callers.
 TEST_F(ComposeTest, LoadScriptImageDepthsAndMissingPictures) {
-    UseArchive({{"pic.jpg", game_test::SolidJpeg(4, 4, 9, 9, 9)}, {"sys/parts.png", game_test::SolidPng(3, 3, 1, 1, 1)}});
-    ComPtr<DxSurface> jpeg(LoadScriptImage(archive.Get(), u"pic", 0));
-    ASSERT_TRUE(jpeg);
-    EXPECT_EQ(jpeg->GetBpp(), 16);
+    const std::vector<uint8_t> jpegFile = game_test::SolidJpeg(4, 4, 9, 100, 203);
+    UseArchive({{"pic.jpg", jpegFile}, {"sys/parts.png", game_test::SolidPng(3, 3, 1, 1, 1)}});
+    PrefetchScriptImage(archive.Get(), u"pic");
+    for (int load = 0; load < 2; ++load) {
+        ComPtr<DxSurface> jpeg(LoadScriptImage(archive.Get(), u"pic", 0));
+        ASSERT_TRUE(jpeg);
+        EXPECT_EQ(jpeg->GetBpp(), 32);
+        std::vector<int> pixel = PixelAt(jpeg.Get(), 3, 3);
+        EXPECT_NEAR(pixel[0], 203, 2);
+        EXPECT_NEAR(pixel[1], 100, 2);
+        EXPECT_NEAR(pixel[2], 9, 2);
+        EXPECT_EQ(pixel[3], 0);
+    }
+    ComPtr<DxSurface> narrow(DecodePictureToSurface16(jpegFile.data(), jpegFile.size()));
+    ASSERT_TRUE(narrow);
+    EXPECT_EQ(narrow->GetBpp(), 16);
+    const std::vector<uint8_t> notJpeg(16, 0x33);
+    EXPECT_EQ(DecodePictureToSurface16(notJpeg.data(), notJpeg.size()), nullptr);
     ComPtr<DxSurface> png(LoadScriptImage(archive.Get(), u"SYS/PARTS", 0));
     ASSERT_TRUE(png);
     EXPECT_EQ(png->GetBpp(), 32);
@@ -216,7 +233,7 @@ TEST_F(ComposeTest, LoadScriptImageDepthsAndMissingPictures) {
     } catch (const ExceptionHandle& e) {
         EXPECT_EQ(std::u16string(e.Message), u"Script Error: file not found 'none'.");
     }
-    // The layer path keeps the JPEG at 32 bits; a second load is the cached layer itself.
+    // The layer path too; a second load is the cached layer itself.
     ComPtr<DxSurface> layer(LoadScriptLayer(archive.Get(), u"pic"));
     ASSERT_TRUE(layer);
     EXPECT_EQ(layer->GetBpp(), 32);
