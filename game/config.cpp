@@ -9,6 +9,7 @@
 #include "game/system_data.h"
 #include "lib/archive.h"
 #include "lib/error.h"
+#include "lib/limits.h"
 #include "lib/xml.h"
 #include "script/script_text.h"
 
@@ -121,6 +122,11 @@ int32_t ConfigTextToInt(const std::u16string& text) {
 }
 
 std::unique_ptr<XmlNode> ReadConfigXml(IArchive* scriptArchive) {
+    if (const uint64_t size = ArchiveMemberSizeOver(scriptArchive, u"config.xml", kMaxTextFileBytes)) {
+        throw VELM_ERROR(kErrorSource, kErrorTypeError, nullptr,
+                         u"config.xml: the file is too large (%llu bytes; it may have %llu MiB)",
+                         static_cast<unsigned long long>(size), static_cast<unsigned long long>(kMaxTextFileBytes >> 20));
+    }
     uint64_t length = 0;
     char* text = scriptArchive ? ReadArchiveText(scriptArchive, u"config.xml", nullptr, 0, &length) : nullptr;
     if (!text) {

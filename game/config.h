@@ -54,12 +54,13 @@ struct AlbumLayout {
 // Reads "config.xml" of the archive and fills the configuration block of the game's record
 // (hero names, title menu position, ending picture count, title and album music, the two
 // character position tables). Throws an error record when the member is missing, does not
-// parse, or lacks an element or attribute.
+// parse, is too large, or lacks an element or attribute.
 void LoadSystemConfig(IArchive* scriptArchive);
 // The same over a parsed document's root element.
 void LoadSystemConfig(const XmlNode& root);
 
-// "config.xml" of the archive parsed (trimmed text); throws as LoadSystemConfig does.
+// "config.xml" of the archive parsed (trimmed text); throws as LoadSystemConfig does, and
+// for a member larger than kMaxTextFileBytes before it is read.
 std::unique_ptr<XmlNode> ReadConfigXml(IArchive* scriptArchive);
 // The backlog's faces, in document order ("system" / "backlog" / "face"). Throws for a
 // missing element or attribute.

@@ -257,6 +257,7 @@ struct Session {
 struct Outcome {
     int exitCode = -1;
     bool signalled = false;
+    long peakKb = 0;    // the most memory the program held at once
     std::string debug;  // stderr
     std::vector<Box> boxes;
     std::map<int, Frame> frames;
@@ -381,6 +382,7 @@ public:
         Outcome out;
         out.exitCode = exit.exitCode;
         out.signalled = exit.signalled;
+        out.peakKb = exit.peakKb;
         out.debug = ReadText(errPath);
         out.boxes = ReadBoxes(env["VELM_BOX_LOG"]);
         for (int f : s.captures) {
