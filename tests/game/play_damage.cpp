@@ -2,7 +2,8 @@
 // damaged "save00.dat", damaged slots and a damaged "velm.ini". Whatever the damage, the
 // program ends by itself without a crash, the data is never written, and no file of the
 // player is lost: a damaged system data file is set aside, not overwritten. A scenario
-// whose members are far too large ends with an error that names them.
+// whose members are far too large, or whose layout numbers lie at the int limits, ends
+// with an error that names them.
 #include <unistd.h>
 
 #include <cstdio>
@@ -206,6 +207,36 @@ std::vector<Row> OversizedMemberRows() {
     return rows;
 }
 
+// Numbers of "config.xml" near the int range, where the layout adds sizes to them: an
+// error naming the element and the attribute, at start-up or when the album opens.
+std::vector<Row> ConfigNumberRows() {
+    struct Case {
+        const char* name;
+        std::string from, to, message;
+        Session session;
+    } cases[] = {
+        {"TitleMenuAtTheIntLimits", "menu=\"520,292\"", "menu=\"2147483647,-2147483648\"",
+         "the attribute 'menu' of 'system/title' is out of range", ShortPlay()},
+        {"CharacterBeyondTheIntRange", "x=\"420\"", "x=\"99999999999\"",
+         "the attribute 'x' of 'system/chl/pos' is out of range", ShortPlay()},
+        {"ThumbnailAtTheIntLimits", "pos=\"95,170\"", "pos=\"2147483647,-2147483648\"",
+         "the attribute 'pos' of 'cgalbum/page/cg' is out of range", Session(demo::AlbumThenReplay()).Frames(300)},
+    };
+    std::vector<Row> rows;
+    for (const Case& c : cases) {
+        std::string from = c.from, to = c.to;
+        rows.emplace_back(c.name, DataForm::Loose, std::vector<Start>{{c.session, {EndsCleanly(), DebugSays(c.message)}}},
+                          [from, to](Machine& m) {
+                              const std::string path = m.Data("script/data/config.xml");
+                              std::string xml = ReadText(path);
+                              const size_t at = xml.find(from);
+                              ASSERT_NE(at, std::string::npos) << from;
+                              WriteFile(path, xml.replace(at, from.size(), to));
+                          });
+    }
+    return rows;
+}
+
 class DamagedArchive : public ::testing::TestWithParam<Row> {};
 TEST_P(DamagedArchive, EndsWithoutHarm) { PlayRow(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Start, DamagedArchive, ::testing::ValuesIn(ArchiveRows()), RowName());
@@ -218,6 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Load, DamagedPlayerFile, ::testing::ValuesIn(SavedSlotR
 class HostileScenario : public ::testing::TestWithParam<Row> {};
 TEST_P(HostileScenario, EndsWithoutHarm) { PlayRow(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Oversized, HostileScenario, ::testing::ValuesIn(OversizedMemberRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(ConfigNumbers, HostileScenario, ::testing::ValuesIn(ConfigNumberRows()), RowName());
 
 }  // namespace
 }  // namespace play
