@@ -1,7 +1,7 @@
 // The program started in environments that lack something it needs: a settings folder it
-// cannot make, no Documents folder. Each start ends as a player can understand (a box or
-// one line on stderr saying what is missing and where the files went) and writes nothing
-// it should not.
+// cannot make, no Documents folder, no Japanese font. Each start ends as a player can
+// understand (a box or one line on stderr saying what is missing and where the files
+// went) and writes nothing it should not.
 #include "tests/game/play_demo.h"
 
 namespace play {
@@ -97,9 +97,65 @@ std::vector<Row> SettingsFolderRows() {
     return rows;
 }
 
+// --- fonts ---
+
+const std::string kMissingFonts = "fonts-ipafont-mincho and fonts-ipafont-gothic";
+
+// A fontconfig configuration of the machine's own with these font folders (none: no font).
+std::function<void(Machine&)> FontConfiguration(std::vector<std::string> folders) {
+    return [folders](Machine& m) {
+        std::string conf = "<?xml version=\"1.0\"?>\n<fontconfig>\n";
+        for (const std::string& folder : folders) conf += "  <dir>" + folder + "</dir>\n";
+        conf += "  <cachedir>" + m.Out("fontcache") + "</cachedir>\n</fontconfig>\n";
+        WriteFile(m.Out("fonts.conf"), conf);
+        m.SetEnvironment("FONTCONFIG_FILE", m.Out("fonts.conf"));
+    };
+}
+
+// A folder of the machine's own holding one installed font that has no kana: whatever
+// Latin faces the system has.
+std::function<void(Machine&)> LatinFontsOnly() {
+    return [](Machine& m) {
+        const std::string folder = m.Out("latin");
+        fs::create_directories(folder);
+        for (const char* dir : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/liberation",
+                                "/usr/share/fonts/opentype/urw-base35"}) {
+            std::error_code ignored;
+            for (const auto& e : fs::directory_iterator(dir, ignored))
+                if (e.path().extension() == ".ttf" || e.path().extension() == ".otf")
+                    fs::create_symlink(e.path(), folder + "/" + e.path().filename().string(), ignored);
+        }
+        ASSERT_FALSE(Names(folder).empty()) << "no Latin font installed";
+        FontConfiguration({folder})(m);
+    };
+}
+
+// The line about the missing fonts, once, and the game going on to its title.
+std::vector<Observation> NamesTheMissingFonts() {
+    return {ExitsWith(0), Brightness(demo::kTitleShown + 20, 10, 255),
+            Custom("one line names the fonts", [](Machine&, const Outcome& out) {
+                EXPECT_EQ(LinesWith(out.debug, kMissingFonts), 1);
+                EXPECT_EQ(LinesWith(out.debug, "cannot draw Japanese text"), 1);
+            })};
+}
+
+std::vector<Row> FontRows() {
+    std::vector<Row> rows;
+    rows.emplace_back("NoFontConfiguration", DataForm::Archives,
+                      std::vector<Start>{{ToTheTitle(), NamesTheMissingFonts()}}, FontConfiguration({}));
+    rows.emplace_back("LatinFontsOnly", DataForm::Archives, std::vector<Start>{{ToTheTitle(), NamesTheMissingFonts()}},
+                      LatinFontsOnly());
+    rows.emplace_back("JapaneseFonts", DataForm::Archives,
+                      std::vector<Start>{{ToTheTitle(), {ExitsWith(0), Custom("no word of fonts", [](Machine&, const Outcome& out) {
+                                                             EXPECT_EQ(LinesWith(out.debug, kMissingFonts), 0);
+                                                         })}}});
+    return rows;
+}
+
 class Environment : public ::testing::TestWithParam<Row> {};
 TEST_P(Environment, SaysWhatIsMissing) { PlayRow(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(SettingsFolder, Environment, ::testing::ValuesIn(SettingsFolderRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(Fonts, Environment, ::testing::ValuesIn(FontRows()), RowName());
 
 }  // namespace
 }  // namespace play
