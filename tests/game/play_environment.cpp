@@ -1,7 +1,7 @@
 // The program started in environments that lack something it needs: a settings folder it
-// cannot make, no Documents folder, no Japanese font. Each start ends as a player can
-// understand (a box or one line on stderr saying what is missing and where the files
-// went) and writes nothing it should not.
+// cannot make, no Documents folder, no Japanese font, no display. Each start ends as a
+// player can understand (a box or one line on stderr saying what is missing and where the
+// files went) and writes nothing it should not.
 #include "tests/game/play_demo.h"
 
 namespace play {
@@ -152,10 +152,27 @@ std::vector<Row> FontRows() {
     return rows;
 }
 
+// --- the display ---
+
+// No display and no headless run: the window cannot be shown, which is said at once.
+std::vector<Row> DisplayRows() {
+    std::vector<Row> rows;
+    Session start = ToTheTitle();
+    start.Frames(120);  // a window shown nowhere would end here, with 0
+    rows.emplace_back("NoDisplay", DataForm::Archives,
+                      std::vector<Start>{{start, {ExitsWith(1), DebugSays("エラー: SDL video: no display")}}},
+                      [](Machine& m) {
+                          for (const char* name : {"VELM_HEADLESS", "SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
+                              m.SetEnvironment(name, std::nullopt);
+                      });
+    return rows;
+}
+
 class Environment : public ::testing::TestWithParam<Row> {};
 TEST_P(Environment, SaysWhatIsMissing) { PlayRow(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(SettingsFolder, Environment, ::testing::ValuesIn(SettingsFolderRows()), RowName());
 INSTANTIATE_TEST_SUITE_P(Fonts, Environment, ::testing::ValuesIn(FontRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(Display, Environment, ::testing::ValuesIn(DisplayRows()), RowName());
 
 }  // namespace
 }  // namespace play
