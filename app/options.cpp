@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "lib/args.h"
 #include "lib/misc.h"
+#include "platform/debug.h"
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "platform/format.h"
@@ -189,12 +190,23 @@ void CreateDirectories(const char16_t* path) {
     std::_Exit(1);
 }
 
+// A usable Documents folder holds the settings folder, which must then be made there (a
+// failure ends the program); only where there is no Documents folder at all do the
+// settings and saves stay beside the program, and the player is told where.
 void SetupSettingsFolder() {
-    SettingsFolder = WithoutTrailingSlash(ProgramFolder.empty() ? u"." : ProgramFolder);
-    std::string documents = platform::GetDocumentsFolder();
-    if (!documents.empty()) {
-        std::string folder = documents + "/quorrin/velm_trial";
-        if (platform::CreateDirectories(folder)) SettingsFolder = platform::Utf8ToUtf16(folder);
+    const std::string documents = platform::GetDocumentsFolder();
+    std::string reason = "neither XDG_DOCUMENTS_DIR nor HOME names one";
+    if (!documents.empty() && platform::MakeDocumentsFolder(documents, &reason)) {
+        SettingsFolder = platform::Utf8ToUtf16(documents + "/quorrin/velm_trial");
+    } else {
+        SettingsFolder = WithoutTrailingSlash(ProgramFolder.empty() ? u"." : ProgramFolder);
+        const std::u16string which =
+            documents.empty() ? u"" : platform::FormatString(u" \"%s\"", platform::Utf8ToUtf16(documents).c_str());
+        platform::DebugOutput(platform::FormatString(u"velm: no usable Documents folder%s (%s); the settings and saves "
+                                                     u"are kept in \"%s\"\n",
+                                                     which.c_str(), platform::Utf8ToUtf16(reason).c_str(),
+                                                     SettingsFolder.c_str())
+                                  .c_str());
     }
     IniPath = SettingsFolder + u"/velm.ini";
     CreateDirectories((SettingsFolder + u"/").c_str());

@@ -33,9 +33,10 @@ void GetProgramFolder(const char16_t* commandLine);
 // with exit code 1 at once, without writing the settings back.
 void CreateDirectories(const char16_t* path);
 
-// Sets SettingsFolder and IniPath: Documents + "/quorrin/velm_trial" when the Documents
-// folder is known and that folder can be made, else ProgramFolder; then makes sure the
-// folder exists (CreateDirectories).
+// Sets SettingsFolder and IniPath: Documents + "/quorrin/velm_trial" when there is a
+// Documents folder (made when missing), else ProgramFolder with one line on the debug
+// output saying so; then makes the folder (CreateDirectories, which ends the process when
+// it cannot be made).
 void SetupSettingsFolder();
 
 // Applies the options: the debug value becomes 0, then every token of the command line

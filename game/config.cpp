@@ -4,11 +4,13 @@
 #include "game/config.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "game/game_state.h"
 #include "game/system_data.h"
 #include "lib/archive.h"
 #include "lib/error.h"
+#include "lib/limits.h"
 #include "lib/xml.h"
 #include "script/script_text.h"
 
@@ -51,9 +53,34 @@ const std::u16string& Attribute(const XmlNode& node, const std::u16string& path,
                      u"config.xml: the attribute '%s' of '%s' is missing", name, path.c_str());
 }
 
+// The range a number of the layout can be used in. A position may lie off the screen (a
+// part slid out of view) but no further than a sprite frame reaches, so that a position
+// plus a size never leaves the int range; sizes, points of a picture, counts and cell
+// numbers are never negative.
+struct ConfigRange {
+    int32_t low, high;
+};
+constexpr ConfigRange kPosition = {INT16_MIN, INT16_MAX};
+constexpr ConfigRange kExtent = {0, INT16_MAX};
+
+[[noreturn]] void ThrowOutOfRange(const std::u16string& path, const char16_t* name, const std::u16string& text,
+                                  int field, ConfigRange range) {
+    throw VELM_ERROR(kErrorSource, kErrorTypeError, nullptr,
+                     u"config.xml: the attribute '%s' of '%s' is out of range: \"%s\" (number %d must lie from %d to %d)",
+                     name, path.c_str(), text.c_str(), field, range.low, range.high);
+}
+
+// Reads the attribute's numbers into fields, one range per field; a field that does not
+// read keeps its value, one outside its range is an error naming the attribute.
 void ScanAttribute(const XmlNode& node, const std::u16string& path, const char16_t* name, int32_t* fields,
-                   int count) {
-    ScanConfigInts(Attribute(node, path, name), fields, count);
+                   std::initializer_list<ConfigRange> ranges) {
+    const std::u16string& text = Attribute(node, path, name);
+    ScanConfigInts(text, fields, static_cast<int>(ranges.size()));
+    int field = 0;
+    for (ConfigRange range : ranges) {
+        if (fields[field] < range.low || fields[field] > range.high) ThrowOutOfRange(path, name, text, field + 1, range);
+        ++field;
+    }
 }
 
 // The "pos" children of a "chr" or "chl" element, in document order.
@@ -64,21 +91,25 @@ CharacterPositionTable ReadPositions(const XmlNode& table, const std::u16string&
         const std::u16string& name = Attribute(*pos, posPath, u"name");
         char16_t letter = name.empty() ? 0 : name[0];
         if (letter != u'*') letter = UpperCaseUnit(letter);
-        positions.push_back({letter, ConfigTextToInt(Attribute(*pos, posPath, u"x"))});
+        const std::u16string& text = Attribute(*pos, posPath, u"x");
+        const int32_t x = ConfigTextToInt(text);
+        if (x < kPosition.low || x > kPosition.high) ThrowOutOfRange(posPath, u"x", text, 1, kPosition);
+        positions.push_back({letter, x});
     }
     return positions;
 }
 
 AlbumButton ReadButton(const XmlNode& node, const std::u16string& path, const char16_t* name) {
     int32_t f[8] = {};
-    ScanAttribute(node, path, name, f, 8);
+    // Screen x, y, then a size and two points of the page picture.
+    ScanAttribute(node, path, name, f, {kPosition, kPosition, kExtent, kExtent, kExtent, kExtent, kExtent, kExtent});
     return AlbumButton{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
 }
 
 AlbumEntry ReadAlbumEntry(const XmlNode& cg, const std::u16string& path, bool withPictures) {
     AlbumEntry entry;
     int32_t pos[2] = {0, 0};
-    ScanAttribute(cg, path, u"pos", pos, 2);
+    ScanAttribute(cg, path, u"pos", pos, {kPosition, kPosition});
     entry.x = pos[0];
     entry.y = pos[1];
     entry.flag = Attribute(cg, path, u"flag");
@@ -121,6 +152,11 @@ int32_t ConfigTextToInt(const std::u16string& text) {
 }
 
 std::unique_ptr<XmlNode> ReadConfigXml(IArchive* scriptArchive) {
+    if (const uint64_t size = ArchiveMemberSizeOver(scriptArchive, u"config.xml", kMaxTextFileBytes)) {
+        throw VELM_ERROR(kErrorSource, kErrorTypeError, nullptr,
+                         u"config.xml: the file is too large (%llu bytes; it may have %llu MiB)",
+                         static_cast<unsigned long long>(size), static_cast<unsigned long long>(kMaxTextFileBytes >> 20));
+    }
     uint64_t length = 0;
     char* text = scriptArchive ? ReadArchiveText(scriptArchive, u"config.xml", nullptr, 0, &length) : nullptr;
     if (!text) {
@@ -146,9 +182,9 @@ void LoadSystemConfig(const XmlNode& root) {
 
     GameState& g = Game();
     int32_t menu[2] = {g.TitleMenuPos[0], g.TitleMenuPos[1]};
-    ScanAttribute(Child(system, sys, u"title"), u"system/title", u"menu", menu, 2);
+    ScanAttribute(Child(system, sys, u"title"), u"system/title", u"menu", menu, {kPosition, kPosition});
     int32_t credit = g.EndingPictureCount;
-    ScanAttribute(Child(system, sys, u"ending"), u"system/ending", u"credit", &credit, 1);
+    ScanAttribute(Child(system, sys, u"ending"), u"system/ending", u"credit", &credit, {kExtent});
 
     std::u16string titleBgm, cgBgm;
     bool haveTitle = false, haveCg = false;
@@ -188,7 +224,7 @@ std::vector<BacklogFace> ReadBacklogFaces(const XmlNode& root) {
         // At most 9 characters of the name count; the first one is the letter.
         std::u16string chr = Attribute(*face, u"system/backlog/face", u"chr").substr(0, 9);
         int32_t number = 0;
-        ScanAttribute(*face, u"system/backlog/face", u"number", &number, 1);
+        ScanAttribute(*face, u"system/backlog/face", u"number", &number, {kExtent});
         faces.push_back({chr.empty() ? char16_t(0) : UpperCaseUnit(chr[0]), number});
     }
     return faces;
@@ -198,10 +234,10 @@ AlbumLayout ReadAlbumLayout(const XmlNode& root, const char16_t* element) {
     const std::u16string path = element;
     const XmlNode& node = Child(root, u"", element);
     AlbumLayout layout;
-    ScanAttribute(node, path, u"width", &layout.cellWidth, 1);
-    ScanAttribute(node, path, u"height", &layout.cellHeight, 1);
+    ScanAttribute(node, path, u"width", &layout.cellWidth, {kExtent});
+    ScanAttribute(node, path, u"height", &layout.cellHeight, {kExtent});
     int32_t thumb[2] = {0, 0};
-    ScanAttribute(node, path, u"thumbsize", thumb, 2);
+    ScanAttribute(node, path, u"thumbsize", thumb, {kExtent, kExtent});
     layout.hoverColumn = thumb[0];
     layout.rowPitch = thumb[1];
     layout.buttons[AlbumLayout::kExit] = ReadButton(node, path, u"exit");
@@ -220,6 +256,14 @@ AlbumLayout ReadAlbumLayout(const XmlNode& root, const char16_t* element) {
         for (AlbumEntry& e : entries) e.sheetRow = row++;
         for (const auto& child : page->m_vChildren) layout.entryCount += child->m_nType == XmlNode::kElement;
         layout.pages.push_back(std::move(entries));
+    }
+    // The locked entries' row lies below the last entry's: it must be a point of the sheet.
+    const int64_t lockedRowY = static_cast<int64_t>(layout.entryCount) * layout.rowPitch;
+    if (lockedRowY > kExtent.high) {
+        throw VELM_ERROR(kErrorSource, kErrorTypeError, nullptr,
+                         u"config.xml: the attribute 'thumbsize' of '%s' is out of range: a row pitch of %d puts the "
+                         u"row after %d entries at %lld, past %d",
+                         element, layout.rowPitch, layout.entryCount, static_cast<long long>(lockedRowY), kExtent.high);
     }
     return layout;
 }

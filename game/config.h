@@ -1,8 +1,10 @@
 // The layouts and defaults of "config.xml" in the script archive: LoadSystemConfig reads
 // the "system" part once at start-up into the game's record; the backlog, the CG album and
 // the scene replay read their own parts each time they open through the readers below.
-// Every element and attribute the game reads must be present: a missing one is an error
-// record that names it (source "script/scr_gui").
+// Every element and attribute the game reads must be present, and every number in the
+// range it is used in (positions from -32768 to 32767; sizes, points of a picture, counts
+// and cell numbers from 0 to 32767): a missing or out-of-range one is an error record that
+// names it (source "script/scr_gui").
 #pragma once
 
 #include <cstdint>
@@ -54,18 +56,19 @@ struct AlbumLayout {
 // Reads "config.xml" of the archive and fills the configuration block of the game's record
 // (hero names, title menu position, ending picture count, title and album music, the two
 // character position tables). Throws an error record when the member is missing, does not
-// parse, or lacks an element or attribute.
+// parse, is too large, or lacks an element or attribute or has a number out of its range.
 void LoadSystemConfig(IArchive* scriptArchive);
 // The same over a parsed document's root element.
 void LoadSystemConfig(const XmlNode& root);
 
-// "config.xml" of the archive parsed (trimmed text); throws as LoadSystemConfig does.
+// "config.xml" of the archive parsed (trimmed text); throws as LoadSystemConfig does, and
+// for a member larger than kMaxTextFileBytes before it is read.
 std::unique_ptr<XmlNode> ReadConfigXml(IArchive* scriptArchive);
 // The backlog's faces, in document order ("system" / "backlog" / "face"). Throws for a
-// missing element or attribute.
+// missing element or attribute, or a number out of range.
 std::vector<BacklogFace> ReadBacklogFaces(const XmlNode& root);
 // The layout of the root's child "cgalbum" or "sceneplay". Throws for a missing element or
-// attribute.
+// attribute, or a number out of range (the sheet's row below the last entry included).
 AlbumLayout ReadAlbumLayout(const XmlNode& root, const char16_t* element);
 
 // The pieces between commas, in order, empty pieces included ("" gives one empty piece).

@@ -129,6 +129,23 @@ void LoadSystemSounds(IArchive* system) {
     }
 }
 
+// Kana, kanji and the full-width punctuation every scenario's text is made of.
+constexpr char16_t kJapaneseSample[] = u"あア日本、。「」";
+
+// A message font that cannot draw Japanese leaves the message window blank or full of
+// boxes: one line on the debug output says why, and the game goes on.
+void ReportFaceWithoutJapanese(const char16_t* faceName) {
+    platform::FontLocation face;
+    const bool found = platform::ResolveFontFace(faceName, &face);
+    if (found && platform::FaceCoversText(face, kJapaneseSample)) return;
+    const std::u16string file = found ? platform::Utf8ToUtf16(face.path) : u"no face of any name is installed";
+    platform::DebugOutput(platform::FormatString(u"velm: the message font \"%s\" (%s) cannot draw Japanese text, which "
+                                                 u"shows blank or as boxes; Debian's fonts-ipafont-mincho and "
+                                                 u"fonts-ipafont-gothic have the faces the game expects\n",
+                                                 faceName, file.c_str())
+                              .c_str());
+}
+
 // The loop over runs: each run's result is the next run's mode, until one quits.
 void RunScripts() {
     int code = RS_QUIT;
@@ -171,6 +188,7 @@ void GameMain(GameShell& shell) {
     session.parts.Reset(LoadScriptImage(session.system.Get(), u"SYSTEM", 0));
     Game().PartsPicture = session.parts.Get();
     Game().FontList = platform::ListFixedPitchJapaneseFaces();
+    ReportFaceWithoutJapanese(GameSettings.m_szFontFace);
     SetMasterVolume(VolumeToAttenuation(GameSettings.m_byMasterVolume * 255 / 100));
     CreateDirectories((SettingsFolder + u"/save/").c_str());
     for (uint8_t& byte : Game().PageReadSet) byte = 0;

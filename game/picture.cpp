@@ -16,6 +16,7 @@
 #include "dxdraw/surface.h"
 #include "lib/archive.h"
 #include "lib/error.h"
+#include "lib/limits.h"
 #include "lib/refptr.h"
 #include "script/script_text.h"
 
@@ -86,19 +87,32 @@ DxSurface* LoadBmpMember(IArchive* archive, const std::u16string& member) {
     return surface;
 }
 
+// True when the archive has the member; one larger than a picture may be is an error
+// before any of it is read.
+bool FindPictureMember(IArchive* archive, const std::u16string& member) {
+    if (!FindArchiveFile(archive, member.c_str(), nullptr)) return false;
+    if (const uint64_t size = ArchiveMemberSizeOver(archive, member.c_str(), kMaxPictureFileBytes)) {
+        throw VELM_ERROR(kSource, kErrorTypeError, nullptr,
+                         u"Script Error: picture too large '%s' (%llu bytes; a picture may have %llu MiB).",
+                         member.c_str(), static_cast<unsigned long long>(size),
+                         static_cast<unsigned long long>(kMaxPictureFileBytes >> 20));
+    }
+    return true;
+}
+
 // The search of LoadScriptImage. Every picture the game shows lands on a 32-bit surface and
 // the blits take no source of another depth, so a JPEG is decoded straight into 32 bits:
 // its own colours, fully opaque, rather than 16-bit pixels that could not be drawn there.
 DxSurface* LoadPicture(IArchive* archive, const char16_t* baseName, int quiet) {
     std::u16string base(baseName ? baseName : u"");
     std::u16string member = base + u".jpg";
-    if (FindArchiveFile(archive, member.c_str(), nullptr)) return LoadJpegMember(archive, base, member);
+    if (FindPictureMember(archive, member)) return LoadJpegMember(archive, base, member);
     member = base + u".tif";
-    if (FindArchiveFile(archive, member.c_str(), nullptr)) return LoadTiffMember(archive, member);
+    if (FindPictureMember(archive, member)) return LoadTiffMember(archive, member);
     member = base + u".png";
-    if (FindArchiveFile(archive, member.c_str(), nullptr)) return DxDraw::LoadSurfaceArchive_Dx(archive, member.c_str());
+    if (FindPictureMember(archive, member)) return DxDraw::LoadSurfaceArchive_Dx(archive, member.c_str());
     member = base + u".bmp";
-    if (FindArchiveFile(archive, member.c_str(), nullptr)) return LoadBmpMember(archive, member);
+    if (FindPictureMember(archive, member)) return LoadBmpMember(archive, member);
     if (quiet) return nullptr;
     ThrowNotFound(base);
 }

@@ -20,6 +20,8 @@ class DxSurface;
 // not found '%s'." (source "script/scr_gui"). A present member that does not decode is
 // never quiet: "Script Error: JPEG decode error '%s'." for the JPEG, the file-not-found
 // error with the member's name for a TIFF or BMP, the PNG loader's own error for a PNG.
+// A member larger than kMaxPictureFileBytes is refused unread, quiet or not: "Script
+// Error: picture too large '%s' (...)".
 DxDraw::DxSurface* LoadScriptImage(IArchive* archive, const char16_t* baseName, int quiet);
 // Starts decoding a picture that a screen shows soon on a worker thread (a screen with a
 // large sheet, while the screen before it is still up); the next LoadScriptImage of the same

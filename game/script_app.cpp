@@ -20,6 +20,7 @@
 #include "lib/archive.h"
 #include "lib/blockpool.h"
 #include "lib/error.h"
+#include "lib/limits.h"
 #include "script/script_error.h"
 #include "script/script_run.h"
 #include "script/variables.h"
@@ -205,7 +206,14 @@ char* LoadScriptFile(const char16_t* name, uint64_t* length) {
     IArchive* archive = Game().ScriptArchive;
     uint64_t bytes = 0;
     char* text = nullptr;
-    if (archive && FindArchiveFile(archive, name, nullptr)) text = ReadArchiveText(archive, name, nullptr, 0, &bytes);
+    if (archive && FindArchiveFile(archive, name, nullptr)) {
+        if (const uint64_t size = ArchiveMemberSizeOver(archive, name, kMaxTextFileBytes)) {
+            throw ExceptionHandle().SetSource(u"script/scr_gui", 3032).Format(
+                kErrorTypeError, nullptr, u"Script: file too large '%s' (%llu bytes; a script may have %llu MiB)", name,
+                static_cast<unsigned long long>(size), static_cast<unsigned long long>(kMaxTextFileBytes >> 20));
+        }
+        text = ReadArchiveText(archive, name, nullptr, 0, &bytes);
+    }
     if (!text) {
         throw ExceptionHandle().SetSource(u"script/scr_gui", 3032).Format(
             kErrorTypeError, nullptr, u"Script: file not found '%s'", name ? name : u"");

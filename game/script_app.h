@@ -53,7 +53,8 @@ public:
 
 // The whole member of the script archive as a NUL-terminated block from std::malloc that
 // the caller frees; length (when given) gets its bytes. A missing or unreadable member
-// throws "Script: file not found '%s'" (source "script/scr_gui", line 3032).
+// throws "Script: file not found '%s'" (source "script/scr_gui", line 3032); one larger
+// than kMaxTextFileBytes throws "Script: file too large '%s' (...)" before it is read.
 char* LoadScriptFile(const char16_t* name, uint64_t* length = nullptr);
 
 // The per-character callback of the MESSAGE text: throws ScriptException SX_ABORT while

@@ -3,9 +3,12 @@
 // relative to $HOME written with a leading "$HOME/". Nothing else is expanded.
 #include "platform/folders.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -63,6 +66,14 @@ std::string FindDocumentsFolder(const char* xdgDocumentsDir, const char* home, c
         if (!found.empty()) return found;
     }
     return homeText.empty() ? "" : homeText + "/Documents";
+}
+
+bool MakeDocumentsFolder(const std::string& path, std::string* reason) {
+    if (CreateDirectories(path)) return true;
+    struct stat st;
+    std::string why = ::stat(path.c_str(), &st) != 0 ? std::strerror(errno) : "not a folder";
+    if (reason) *reason = why;
+    return false;
 }
 
 std::string GetDocumentsFolder() {

@@ -15,6 +15,11 @@ std::string GetExecutablePath();
 // The folder is only named here, not created.
 std::string GetDocumentsFolder();
 
+// Makes the Documents folder when it is missing, as the system does when it is asked for
+// it; true when path then is a folder. Otherwise *reason (when given) says why not: a file
+// of that name, a link loop, a folder above that cannot be made.
+bool MakeDocumentsFolder(const std::string& path, std::string* reason);
+
 // The same lookup over explicit inputs, for tests: the three environment values (null
 // when unset) and the text of user-dirs.dirs (null when there is none).
 std::string FindDocumentsFolder(const char* xdgDocumentsDir, const char* home, const char* userDirsText);

@@ -103,6 +103,21 @@ bool ResolveFontFace(const std::u16string& faceName, FontLocation* out) {
     return MatchPattern("", false, "", out);
 }
 
+bool FaceCoversText(const FontLocation& location, const std::u16string& text) {
+    FT_Face face = nullptr;
+    if (!Library() || location.path.empty() || FT_New_Face(Library(), location.path.c_str(), location.index, &face) != 0)
+        return false;
+    bool covered = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+    for (size_t i = 0; covered && i < text.size(); ++i) {
+        uint32_t code = text[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+        covered = FT_Get_Char_Index(face, code) != 0;
+    }
+    FT_Done_Face(face);
+    return covered;
+}
+
 std::vector<std::u16string> ListFixedPitchJapaneseFaces() {
     std::set<std::u16string> names;
     if (!FcInit()) return {};

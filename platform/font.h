@@ -24,6 +24,10 @@ struct FontLocation {
 // face. False only when no face at all can be found.
 bool ResolveFontFace(const std::u16string& faceName, FontLocation* out);
 
+// True when the face has a glyph for every character of text; false when it lacks one or
+// does not open as a font.
+bool FaceCoversText(const FontLocation& location, const std::u16string& text);
+
 // The fixed-pitch Japanese families installed, by their Japanese names where they have
 // one, without duplicates, sorted.
 std::vector<std::u16string> ListFixedPitchJapaneseFaces();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/limits.h"
+
 namespace tool {
 
 // args holds everything after the group name (the verb first).
@@ -31,10 +33,10 @@ int Fail(const std::string& message);
 // Writes "velm-tool: " + message + "\n" to stderr and goes on.
 void Warn(const std::string& message);
 
-// Input limits per kind, far above any real file of the kind: a larger input is refused as
+// The input limits per kind are the game's (lib/limits.h): a larger input is refused as
 // "too large" before any of it is read.
-constexpr uint64_t kMaxPictureFileBytes = uint64_t(256) << 20;
-constexpr uint64_t kMaxTextFileBytes = uint64_t(64) << 20;  // scripts, judge tables, XML
+using ::kMaxPictureFileBytes;
+using ::kMaxTextFileBytes;
 
 // Reads a whole input file; false after the message (missing, unreadable, too large).
 bool ReadInput(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* out);

@@ -167,6 +167,19 @@ bool SdlWindow::Open(const std::u16string& caption, int width, int height, std::
         *error = std::string("SDL video: ") + SDL_GetError();
         return false;
     }
+    // Without a display SDL falls back on a driver whose windows nobody sees: a game that
+    // would run unseen for ever. Only a driver asked for by name may be one of those.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && (!asked || !asked[0]) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        auto named = [](const char* variable) {
+            const char* value = std::getenv(variable);
+            return std::string(variable) + (value && value[0] ? " \"" + std::string(value) + "\"" : " unset");
+        };
+        *error = "SDL video: no display to show the window on (" + named("DISPLAY") + ", " + named("WAYLAND_DISPLAY") +
+                 "; VELM_HEADLESS=1 runs the game without a window)";
+        return false;
+    }
     m_nWidth = width;
     m_nHeight = height;
     m_vPicture.assign(static_cast<size_t>(width) * height, 0);

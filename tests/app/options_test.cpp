@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "app/settings.h"
 #include "lib/args.h"
+#include "platform/debug.h"
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "platform/msgbox.h"
@@ -125,16 +127,46 @@ TEST(Folders, SettingsFolderInDocumentsElseProgramFolder) {
     EXPECT_EQ(platform::Utf16ToUtf8(IniPath), docs + "/quorrin/velm_trial/velm.ini");
     EXPECT_TRUE(platform::DirectoryExists(docs + "/quorrin/velm_trial"));
 
-    // Documents below a file cannot be made: the program folder it is.
+    // Documents below a file cannot be made: the program folder it is, and the debug
+    // output says so.
     WriteText(docs + "/file", "x");
     std::string blocked = docs + "/file/Documents";
     setenv("XDG_DOCUMENTS_DIR", blocked.c_str(), 1);
+    std::u16string said;
+    platform::SetDebugCapture([&said](const std::u16string& text) { said += text; });
     SetupSettingsFolder();
+    platform::SetDebugCapture(nullptr);
     std::u16string program = ProgramFolder;
     program.pop_back();
     EXPECT_EQ(SettingsFolder, program);
     EXPECT_EQ(IniPath, program + u"/velm.ini");
+    EXPECT_EQ(said, u"velm: no usable Documents folder \"" + platform::Utf8ToUtf16(blocked) +
+                        u"\" (Not a directory); the settings and saves are kept in \"" + program + u"\"\n");
     unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+// A Documents folder that is there but cannot hold the settings folder ends the start with
+// the box, as any folder that cannot be made does.
+TEST(FoldersDeathTest, SettingsFolderThatCannotBeMadeInDocumentsEndsTheProcess) {
+    TempFolder docsFolder("options_blocked");
+    const std::string docs = docsFolder.Path();
+    WriteText(docs + "/quorrin", "a file");
+    const std::string log = docs + "/../options_blocked_boxes.txt";
+    std::remove(log.c_str());
+    EXPECT_EXIT(
+        {
+            setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+            platform::HeadlessMessageBoxHost& host = platform::GetHeadlessMessageBoxHost();
+            host.SetLogPath(log);
+            platform::SetMessageBoxHost(&host);
+            SetupSettingsFolder();
+        },
+        ::testing::ExitedWithCode(1), "");
+    std::string entry;
+    std::getline(std::ifstream(log), entry);
+    EXPECT_NE(entry.find("エラー\tError: 無効なディレクトリ名です。(" + docs + "/quorrin/velm_trial/)"), std::string::npos)
+        << entry;
+    std::remove(log.c_str());
 }
 
 TEST(FoldersDeathTest, FolderThatCannotBeMadeEndsTheProcess) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ inline std::map<std::string, std::string> InheritedEnvironment(std::initializer_
 struct ChildExit {
     int exitCode = -1;  // -1 when it did not exit by itself
     bool signalled = false;
+    long peakKb = 0;    // the most memory it held at once (resident set)
 };
 
 // Runs args[0] with args and exactly env until it ends: stdin and stdout on /dev/null,
@@ -68,9 +70,11 @@ inline ChildExit RunChild(const std::vector<std::string>& args, const std::map<s
     }
     ChildExit out;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child) {
+    struct rusage usage {};
+    if (child > 0 && wait4(child, &status, 0, &usage) == child) {
         if (WIFEXITED(status)) out.exitCode = WEXITSTATUS(status);
         out.signalled = WIFSIGNALED(status);
+        out.peakKb = usage.ru_maxrss;
     }
     return out;
 }

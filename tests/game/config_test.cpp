@@ -120,6 +120,64 @@ TEST(SystemConfig, WhatIsMissingIsNamedInTheError) {
     }
 }
 
+// Every number of the layout is held to the range it is used in, up to its ends; one
+// outside is an error naming the attribute and its element, whatever part reads it.
+TEST(SystemConfig, NumbersOutsideTheirRangeAreNamedInTheError) {
+    const std::string album =
+        "<cgalbum width='140' height='105' thumbsize='140,105' exit='660,548,100,36,220,600,220,640' "
+        "prev='40,548,100,36,0,600,0,640' next='150,548,100,36,110,600,110,640'>"
+        "<page><cg pos='95,170' flag='EV1'>EV1</cg><cg pos='330,170' flag='EV2'>EV2</cg></page></cgalbum>";
+    auto read = [&](const std::string& system, const std::string& cgalbum) {
+        std::unique_ptr<XmlNode> root = Parse("<config><system>" + system + "</system>" + cgalbum + "</config>");
+        LoadSystemConfig(*root);
+        ReadBacklogFaces(*root);
+        ReadAlbumLayout(*root, u"cgalbum");
+    };
+    struct Case {
+        std::string from, to;
+        const char* message;  // null: accepted
+    } cases[] = {
+        {"menu='520,300'", "menu='32767,-32768'", nullptr},
+        {"menu='520,300'", "menu='2147483647,-2147483648'", "the attribute 'menu' of 'system/title' is out of range"},
+        {"menu='520,300'", "menu='0,32768'", "'system/title' is out of range: \"0,32768\" (number 2 must lie"},
+        {"credit='12'", "credit='-1'", "the attribute 'credit' of 'system/ending' is out of range"},
+        {"x='-40'", "x='-32769'", "the attribute 'x' of 'system/chr/pos' is out of range"},
+        {"x=' +120'", "x='99999999999'", "the attribute 'x' of 'system/chl/pos' is out of range"},
+        {"number='3'", "number='-3'", "the attribute 'number' of 'system/backlog/face' is out of range"},
+        {"width='140'", "width='32767'", nullptr},
+        {"width='140'", "width='40000'", "the attribute 'width' of 'cgalbum' is out of range"},
+        {"height='105'", "height='-1'", "the attribute 'height' of 'cgalbum' is out of range"},
+        {"thumbsize='140,105'", "thumbsize='-140,105'", "the attribute 'thumbsize' of 'cgalbum' is out of range"},
+        {"thumbsize='140,105'", "thumbsize='140,16383'", nullptr},  // the locked row of two entries at 32766
+        {"thumbsize='140,105'", "thumbsize='140,16384'", "'thumbsize' of 'cgalbum' is out of range: a row pitch"},
+        {"exit='660,548,100,36,220,600,220,640'", "exit='660,548,100,36,220,600,220,-640'",
+         "the attribute 'exit' of 'cgalbum' is out of range"},
+        {"prev='40,548,100,36,0,600,0,640'", "prev='-32768,548,32767,36,0,600,0,640'", nullptr},
+        {"next='150,548,100,36,110,600,110,640'", "next='150,548,100,2147483647,110,600,110,640'",
+         "the attribute 'next' of 'cgalbum' is out of range"},
+        {"pos='330,170'", "pos='2147483647,-2147483648'", "the attribute 'pos' of 'cgalbum/page/cg' is out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string system = kSystemBody, cgalbum = album;
+        std::string& text = system.find(c.from) != std::string::npos ? system : cgalbum;
+        ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        ResetGameState();
+        if (!c.message) {
+            EXPECT_NO_THROW(read(system, cgalbum));
+            continue;
+        }
+        try {
+            read(system, cgalbum);
+            ADD_FAILURE() << "no error for " << c.to;
+        } catch (const ExceptionHandle& e) {
+            EXPECT_NE(Message(e).find(c.message), std::string::npos) << Message(e);
+            EXPECT_EQ(e.Type, kErrorTypeError);
+        }
+    }
+}
+
 TEST(SystemConfig, TheArchiveMemberMissingOrNotXmlIsAnError) {
     TempFolder dir("config_archive");
     IArchive* archive = OpenFolderArchive(platform::Utf8ToUtf16(dir.Path()).c_str());

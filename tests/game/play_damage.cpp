@@ -1,7 +1,11 @@
 // The program started on damaged files: each archive cut short or with bits flipped, and a
 // damaged "save00.dat", damaged slots and a damaged "velm.ini". Whatever the damage, the
 // program ends by itself without a crash, the data is never written, and no file of the
-// player is lost: a damaged system data file is set aside, not overwritten.
+// player is lost: a damaged system data file is set aside, not overwritten. A scenario
+// whose members are far too large, or whose layout numbers lie at the int limits, ends
+// with an error that names them.
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "tests/game/play_demo.h"
@@ -169,6 +173,70 @@ std::vector<Row> SavedSlotRows() {
     return rows;
 }
 
+// A member of the loose script folder of 1 GiB, far larger than its kind may be, as a
+// sparse file that begins with a few real bytes: refused with an error that names it
+// before any of it is read, so the start stays small.
+std::vector<Row> OversizedMemberRows() {
+    constexpr uint64_t kBytes = uint64_t(1) << 30;
+    struct Case {
+        const char* name;
+        const char* member;
+        std::string head;
+        const char* message;
+    } cases[] = {
+        {"ScriptOf1GB", "_start.txt", "//", "Script: file too large '_start.txt'"},
+        {"JudgeTablesOf1GB", "iv.txt", "//", "Script: file too large 'iv.txt'"},
+        {"ConfigOf1GB", "config.xml", "<?xml", "config.xml: the file is too large"},
+        {"PictureOf1GB", "brand.png", "\x89PNG\r\n\x1a\n", "picture too large 'brand.png'"},
+    };
+    std::vector<Row> rows;
+    for (const Case& c : cases) {
+        std::string member = c.member, head = c.head;
+        rows.emplace_back(c.name, DataForm::Loose,
+                          std::vector<Start>{{ShortPlay(),
+                                              {EndsCleanly(), DebugSays(c.message),
+                                               Custom("holds far less than the member", [](Machine&, const Outcome& out) {
+                                                   EXPECT_LT(static_cast<uint64_t>(out.peakKb) * 1024, kBytes / 2);
+                                               })}}},
+                          [member, head](Machine& m) {
+                              const std::string path = m.Data("script/data/" + member);
+                              WriteFile(path, head);
+                              ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kBytes)), 0);
+                          });
+    }
+    return rows;
+}
+
+// Numbers of "config.xml" near the int range, where the layout adds sizes to them: an
+// error naming the element and the attribute, at start-up or when the album opens.
+std::vector<Row> ConfigNumberRows() {
+    struct Case {
+        const char* name;
+        std::string from, to, message;
+        Session session;
+    } cases[] = {
+        {"TitleMenuAtTheIntLimits", "menu=\"520,292\"", "menu=\"2147483647,-2147483648\"",
+         "the attribute 'menu' of 'system/title' is out of range", ShortPlay()},
+        {"CharacterBeyondTheIntRange", "x=\"420\"", "x=\"99999999999\"",
+         "the attribute 'x' of 'system/chl/pos' is out of range", ShortPlay()},
+        {"ThumbnailAtTheIntLimits", "pos=\"95,170\"", "pos=\"2147483647,-2147483648\"",
+         "the attribute 'pos' of 'cgalbum/page/cg' is out of range", Session(demo::AlbumThenReplay()).Frames(300)},
+    };
+    std::vector<Row> rows;
+    for (const Case& c : cases) {
+        std::string from = c.from, to = c.to;
+        rows.emplace_back(c.name, DataForm::Loose, std::vector<Start>{{c.session, {EndsCleanly(), DebugSays(c.message)}}},
+                          [from, to](Machine& m) {
+                              const std::string path = m.Data("script/data/config.xml");
+                              std::string xml = ReadText(path);
+                              const size_t at = xml.find(from);
+                              ASSERT_NE(at, std::string::npos) << from;
+                              WriteFile(path, xml.replace(at, from.size(), to));
+                          });
+    }
+    return rows;
+}
+
 class DamagedArchive : public ::testing::TestWithParam<Row> {};
 TEST_P(DamagedArchive, EndsWithoutHarm) { PlayRow(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Start, DamagedArchive, ::testing::ValuesIn(ArchiveRows()), RowName());
@@ -177,6 +245,11 @@ class DamagedPlayerFile : public ::testing::TestWithParam<Row> {};
 TEST_P(DamagedPlayerFile, EndsWithoutHarm) { PlayRow(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Start, DamagedPlayerFile, ::testing::ValuesIn(PlayerFileRows()), RowName());
 INSTANTIATE_TEST_SUITE_P(Load, DamagedPlayerFile, ::testing::ValuesIn(SavedSlotRows()), RowName());
+
+class HostileScenario : public ::testing::TestWithParam<Row> {};
+TEST_P(HostileScenario, EndsWithoutHarm) { PlayRow(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Oversized, HostileScenario, ::testing::ValuesIn(OversizedMemberRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(ConfigNumbers, HostileScenario, ::testing::ValuesIn(ConfigNumberRows()), RowName());
 
 }  // namespace
 }  // namespace play

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -257,6 +258,7 @@ struct Session {
 struct Outcome {
     int exitCode = -1;
     bool signalled = false;
+    long peakKb = 0;    // the most memory the program held at once
     std::string debug;  // stderr
     std::vector<Box> boxes;
     std::map<int, Frame> frames;
@@ -324,6 +326,15 @@ public:
         return it != m_remembered.end() && fs::exists(Settings(leaf)) && ReadText(Settings(leaf)) == it->second;
     }
 
+    // The machine's own environment for the runs that follow, over what a run sets: a
+    // value, or nullopt to leave the variable unset.
+    void SetEnvironment(const std::string& name, std::optional<std::string> value) {
+        m_environment[name] = std::move(value);
+    }
+    std::string Root() const { return m_root; }
+    // The folder the program is installed in.
+    std::string ProgramFolder(const std::string& leaf = "") const { return m_root + "/game/" + leaf; }
+
     // The outcomes of the starts so far, first start 1.
     std::vector<Outcome>& History() { return m_history; }
     const Outcome& Earlier(size_t start) const {
@@ -373,6 +384,10 @@ public:
             env["VELM_CAPTURE_FRAMES"] = frames;
         }
         if (s.sound) env["VELM_SOUND_OUT"] = Out("sound" + tag + ".wav");
+        for (const auto& [name, value] : m_environment) {
+            if (value) env[name] = *value;
+            else env.erase(name);
+        }
 
         std::vector<std::string> args = {Program()};
         args.insert(args.end(), s.args.begin(), s.args.end());
@@ -381,6 +396,7 @@ public:
         Outcome out;
         out.exitCode = exit.exitCode;
         out.signalled = exit.signalled;
+        out.peakKb = exit.peakKb;
         out.debug = ReadText(errPath);
         out.boxes = ReadBoxes(env["VELM_BOX_LOG"]);
         for (int f : s.captures) {
@@ -397,6 +413,7 @@ private:
     std::string m_root;
     int m_runs = 0;
     std::map<std::string, std::string> m_remembered;
+    std::map<std::string, std::optional<std::string>> m_environment;
     std::vector<Outcome> m_history;
 };
 

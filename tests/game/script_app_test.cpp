@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "app/frame.h"
 #include "app/settings.h"
@@ -14,15 +15,19 @@
 #include "dxdraw/sprite.h"
 #include "dxdraw/surface.h"
 #include "game/commands_story.h"
+#include "game/config.h"
 #include "game/game_sound.h"
 #include "game/picture.h"
 #include "game/scene_window.h"
 #include "game/transition.h"
 #include "lib/blockpool.h"
+#include "lib/limits.h"
+#include "lib/xml.h"
 #include "platform/debug.h"
 #include "script/script_error.h"
 #include "tests/game/game_fixture.h"
 #include "tests/sound/sound_fixture.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -416,6 +421,47 @@ TEST_F(ScriptRunTest, NodesComeFromTheNodePool) {
         EXPECT_EQ(group.GetHead()->m_nLine, 2);
     }
     EXPECT_EQ(NodePool().GetInUseCount(), before);
+}
+
+// A member one byte over its kind's limit is refused with its name and size before any of
+// it is read: the members here are sparse files that would take their whole size in memory.
+TEST(MemberLimits, EachKindIsRefusedOneByteOverItsLimit) {
+    TempFolder dir("member_limits");
+    struct Case {
+        const char* file;
+        uint64_t bytes;
+        std::function<void(IArchive*)> read;
+        std::string message;
+    } cases[] = {
+        {"_start.txt", kMaxTextFileBytes + 1, [](IArchive*) { std::free(LoadScriptFile(u"_start.txt")); },
+         "Script: file too large '_start.txt' (67108865 bytes; a script may have 64 MiB)"},
+        {"config.xml", kMaxTextFileBytes + 1, [](IArchive* a) { ReadConfigXml(a); },
+         "config.xml: the file is too large (67108865 bytes; it may have 64 MiB)"},
+        {"BG01.png", kMaxPictureFileBytes + 1, [](IArchive* a) { LoadScriptImage(a, u"BG01", 1); },
+         "Script Error: picture too large 'BG01.png' (268435457 bytes; a picture may have 256 MiB)."},
+        {"CH01.jpg", kMaxPictureFileBytes + 1, [](IArchive* a) { LoadScriptLayer(a, u"CH01"); },
+         "Script Error: picture too large 'CH01.jpg'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteText(dir / c.file, "");
+        ASSERT_EQ(truncate((dir / c.file).c_str(), static_cast<off_t>(c.bytes)), 0);
+    }
+    ComPtr<IArchive> archive(OpenFolderArchive(platform::Utf8ToUtf16(dir.Path()).c_str()));
+    ASSERT_TRUE(archive);
+    ResetGameState();
+    Game().ScriptArchive = archive.Get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            c.read(archive.Get());
+            ADD_FAILURE() << "no error";
+        } catch (const ExceptionHandle& e) {
+            EXPECT_EQ(platform::Utf16ToUtf8(e.Message).find(c.message), 0u) << platform::Utf16ToUtf8(e.Message);
+            EXPECT_EQ(e.Type, kErrorTypeError);
+        }
+    }
+    ResetGameState();
 }
 
 TEST(SceneBlocks, NamesAreCutAtACharacterBoundary) {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "lib/archivewriter.h"
+#include "lib/limits.h"
 #include "platform/file.h"
 #include "tests/lib/archive_fixture.h"
 
@@ -90,6 +91,29 @@ TEST(DpkArchive, RoundTripEveryVersionPackingAndScramble) {
         ASSERT_TRUE(archive) << c.label;
         ExpectRoundTrip(archive.Get(), members, c.options, c.label);
     }
+}
+
+// The size test of a whole read goes by the unpacked size, whatever the member's storing,
+// and a member of exactly the limit passes.
+TEST(DpkArchive, MemberSizeOverALimitIsTheUnpackedSize) {
+    ScratchFolder dir;
+    const std::vector<Member> members = {{"dir/big.txt", Pattern(5000, 3), true}};
+    for (const Config& c : kConfigs) {
+        const std::string path = dir / "limit.dpk";
+        WriteFile(path, BuildArchive(TreeOf(members), c.options));
+        ComPtr<IArchive> archive(OpenArchiveFile(U16(path).c_str()));
+        ASSERT_TRUE(archive) << c.label;
+        EXPECT_EQ(ArchiveMemberSizeOver(archive.Get(), u"DIR/BIG.TXT", 4999), 5000u) << c.label;
+        EXPECT_EQ(ArchiveMemberSizeOver(archive.Get(), u"dir/big.txt", 5000), 0u) << c.label;
+        EXPECT_EQ(ArchiveMemberSizeOver(archive.Get(), u"dir/none.txt", 0), 0u) << c.label;
+    }
+    ASSERT_TRUE(platform::CreateDirectories(dir / "loose"));
+    WriteFile(dir / "loose/a.txt", Pattern(300, 1));
+    ComPtr<IArchive> folder(OpenFolderArchive(U16(dir / "loose").c_str()));
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(ArchiveMemberSizeOver(folder.Get(), u"a.txt", 299), 300u);
+    EXPECT_EQ(ArchiveMemberSizeOver(folder.Get(), u"a.txt", 300), 0u);
+    EXPECT_EQ(ArchiveMemberSizeOver(nullptr, u"a.txt", 0), 0u);
 }
 
 TEST(DpkArchive, ListIsDepthFirstInEntryOrder) {

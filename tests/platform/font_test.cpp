@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -106,6 +107,28 @@ TEST(FontFace, GlyphsDrawTheSameAfterManyOthers) {
     std::vector<uint32_t> wide(24 * 24, 7);
     face->DrawGlyphMask32(U'猫', reinterpret_cast<uint8_t*>(wide.data()), 24 * 4, 24, 24, 1, 1, 0xA1B2C3D4u);
     for (size_t i = 0; i < wide.size(); ++i) ASSERT_EQ(wide[i], first[i] ? 0xA1B2C3D4u : 7u) << i;
+}
+
+// What the start-up check asks of the message font: every character has a glyph.
+TEST(FontFaces, CoverageOfAText) {
+    const platform::FontLocation latin = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0};
+    const platform::FontLocation notAFont = {"/etc/hostname", 0};
+    struct Case {
+        platform::FontLocation face;
+        std::u16string text;
+        bool covered;
+    } cases[] = {
+        {kMincho, u"あア日本、。「」", true},
+        {kMincho, u"", true},
+        {kMincho, u"あ\uE000", false},  // a private-use character it has no glyph for
+        {latin, u"Lumivale", true},
+        {latin, u"Lumivale あ", false},
+        {notAFont, u"a", false},
+    };
+    for (const Case& c : cases) {
+        if (c.face.path == latin.path && access(latin.path.c_str(), R_OK) != 0) continue;  // no DejaVu here
+        EXPECT_EQ(platform::FaceCoversText(c.face, c.text), c.covered) << c.face.path;
+    }
 }
 
 TEST(FontFace, RefusesWhatIsNotAFont) {
