@@ -472,15 +472,19 @@ bool LeavesAPlainScreen(const ScriptStateNode* node) {
     }
 }
 
-TEST_P(DemoDataTest, EveryMessageAfterTheOpeningHasAPictureBehindIt) {
+// Every message stays to be read (the route screen hides the window at once, so a message
+// right before it needs its page end) and, after the story's opening on black, has a
+// picture behind it.
+TEST_P(DemoDataTest, EveryMessageStaysToBeReadOverAPicture) {
     Compile();
-    bool opened = false, picture = false;  // the story may open on black, before its first picture
+    bool opened = false, picture = false;
     for (ScriptStateNode* node = group_.GetHead(); node; node = node->GetNext()) {
         if (LeavesAPlainScreen(node)) picture = false;
         else if (node->m_nType == SN_GRP || node->m_nType == SN_CHR) opened = picture = true;
-        else if (node->m_nType == SN_MESSAGE && opened) {
-            EXPECT_TRUE(picture) << "line " << node->m_nLine << " on a plain screen: " << N(node->GetArgument(0)).substr(0, 40);
-        }
+        if (node->m_nType != SN_MESSAGE) continue;
+        const std::string what = "line " + std::to_string(node->m_nLine) + ": " + N(std::u16string(node->GetArgument(0)).substr(0, 20));
+        EXPECT_TRUE(picture || !opened) << what << " on a plain screen";
+        EXPECT_FALSE(node->GetNext() && node->GetNext()->m_nType == SN_SSL) << what << " hidden at once by the route screen";
     }
     EXPECT_TRUE(opened);
 }
