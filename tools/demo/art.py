@@ -269,28 +269,42 @@ def river():
             + ["-fill", "#070912"] + draw("path 'M 0,366 C 110,362 230,372 300,396 C 330,430 340,520 320,600 L 0,600 Z'"))
 
 
+def couple(x, feet, long_hair):
+    """Two figures seen from behind in silhouette, the hero at x and the girl close beside him,
+    standing on y = feet: head, shoulders, arms and a long hem; the girl with a bun or long
+    hair."""
+    def figure(cx, top, h, half):
+        # Half widths down the figure: shoulders, elbows, hands, waist, hem.
+        s, e, w, m = half, half + 2, half - 3, half + 1
+        body = ("path 'M %d,%d Q %d,%d %d,%d L %d,%d L %d,%d L %d,%d L %d,%d L %d,%d L %d,%d L %d,%d Q %d,%d %d,%d Z'"
+                % (cx - 5, top + 24, cx - s, top + 25, cx - s, top + 34, cx - e, top + h * 6 // 10, cx - w, top + h * 7 // 10,
+                   cx - m, top + h, cx + m, top + h, cx + w, top + h * 7 // 10, cx + e, top + h * 6 // 10,
+                   cx + s, top + 34, cx + s, top + 25, cx + 5, top + 24))
+        return ["circle %d,%d %d,%d" % (cx, top + 12, cx, top), body]
+
+    her_x, her_top = x + 40, feet - 86
+    hair = (["roundrectangle %d,%d %d,%d 9,9" % (her_x - 10, her_top + 6, her_x + 10, her_top + 56)] if long_hair
+            else ["circle %d,%d %d,%d" % (her_x + 2, her_top - 1, her_x + 2, her_top - 7)])
+    return figure(x, feet - 100, 100, 17) + hair + figure(her_x, her_top, 86, 14)
+
+
 def river_pair():
-    """The event layer: two figures on the bank, lit from below by the lantern they have just
-    set on the water."""
-    figures = ("circle 120,282 120,263", "path 'M 96,300 C 100,280 140,280 144,300 L 150,378 L 90,378 Z'",
-               "circle 180,276 180,256", "path 'M 156,296 C 160,274 200,274 204,296 L 212,380 L 150,380 Z'")
+    """The event layer: the two on the bank, lit from below by the lantern they have just set
+    on the water."""
     return (["-size", "800x600", "xc:none"]
             + soft(["-fill", "#ffc27a50"] + draw("ellipse 190,340 120,70 0,360"), 30)
-            + ["-fill", "#05060d", "-stroke", "#ffc27a70", "-strokewidth", "1.5"] + draw(*figures) + ["-stroke", "none"]
+            + ["-fill", "#05060d", "-stroke", "#ffc27a80", "-strokewidth", "1.5"] + draw(*couple(120, 380, False))
+            + ["-stroke", "none", "-fill", "#e74c3c"] + draw("polygon 166,291 176,286 174,296")
             + glow(["-fill", "#ffe0a0"] + draw("roundrectangle 236,370 266,394 4,4"), 14)
             + glow(["-fill", "#ffb85a70"] + draw("rectangle 244,398 258,440"), 5))
 
 
 def star_field():
-    """The hilltop under the stars: two figures and a telescope on the ridge above the
-    window."""
+    """The hilltop under the stars: the two and a telescope on the ridge above the window."""
     return (night_sky(41, "#02041a", "#243a78")
             + ["-fill", "#060912"] + draw("path 'M 0,402 C 220,362 520,402 800,372 L 800,600 L 0,600 Z'")
-            + ["-fill", "#03050b", "-stroke", "#8fa4ff50", "-strokewidth", "1"]
-            + draw("circle 300,304 300,286", "path 'M 282,322 C 286,302 314,302 318,322 L 322,392 L 278,392 Z'",
-                   "circle 360,300 360,281", "path 'M 342,318 C 346,296 374,296 378,318 L 384,392 L 336,392 Z'",
-                   "path 'M 346,292 C 330,312 330,352 334,372 L 326,372 C 320,342 324,312 346,290 Z'",
-                   "polygon 480,388 486,388 520,298 530,302", "polygon 470,388 500,388 490,373")
+            + ["-fill", "#03050b", "-stroke", "#8fa4ff60", "-strokewidth", "1"]
+            + draw(*couple(300, 392, True), "polygon 480,388 486,388 520,298 530,302", "polygon 470,388 500,388 490,373")
             + ["-stroke", "none"])
 
 
@@ -648,7 +662,7 @@ def album_page(title, heading, entries, hint, page, pages):
     out = (["-size", "800x680", "gradient:#20285a-#0b0f26"]
            + stars(81 + page, 90, (0, 0, 800, 520))
            + text(48, 40, title, 34, CREAM, MINCHO)
-           + text(48 + 36 * len(title) + 16, 54, heading, 22, GOLD, MINCHO)
+           + text(48 + sum(20 if ord(c) < 128 else 34 for c in title) + 24, 54, heading, 22, GOLD, MINCHO)
            + text(640, 52, "%d / %d" % (page, pages), 22, GOLD)
            + ["-fill", GOLD] + draw("rectangle 48,96 752,97")
            + text(48, 110, hint, 16, "#c8c0b0", GOTHIC))
