@@ -50,6 +50,7 @@ DxMessView2* StoryView() {
 }
 
 bool IsVoiNode(const ScriptStateNode* node) { return node && node->m_nType == SN_VOI; }
+bool IsMessageNode(const ScriptStateNode* node) { return node && node->m_nType == SN_MESSAGE; }
 
 // A voice line: "00" stops the voice, any other name plays it (silent while skipping).
 void PlayVoiceLine(const char16_t* name) {
@@ -364,7 +365,8 @@ ScriptStateNode* ExecuteMessage(ScriptStateNode* node) {
     if (window && !window->IsVisible()) RunOpenAnimation(window);
 
     // The voice lines next to the message play now, the one before first (the VOI nodes
-    // themselves leave them to the message).
+    // themselves leave them to the message). A voice line between two messages is heard once,
+    // with the message after it, as the backlog gives a message the voice before it first.
     ScriptStateNode* previous = node->GetPrev();
     ScriptStateNode* following = node->GetNext();
     const char16_t* voice = nullptr;
@@ -374,7 +376,7 @@ ScriptStateNode* ExecuteMessage(ScriptStateNode* node) {
     }
     if (IsVoiNode(following)) {
         if (!voice) voice = FirstArgument(following);
-        PlayVoiceLine(FirstArgument(following));
+        if (!IsMessageNode(following->GetNext())) PlayVoiceLine(FirstArgument(following));
     }
 
     DxMessView2* view = window ? window->GetView() : nullptr;
@@ -412,8 +414,7 @@ ScriptStateNode* ExecuteVoi(ScriptStateNode* node) {
     const ScriptStateNode* previous = node->GetPrev();
     const ScriptStateNode* following = node->GetNext();
     // Next to a message the message plays it.
-    if ((following && following->m_nType == SN_MESSAGE) || (previous && previous->m_nType == SN_MESSAGE))
-        return node->GetNext();
+    if (IsMessageNode(following) || IsMessageNode(previous)) return node->GetNext();
     PlayVoiceLine(FirstArgument(node));
     return node->GetNext();
 }

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dxdraw/loaders.h"
@@ -458,6 +459,126 @@ TEST_P(DemoDataTest, TheConfigurationHasEveryElementAndNamesWhatExists) {
         ASSERT_TRUE(thumbs);
         EXPECT_GE(thumbs->Header()->biWidth, sheet[0] + w);
         EXPECT_GE(std::abs(thumbs->Header()->biHeight), (entries + 1) * sheet[1]) << "a row per entry and the locked row";
+    }
+}
+
+// A story command that leaves a plain screen behind the text: black, white, a flash, the
+// black after the route screen, an ending.
+bool LeavesAPlainScreen(const ScriptStateNode* node) {
+    switch (node->m_nType) {
+    case SN_GRP: return Upper(node->GetArgument(0)) == u"BLACK" || Upper(node->GetArgument(0)) == u"WHITE";
+    case SN_FLS: case SN_SSL: case SN_END: case SN_END1: case SN_END2: return true;
+    default: return false;
+    }
+}
+
+// Every message stays to be read (the route screen hides the window at once, so a message
+// right before it needs its page end) and, after the story's opening on black, has a
+// picture behind it.
+TEST_P(DemoDataTest, EveryMessageStaysToBeReadOverAPicture) {
+    Compile();
+    bool opened = false, picture = false;
+    for (ScriptStateNode* node = group_.GetHead(); node; node = node->GetNext()) {
+        if (LeavesAPlainScreen(node)) picture = false;
+        else if (node->m_nType == SN_GRP || node->m_nType == SN_CHR) opened = picture = true;
+        if (node->m_nType != SN_MESSAGE) continue;
+        const std::string what = "line " + std::to_string(node->m_nLine) + ": " + N(std::u16string(node->GetArgument(0)).substr(0, 20));
+        EXPECT_TRUE(picture || !opened) << what << " on a plain screen";
+        EXPECT_FALSE(node->GetNext() && node->GetNext()->m_nType == SN_SSL) << what << " hidden at once by the route screen";
+    }
+    EXPECT_TRUE(opened);
+}
+
+// A picture's pixels as 0xAARRGGBB, top row first.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+
+    uint32_t At(int x, int y) const { return argb[static_cast<size_t>(y) * width + x]; }
+    int Alpha(int x, int y) const { return static_cast<int>(At(x, y) >> 24); }
+    int Brightness(int x, int y) const {
+        uint32_t p = At(x, y);
+        return static_cast<int>(((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) / 3);
+    }
+};
+
+Pixels DecodeRgba(const std::vector<uint8_t>& png) {
+    Pixels out;
+    std::unique_ptr<PackedDib> dib = DecodePng(png.data(), png.size());
+    if (!dib || dib->Header()->biBitCount != 32) return out;
+    out.width = dib->Header()->biWidth;
+    out.height = std::abs(dib->Header()->biHeight);
+    const bool topDown = dib->Header()->biHeight < 0;
+    const uint8_t* bits = dib->Bits();
+    out.argb.resize(static_cast<size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        const uint8_t* row = bits + static_cast<size_t>(out.width) * 4 * (topDown ? y : out.height - 1 - y);
+        for (int x = 0; x < out.width; ++x) {
+            const uint8_t* p = row + 4 * x;
+            out.argb[static_cast<size_t>(y) * out.width + x] =
+                uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+        }
+    }
+    return out;
+}
+
+// The parts of "SYSTEM" where the game cuts them: the message frame (800 x 200 at 0, 40)
+// whose text view lies at (8, 44)-(776, 184); the side buttons (48 x 24 at 752, 288 + 24 i)
+// drawn at x 752 of the window; the choice bars (584 x 40 at 72, 240 + 42 i) that the
+// choices, the yes/no box and the notice draw at half strength over the scene.
+TEST_P(DemoDataTest, TheWindowPartsKeepTheTextClearAndReadable) {
+    const Pixels sheet = DecodeRgba(ReadMember(data_.system.Get(), u"SYSTEM.png"));
+    ASSERT_EQ(sheet.width, 800);
+    ASSERT_EQ(sheet.height, 816);
+    constexpr int kFrameY = 40;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const uint32_t rgb = sheet.At(x, kFrameY + y) & 0xFFFFFF;
+            if (sheet.Alpha(x, kFrameY + y) != 0 && rgb != 0xFFFFFF && rgb != 0) {
+                ADD_FAILURE() << "frame pixel " << x << "," << y << " is neither white nor black: the window colour is ANDed in";
+                return;
+            }
+        }
+    // Nothing of the frame's drawing lies on the text view or within 3 pixels of it: each
+    // row there is one value.
+    for (int y = 44 - 3; y < 184 + 3; ++y)
+        for (int x = 8 - 3; x < 776 + 3; ++x)
+            if (sheet.At(x, kFrameY + y) != sheet.At(8 - 3, kFrameY + y)) {
+                ADD_FAILURE() << "the frame draws at " << x << "," << y << ", on the text or at its edge";
+                return;
+            }
+    // The frame reaches the window's right edge beside the buttons (window rows 40..160).
+    for (int y = 40; y < 160; ++y) EXPECT_GE(sheet.Alpha(799, kFrameY + y), 200) << "row " << y;
+
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("side button " + std::to_string(i));
+        const int bx = 752, by = 288 + 24 * i;
+        int top = 24, bottom = -1, left = 48, right = -1;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 48; ++x) {
+                if (x >= 44) {
+                    EXPECT_EQ(sheet.Alpha(bx + x, by + y), 0) << "beyond the frame's inner edge at " << x << "," << y;
+                }
+                if (sheet.Alpha(bx + x, by + y) < 255 || sheet.Brightness(bx + x, by + y) < 200) continue;
+                top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+            }
+        EXPECT_GE(bottom - top + 1, 9) << "lettering high enough to read";
+        EXPECT_GE(right - left + 1, 16) << "lettering wide enough to read";
+    }
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("choice bar " + std::to_string(i));
+        const int bx = 72, by = 240 + 42 * i;
+        for (auto [x, y] : {std::pair{0, 0}, {583, 0}, {0, 39}, {583, 39}}) EXPECT_EQ(sheet.Alpha(bx + x, by + y), 0) << "corner";
+        for (int x = 0; i < 2 && x < 584; x += 8) EXPECT_EQ(sheet.Alpha(bx + x, by + 41), 0) << "the gap below, at " << x;
+        // Where the text lies the bar is opaque and dark, so that at half strength over a
+        // white picture white text still stands out.
+        for (int y = 6; y < 34; ++y)
+            for (int x = 40; x < 544; ++x)
+                if (sheet.Alpha(bx + x, by + y) < 255 || sheet.Brightness(bx + x, by + y) > 56) {
+                    ADD_FAILURE() << "light or translucent at " << x << "," << y;
+                    return;
+                }
     }
 }
 

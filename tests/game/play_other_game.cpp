@@ -56,6 +56,19 @@ Input ReadToTheSea() {
 }
 constexpr int kHarbourFrame = 290, kQuayFrame = 390, kSeaFrame = 590, kEndFrame = 1000;
 
+// One page of two messages with a voice line between them; no music in the story.
+const char* kVoiceBetweenMessages =
+    ".GRP BGX0000\n"
+    "港に朝が来た。カモメの声が遠くに聞こえる。\n"
+    "@N001\n"
+    "【ナオ】\n"
+    "「おはよう、#2。」\n"
+    "\n"
+    ".END1\n";
+// The title's music ends at about 1.55 s; the first message begins at about 3.6 s (after
+// the picture's fade) and is typed until about 4.3 s, when the second begins.
+constexpr double kTitleOver = 1.6, kFirstMessageTyping = 4.0;
+
 std::vector<Row> OtherGameRows() {
     return {
         // Its own logo (a BMP), then its title (a JPEG, in its colours) whose menu lies
@@ -78,6 +91,12 @@ std::vector<Row> OtherGameRows() {
               {ExitsWith(0), Colour(kHarbourFrame, 100, 100, 0x2050a0), Colour(kQuayFrame, 100, 100, 0xc08020),
                Colour(kSeaFrame, 100, 100, 0x10a060), Differ(kSeaFrame, kEndFrame, 0.3), Keeps("save00.dat")}}},
             Install),
+        // A voice line between two messages of a page is heard once, with the second
+        // message: not at both (started again) and not at neither.
+        Row("AVoiceBetweenTwoMessagesIsHeardOnce", DataForm::None,
+            {{Session(PastTheLogo().Click(80, ItemX(), ItemY(kStart))).Frames(500).WithSound(),
+              {ExitsWith(0), HeardOnceFor(kTitleOver, kFirstMessageTyping, kHarbourVoiceSeconds)}}},
+            [](Machine& m) { InstallHarbour(m, kVoiceBetweenMessages); }),
     };
 }
 

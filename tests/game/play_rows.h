@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/play_fixture.h"
@@ -166,6 +167,27 @@ inline Observation Sounds(double from, double to, bool heard) {
                 } else {
                     EXPECT_LT(level, 30.0);
                 }
+            }};
+}
+
+// After a time, sound is heard in one stretch only (gaps under 50 ms belong to it), as long
+// as seconds within a tenth, and beginning no earlier than a time: a sound played once, not
+// started again while it played and not played twice.
+inline Observation HeardOnceFor(double from, double notBefore, double seconds) {
+    return {"one stretch of " + std::to_string(seconds) + " s after " + std::to_string(from) + " s, from " +
+                std::to_string(notBefore) + " s on",
+            [=](Machine&, const Outcome& out) {
+                ASSERT_GT(out.sound.rate, 0) << "no sound written";
+                constexpr double kSlice = 0.01, kGap = 0.05;
+                std::vector<std::pair<double, double>> stretches;
+                for (double t = from; t + kSlice <= out.sound.Seconds(); t += kSlice) {
+                    if (out.sound.Level(t, t + kSlice) < 30.0) continue;
+                    if (stretches.empty() || t - stretches.back().second > kGap) stretches.push_back({t, t});
+                    stretches.back().second = t + kSlice;
+                }
+                ASSERT_EQ(stretches.size(), 1u) << "stretches of sound after " << from << " s";
+                EXPECT_GE(stretches[0].first, notBefore) << "begins too early";
+                EXPECT_NEAR(stretches[0].second - stretches[0].first, seconds, 0.1) << "from " << stretches[0].first << " s";
             }};
 }
 

@@ -2,7 +2,8 @@
 // same formats with other choices: archives of both versions with other compressions, its
 // pictures in JPEG, TIFF, BMP and PNG, other names, its own "config.xml" (another title menu
 // place, other hero names and positions), and a small script of two pages, a choice and an
-// ending. Pictures come from ImageMagick, music from sox and oggenc, the archives from
+// ending (or a script a row gives), with one voice line. Pictures come from ImageMagick, music
+// and the voice from sox and oggenc, the archives from
 // velm-tool; the window parts are the demo's own sheet, whose layout the game fixes.
 #pragma once
 
@@ -84,12 +85,16 @@ constexpr HarbourPicture kHarbourBackgrounds[] = {
     {"BGW0000.png", "#a02050"},  // the town, red
 };
 
-// Writes the second game's three archives into the machine's data folder; false (with a
-// gtest failure) when a tool failed.
-inline bool InstallHarbour(Machine& m) {
+// The second game's one voice line: a second of a tone.
+constexpr double kHarbourVoiceSeconds = 1.0;
+
+// Writes the second game's three archives into the machine's data folder, with its own
+// script or the one given; false (with a gtest failure) when a tool failed.
+inline bool InstallHarbour(Machine& m, const std::string& scenario = HarbourScript()) {
     const std::string work = m.Out("harbour");
     const std::string system = work + "/system", script = work + "/script", sound = work + "/sound";
-    for (const std::string& d : {system, script + "/title", sound + "/bgm", sound + "/se"}) fs::create_directories(d);
+    for (const std::string& d : {system, script + "/title", sound + "/bgm", sound + "/se", sound + "/voice"})
+        fs::create_directories(d);
     const std::string tool = VELM_TOOL_PATH;
     // The window parts, the system sounds and the title sheet of the demo, the sheet and the
     // parts in other formats.
@@ -106,8 +111,11 @@ inline bool InstallHarbour(Machine& m) {
                          Written(script + "/" + p.member));
     ok = ok && Shell("sox -n -r 22050 -c 2 -b 16 " + work + "/harbor.wav synth 3 sine 330 vol 0.5") &&
          Shell("oggenc -Q -o " + sound + "/bgm/HARBOR.ogg " + work + "/harbor.wav") &&
-         Shell("oggenc -Q -o " + sound + "/se/GULL.ogg " + work + "/harbor.wav");
-    WriteFile(script + "/_start.txt", ToSjis(HarbourScript()));
+         Shell("oggenc -Q -o " + sound + "/se/GULL.ogg " + work + "/harbor.wav") &&
+         Shell("sox -n -r 22050 -c 1 -b 16 " + work + "/nao.wav synth " + std::to_string(kHarbourVoiceSeconds) +
+               " sine 550 vol 0.5") &&
+         Shell("oggenc -Q -o " + sound + "/voice/N001.ogg " + work + "/nao.wav");
+    WriteFile(script + "/_start.txt", ToSjis(scenario));
     WriteFile(script + "/config.xml", ToSjis(HarbourConfig()));
     WriteFile(script + "/iv.txt", ToSjis("// 判定表はない\n"));
     EXPECT_TRUE(ok) << "making the second game's members";

@@ -94,12 +94,12 @@ TEST_F(StoryTextTest, HeroNamesArePutInOnceAndLongTextIsCutAtACharacter) {
 }
 
 TEST_F(StoryTextTest, AVoiceNextToAMessagePlaysWithItAndOthersAtOnce) {
-    int voiceAtMessage = -2, voiceAfterMessage = -2;
+    std::vector<int> voiceAtMessage, voiceAfterMessage;
     std::vector<int> voiceAtWav;
     Probe message(SN_MESSAGE, [&](ScriptStateNode* node, StoryCommand real) {
-        voiceAtMessage = IsStreamPlaying(GetChannelKey(kVoiceChannel));
+        voiceAtMessage.push_back(IsStreamPlaying(GetChannelKey(kVoiceChannel)));
         ScriptStateNode* next = real(node);
-        voiceAfterMessage = IsStreamPlaying(GetChannelKey(kVoiceChannel));
+        voiceAfterMessage.push_back(IsStreamPlaying(GetChannelKey(kVoiceChannel)));
         return next;
     });
     Probe wav(SN_WAV, [&](ScriptStateNode* node, StoryCommand real) {
@@ -107,8 +107,14 @@ TEST_F(StoryTextTest, AVoiceNextToAMessagePlaysWithItAndOthersAtOnce) {
         return real(node);
     });
     Play("@V01\nあ\n\n");
-    EXPECT_EQ(voiceAtMessage, 0) << "the VOI before a message waits for it";
-    EXPECT_EQ(voiceAfterMessage, 1);
+    EXPECT_EQ(voiceAtMessage, std::vector<int>{0}) << "the VOI before a message waits for it";
+    EXPECT_EQ(voiceAfterMessage, std::vector<int>{1});
+    StopAllSounds();
+    // Between two messages of a page the voice waits for the second.
+    voiceAtMessage.clear();
+    voiceAfterMessage.clear();
+    Play("あ\n@V01\nい\n\n");
+    EXPECT_EQ(voiceAfterMessage, (std::vector<int>{0, 1}));
     StopAllSounds();
     Play(".WAV b01\n@V01\n.WAV b01\n@00\n.WAV b01\n");
     EXPECT_EQ(voiceAtWav, (std::vector<int>{0, 1, 0})) << "between commands at once; 00 stops it";

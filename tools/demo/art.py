@@ -88,27 +88,28 @@ def stars(seed, count, box, bright=0):
 # ---------------------------------------------------------------------------------------
 # Backgrounds and event pictures (800 x 600)
 
-TOWN_LANTERNS = [(90, 430), (190, 392), (300, 356), (420, 322), (545, 290), (665, 262), (760, 240)]
+# The story's pictures keep their subjects above y 400, where the message window begins.
+TOWN_LANTERNS = [(90, 380), (190, 342), (300, 306), (420, 272), (545, 240), (665, 212), (760, 190)]
+TOWN_HOUSES = [(0, 310), (120, 280), (230, 250), (350, 220), (470, 195), (600, 170), (710, 150)]
 
 
 def town_base():
     houses = []
-    for i, (x, y) in enumerate([(0, 360), (120, 330), (230, 300), (350, 270), (470, 245), (600, 220), (710, 200)]):
+    for i, (x, y) in enumerate(TOWN_HOUSES):
         w = 110 + (i % 2) * 10
         houses.append("polygon %d,%d %d,%d %d,%d %d,%d %d,%d" % (x, y + 40, x + w // 2, y, x + w, y + 40, x + w, y + 170, x, y + 170))
-    windows = ["rectangle %d,%d %d,%d" % (x + 30, y + 70, x + 55, y + 95) for x, y in
-               [(0, 360), (120, 330), (230, 300), (350, 270), (470, 245), (600, 220), (710, 200)]]
+    windows = ["rectangle %d,%d %d,%d" % (x + 30, y + 70, x + 55, y + 95) for x, y in TOWN_HOUSES]
     posts = ["rectangle %d,%d %d,%d" % (x - 2, y, x + 2, y + 120) for x, y in TOWN_LANTERNS]
     paper = ["roundrectangle %d,%d %d,%d 6,6" % (x - 11, y - 34, x + 11, y) for x, y in TOWN_LANTERNS]
     return (["-size", "800x600", "gradient:#1d2152-#f29b6b"]
-            + soft(["-fill", "#ffd59080"] + draw("circle 640,150 640,200"), 20)
-            + ["-fill", "#ffe3b0"] + draw("circle 640,150 640,182")
-            + ["-fill", "#6a4e7e"] + draw("polygon 0,300 120,230 260,280 380,200 520,260 660,190 800,250 800,600 0,600")
-            + ["-fill", "#43355e"] + draw("polygon 0,340 160,290 300,330 450,270 600,310 800,270 800,600 0,600")
+            + soft(["-fill", "#ffd59080"] + draw("circle 640,100 640,150"), 20)
+            + ["-fill", "#ffe3b0"] + draw("circle 640,100 640,132")
+            + ["-fill", "#6a4e7e"] + draw("polygon 0,250 120,180 260,230 380,150 520,210 660,140 800,200 800,600 0,600")
+            + ["-fill", "#43355e"] + draw("polygon 0,290 160,240 300,280 450,220 600,260 800,220 800,600 0,600")
             + ["-fill", "#2a2342"] + draw(*houses)
             + ["-fill", "#5c4033"] + draw(*windows)
-            + ["-fill", "#3b3350"] + draw("polygon 0,600 0,520 800,330 800,600")
-            + ["-fill", "#4a4260"] + draw("polygon 0,600 0,560 800,370 800,420 260,600")
+            + ["-fill", "#3b3350"] + draw("polygon 0,600 0,470 800,280 800,600")
+            + ["-fill", "#4a4260"] + draw("polygon 0,600 0,510 800,320 800,370 110,600")
             + ["-fill", "#1a1428"] + draw(*posts)
             + ["-fill", "#b89a7c"] + draw(*paper))
 
@@ -116,13 +117,49 @@ def town_base():
 def town_lights():
     lamps = ["roundrectangle %d,%d %d,%d 6,6" % (x - 11, y - 34, x + 11, y) for x, y in TOWN_LANTERNS]
     halo = ["circle %d,%d %d,%d" % (x, y - 17, x + 34, y - 17) for x, y in TOWN_LANTERNS]
-    windows = ["rectangle %d,%d %d,%d" % (x + 30, y + 70, x + 55, y + 95) for x, y in
-               [(0, 360), (120, 330), (230, 300), (350, 270), (470, 245), (600, 220), (710, 200)]]
+    windows = ["rectangle %d,%d %d,%d" % (x + 30, y + 70, x + 55, y + 95) for x, y in TOWN_HOUSES]
     return (["-size", "800x600", "xc:none"]
             + soft(["-fill", "#ffb24aa0"] + draw(*halo), 14)
             + ["-fill", "#ffd98a"] + draw(*windows)
             + ["-fill", "#ffe7a8"] + draw(*lamps)
             + ["-fill", "#c0392b"] + draw(*["rectangle %d,%d %d,%d" % (x - 11, y - 36, x + 11, y - 31) for x, y in TOWN_LANTERNS]))
+
+
+def veranda():
+    """A layer over the town: the house's veranda in front of it, with the eaves above, two
+    posts, the boards of the floor and a wind bell; the town shows between them."""
+    planks = ["line %d,600 %.0f,334" % (x, 400 + (x - 400) * 0.62) for x in range(-420, 1240, 110)]
+    rafters = ["rectangle %d,%d %d,%d" % (x, 58 - x * 24 // 800, x + 14, 70 - x * 24 // 800) for x in range(40, 780, 62)]
+    return (["-size", "800x600", "xc:none"]
+            + ["-fill", "#24170f"] + draw("polygon 0,0 800,0 800,44 0,68")
+            + ["-fill", "#3a271a"] + draw(*rafters)
+            + ["-fill", "#5c3f2a"] + draw("polygon 0,334 800,322 800,600 0,600")
+            + ["-stroke", "#4a3222", "-strokewidth", "2"] + draw(*planks) + ["-stroke", "none"]
+            + ["-fill", "#9a6e4c"] + draw("polygon 0,330 800,318 800,326 0,340")
+            + soft(["-fill", "#ffcf8a40"] + draw("polygon 0,340 800,326 800,600 0,600"), 20)
+            + ["-fill", "#3a2618"] + draw("rectangle 0,0 36,600", "rectangle 766,0 800,600")
+            + ["-fill", "#54382a"] + draw("rectangle 28,0 36,600", "rectangle 766,0 772,600")
+            + ["-stroke", "#1a1410", "-strokewidth", "1"] + draw("line 540,56 540,90", "line 540,106 540,118") + ["-stroke", "none"]
+            + ["-fill", "#cfe8ffb0"] + draw("path 'M 522,108 C 522,84 558,84 558,108 Z'")
+            + ["-fill", "#e74c3c"] + draw("ellipse 534,100 4,2 0,360")
+            + ["-fill", "#f4ecd8"] + draw("polygon 534,120 546,120 550,170 538,170"))
+
+
+def dream():
+    """A layer over the town: the nap's dream, a pale haze with a river of small lights
+    flowing across the sky."""
+    rnd = random.Random(13)
+    lights = []
+    for k in range(40):
+        t = k / 39.0
+        x = t * 820 - 10 + rnd.uniform(-14, 14)
+        y = 360 - 250 * t + 50 * math.sin(t * 5.0) + rnd.uniform(-16, 16)
+        lights.append("roundrectangle %.0f,%.0f %.0f,%.0f 3,3" % (x, y - 10, x + 13, y))
+    river_band = "path 'M 0,380 C 200,330 300,260 460,230 C 600,200 700,120 800,100 L 800,150 C 700,170 620,250 470,282 C 320,312 200,390 0,430 Z'"
+    return (["-size", "800x600", "gradient:#fff8ece0-#eee6ffd8"]
+            + soft(["-fill", "#b8d4ff70"] + draw(river_band), 24)
+            + soft(["-fill", "#ffa040c0"] + draw(*lights), 10)
+            + glow(["-fill", "#ffe7a8"] + draw(*lights), 3))
 
 
 def shop():
@@ -147,10 +184,10 @@ def shop():
             + shelf_lanterns
             + ["-fill", "#2a1a10"] + draw("line 90,0 90,84", "line 230,0 230,84")
             + glow(["-fill", "#ffc86a"] + draw(*hanging), 22)
-            + ["-fill", "#8d5c3c"] + draw("polygon 0,470 800,440 800,600 0,600")
-            + ["-fill", "#a8734e"] + draw("polygon 0,470 800,440 800,452 0,484")
-            + ["-fill", "#f7eedb"] + draw("polygon 120,500 260,490 280,540 130,552", "polygon 420,480 540,475 560,520 430,528")
-            + ["-fill", "#c9a27a"] + draw("roundrectangle 600,400 660,470 14,14")
+            + ["-fill", "#8d5c3c"] + draw("polygon 0,380 800,362 800,600 0,600")
+            + ["-fill", "#a8734e"] + draw("polygon 0,380 800,362 800,374 0,394")
+            + ["-fill", "#f7eedb"] + draw("polygon 110,372 230,366 242,392 116,398", "polygon 420,362 530,358 544,384 428,388")
+            + ["-fill", "#c9a27a"] + draw("roundrectangle 600,318 652,370 12,12")
             + ["-fill", "#ffb86a20"] + draw("rectangle 0,0 800,600"))
 
 
@@ -163,14 +200,20 @@ def night_sky(seed, top="#040822", bottom="#1d2f66"):
 
 
 def hill():
+    """The hill at night: the town's lights in the valley at the left, the old observatory on
+    the rise at the right, both above the window."""
+    lights = ["circle %d,%d %d,%d" % (60 + (i * 37) % 420, 322 + (i * 13) % 34, 61 + (i * 37) % 420, 322 + (i * 13) % 34)
+              for i in range(56)]
     return (night_sky(11)
-            + ["-fill", "#0c1124"] + draw("path 'M 0,480 C 200,420 420,470 560,430 C 650,405 730,420 800,410 L 800,600 L 0,600 Z'")
-            + soft(["-fill", "#ff9a4060"] + draw("ellipse 250,500 170,22 0,360"), 14)
-            + glow(["-fill", "#ffc46a"] + draw(*["circle %d,%d %d,%d" % (100 + (i * 37) % 300, 484 + (i * 13) % 30,
-                                                                            101 + (i * 37) % 300, 484 + (i * 13) % 30) for i in range(46)]), 3)
-            + ["-fill", "#131a33"] + draw("path 'M 600,430 C 600,360 720,360 720,430 Z'", "rectangle 600,430 720,470")
-            + ["-fill", "#0a0e1c"] + draw("rectangle 655,368 664,430")
-            + ["-fill", "#070a14"] + draw("path 'M 0,540 C 250,500 500,560 800,520 L 800,600 L 0,600 Z'"))
+            + ["-fill", "#0c1124"] + draw("path 'M 0,318 C 160,290 330,322 480,300 C 600,284 700,300 800,292 L 800,600 L 0,600 Z'")
+            + soft(["-fill", "#ff9a4060"] + draw("ellipse 270,340 230,24 0,360"), 14)
+            + glow(["-fill", "#ffc46a"] + draw(*lights), 3)
+            + ["-fill", "#090d1c"] + draw("path 'M 330,600 C 420,440 560,372 800,364 L 800,600 Z'",
+                                          "path 'M 0,600 L 0,420 C 120,400 260,420 360,470 L 330,600 Z'")
+            + ["-fill", "#131a33"] + draw("path 'M 598,372 C 598,296 722,296 722,372 Z'", "rectangle 598,372 722,404")
+            + ["-fill", "#0a0e1c"] + draw("rectangle 655,304 664,372", "polygon 680,312 730,262 736,268 688,318")
+            + ["-fill", "#ffd98a"] + draw("rectangle 612,382 624,394")
+            + ["-fill", "#070a14"] + draw("path 'M 0,560 C 250,520 500,580 800,540 L 800,600 L 0,600 Z'"))
 
 
 def shrine():
@@ -204,42 +247,65 @@ def shrine():
 
 
 def river():
+    """The river of lanterns under the stars; the near bank rises at the left, where the
+    event layer puts the two who set their lantern on the water."""
     lanterns, halos, reflections = [], [], []
     rnd = random.Random(21)
-    for _ in range(38):
-        y = rnd.uniform(300, 560)
-        scale = 0.4 + (y - 300) / 260.0 * 1.2
+    for _ in range(44):
+        y = rnd.uniform(262, 560)
+        scale = 0.4 + (y - 262) / 298.0 * 1.2
         x = rnd.uniform(20, 780)
         w, h = 10 * scale, 8 * scale
         lanterns.append("roundrectangle %.0f,%.0f %.0f,%.0f 2,2" % (x, y - h, x + w, y))
         halos.append("circle %.0f,%.0f %.0f,%.0f" % (x + w / 2, y - h / 2, x + w / 2 + 2.6 * w, y - h / 2))
         reflections.append("ellipse %.0f,%.0f %.0f,%.0f 0,360" % (x + w / 2, y + 1.5 * h, w * 0.5, 1.6 * h))
     return (["-size", "800x600", "gradient:#070a22-#2b2450"]
-            + stars(31, 120, (0, 0, 800, 250))
-            + ["-fill", "#151230"] + draw("polygon 0,290 180,240 330,275 520,225 680,262 800,240 800,300 0,300")
-            + over(["-size", "800x300", "gradient:#1a2048-#0c1030"], "+0+300")
+            + stars(31, 120, (0, 0, 800, 230))
+            + ["-fill", "#151230"] + draw("polygon 0,250 180,205 330,238 520,192 680,226 800,206 800,262 0,262")
+            + over(["-size", "800x338", "gradient:#1a2048-#0c1030"], "+0+262")
             + soft(["-fill", "#ffb85a40"] + draw(*reflections), 4)
             + soft(["-fill", "#ff9a3c50"] + draw(*halos), 12)
             + glow(["-fill", "#ffe3a0"] + draw(*lanterns), 5)
-            + ["-fill", "#070912"] + draw("path 'M 0,520 C 120,500 220,540 300,600 L 0,600 Z'"))
+            + ["-fill", "#070912"] + draw("path 'M 0,366 C 110,362 230,372 300,396 C 330,430 340,520 320,600 L 0,600 Z'"))
+
+
+def couple(x, feet, long_hair):
+    """Two figures seen from behind in silhouette, the hero at x and the girl close beside him,
+    standing on y = feet: head, shoulders, arms and a long hem; the girl with a bun or long
+    hair."""
+    def figure(cx, top, h, half):
+        # Half widths down the figure: shoulders, elbows, hands, waist, hem.
+        s, e, w, m = half, half + 2, half - 3, half + 1
+        body = ("path 'M %d,%d Q %d,%d %d,%d L %d,%d L %d,%d L %d,%d L %d,%d L %d,%d L %d,%d L %d,%d Q %d,%d %d,%d Z'"
+                % (cx - 5, top + 24, cx - s, top + 25, cx - s, top + 34, cx - e, top + h * 6 // 10, cx - w, top + h * 7 // 10,
+                   cx - m, top + h, cx + m, top + h, cx + w, top + h * 7 // 10, cx + e, top + h * 6 // 10,
+                   cx + s, top + 34, cx + s, top + 25, cx + 5, top + 24))
+        return ["circle %d,%d %d,%d" % (cx, top + 12, cx, top), body]
+
+    her_x, her_top = x + 40, feet - 86
+    hair = (["roundrectangle %d,%d %d,%d 9,9" % (her_x - 10, her_top + 6, her_x + 10, her_top + 56)] if long_hair
+            else ["circle %d,%d %d,%d" % (her_x + 2, her_top - 1, her_x + 2, her_top - 7)])
+    return figure(x, feet - 100, 100, 17) + hair + figure(her_x, her_top, 86, 14)
 
 
 def river_pair():
-    """The event layer: two figures on the bank and their lantern."""
+    """The event layer: the two on the bank, lit from below by the lantern they have just set
+    on the water."""
     return (["-size", "800x600", "xc:none"]
-            + ["-fill", "#05060d"] + draw("circle 120,452 120,434", "path 'M 96,470 C 100,450 140,450 144,470 L 150,560 L 90,560 Z'",
-                                          "circle 180,446 180,427", "path 'M 156,466 C 160,444 200,444 204,466 L 212,560 L 150,560 Z'")
-            + glow(["-fill", "#ffe0a0"] + draw("roundrectangle 232,520 262,544 4,4"), 14)
-            + glow(["-fill", "#ffb85a70"] + draw("rectangle 240,548 254,592"), 5))
+            + soft(["-fill", "#ffc27a50"] + draw("ellipse 190,340 120,70 0,360"), 30)
+            + ["-fill", "#05060d", "-stroke", "#ffc27a80", "-strokewidth", "1.5"] + draw(*couple(120, 380, False))
+            + ["-stroke", "none", "-fill", "#e74c3c"] + draw("polygon 166,291 176,286 174,296")
+            + glow(["-fill", "#ffe0a0"] + draw("roundrectangle 236,370 266,394 4,4"), 14)
+            + glow(["-fill", "#ffb85a70"] + draw("rectangle 244,398 258,440"), 5))
 
 
 def star_field():
+    """The hilltop under the stars: the two and a telescope on the ridge above the window."""
     return (night_sky(41, "#02041a", "#243a78")
-            + ["-fill", "#060912"] + draw("path 'M 0,470 C 220,430 520,470 800,440 L 800,600 L 0,600 Z'")
-            + ["-fill", "#03050b"] + draw("circle 300,432 300,414", "path 'M 282,450 C 286,430 314,430 318,450 L 322,520 L 278,520 Z'",
-                                          "circle 360,428 360,409", "path 'M 342,446 C 346,424 374,424 378,446 L 384,520 L 336,520 Z'",
-                                          "path 'M 346,420 C 330,440 330,480 334,500 L 326,500 C 320,470 324,440 346,418 Z'",
-                                          "polygon 480,470 486,470 520,380 530,384", "polygon 470,470 500,470 490,455"))
+            + ["-fill", "#060912"] + draw("path 'M 0,402 C 220,362 520,402 800,372 L 800,600 L 0,600 Z'")
+            + ["-fill", "#03050b", "-stroke", "#8fa4ff60", "-strokewidth", "1"]
+            + draw(*couple(300, 392, True), "polygon 480,388 486,388 520,298 530,302", "polygon 470,388 500,388 490,373")
+            + ["-stroke", "none"])
 
 
 def shooting_star():
@@ -400,33 +466,75 @@ def system_sheet():
         cx = 72 + 16 * k
         dy = (0, 1, 2, 1)[k]
         out += ["-fill", CREAM] + draw("polygon %d,%d %d,%d %d,%d" % (cx - 5, 20 + dy, cx + 5, 20 + dy, cx, 27 + dy))
-    # The message frame, 800 x 200 at (0, 40). The game ANDs its colour bytes with the
-    # player's window colour, so the frame is pure white (or black) and draws its shading
-    # with opacity: more opaque at the top, a solid rim, a faint dark inner line.
-    out += over(["-size", "788x188", "xc:white", "(", "-size", "788x188", "gradient:#f4f4f4-#b4b4b4", ")", "-alpha", "off",
-                 "-compose", "CopyOpacity", "-composite"] + rounded(788, 188, 14), "+6+46")
-    out += ["-fill", "none", "-stroke", "#ffffff", "-strokewidth", "2"] + draw("roundrectangle 7,47 792,233 14,14")
-    out += ["-stroke", "#00000050", "-strokewidth", "1"] + draw("roundrectangle 12,52 787,228 10,10") + ["-stroke", "none"]
-    # Choice bars: three 584 x 40 bars at (72, 240 + 42 i), so that the top 40, 82 or 124
-    # rows hold one, two or three options and the top 42 the notice box.
-    for i in range(3):
-        y = 240 + 42 * i
-        out += over(["-size", "584x40", "gradient:#2c3d78-#0f1634"] + rounded(584, 40, 18), "+72+%d" % y)
-        out += ["-fill", "none", "-stroke", GOLD, "-strokewidth", "2"] + draw("roundrectangle 73,%d 654,%d 18,18" % (y + 1, y + 38))
-        out += ["-stroke", "none", "-fill", GOLD] + draw("circle 96,%d 100,%d" % (y + 20, y + 20), "circle 632,%d 636,%d" % (y + 20, y + 20))
+    out += message_frame()
+    out += choice_bars()
     # Backlog track 32 x 568 at (0, 240) with its arrows, thumb 24 x 32 at (32, 240).
     out += ["-fill", "#ffffff50"] + draw("roundrectangle 12,264 20,784 4,4")
     out += ["-fill", CREAM] + draw("polygon 16,243 28,258 4,258", "polygon 16,805 28,790 4,790")
     out += ["-fill", GOLD] + draw("roundrectangle 34,241 54,270 6,6")
     out += ["-fill", "#fff1c8"] + draw("roundrectangle 38,246 42,265 2,2")
-    # The five side buttons, 48 x 24 at (752, 288 + 24 i).
-    for i, label in enumerate(("LOG", "SKIP", "AUTO", "SAVE", "LOAD")):
-        y = 288 + 24 * i
-        out += ["-fill", "#1b2447", "-stroke", GOLD, "-strokewidth", "1"] + draw("roundrectangle 753,%d 798,%d 6,6" % (y + 2, y + 21))
-        out += ["-stroke", "none"] + centred(752, y + 5, 48, label, 11, CREAM, GOTHIC_FIXED)
+    out += side_buttons()
     # The page cursor, 24 x 24 at (752, 408): a small lantern.
     out += glow(["-fill", "#ffb347"] + draw("ellipse 764,420 7,9 0,360"), 3, "800x816")
     out += ["-fill", "#7a2420"] + draw("rectangle 759,409 769,412", "rectangle 759,428 769,431")
+    return out
+
+
+# The message window is 800 x 200 at y 400; its text view lies at (8, 44)-(776, 184) and the
+# side buttons at (752, 40 + 24 i), inside the window.
+FRAME_W, FRAME_H = 800, 200
+VIEW = (8, 44, 776, 184)
+
+
+def message_frame():
+    """The message frame at (0, 40). The game ANDs its colour bytes with the player's window
+    colour, so every pixel is pure white or pure black (an antialiased grey would come out
+    in odd colours) and the shading lies in the opacity alone: a translucent body, a solid
+    rim round the whole window and a dark hairline inside it, all outside the text view."""
+    w, h = FRAME_W, FRAME_H
+    hairline = "roundrectangle 3,3 %d,%d 9,9" % (w - 4, h - 4)
+    rule = "line 14,36 %d,36" % (VIEW[2] - 40)
+    colour = (["-size", "%dx%d" % (w, h), "xc:white", "+antialias", "-fill", "none", "-stroke", "black", "-strokewidth", "1"]
+              + draw(hairline, rule) + ["-stroke", "none", "-antialias"])
+    opacity = (["(", "-size", "%dx%d" % (w, h), "gradient:gray86-gray100",
+                "-fill", "none", "-stroke", "white", "-strokewidth", "3"] + draw("roundrectangle 1,1 %d,%d 12,12" % (w - 2, h - 2))
+               + ["+antialias", "-stroke", "gray60", "-strokewidth", "1"] + draw(hairline)
+               + ["-stroke", "gray45"] + draw(rule) + ["-stroke", "none", "-antialias"]
+               + ["(", "-size", "%dx%d" % (w, h), "xc:black", "-fill", "white"] + draw("roundrectangle 0,0 %d,%d 12,12" % (w - 1, h - 1))
+               + [")", "-compose", "Multiply", "-composite", ")"])
+    return over(colour + opacity + ["-alpha", "off", "-compose", "CopyOpacity", "-composite"], "+0+40")
+
+
+def choice_bars():
+    """Three 584 x 40 bars at (72, 240 + 42 i): the top 40, 82 or 124 rows are the panels of
+    one, two or three options, the top 82 the yes/no box and the top 42 the notice. The game
+    draws them at half strength over any picture, so a bar is a solid near-black plate in a
+    bright rim; outside its rounded corners and in the gaps the sheet stays transparent."""
+    out = []
+    for i in range(3):
+        bar = (["-size", "584x40", "gradient:#161d40-#000000", "-alpha", "set"]
+               + ["-fill", "none", "-stroke", GOLD, "-strokewidth", "2"] + draw("roundrectangle 1,1 582,38 17,17")
+               + ["-stroke", "#fff1c880", "-strokewidth", "1"] + draw("line 22,4 561,4")
+               + ["-stroke", "none", "-fill", GOLD] + draw("circle 24,20 28,20", "circle 559,20 563,20")
+               + rounded(584, 40, 18))
+        out += over(bar, "+72+%d" % (240 + 42 * i))
+    return out
+
+
+SIDE_BUTTONS = ("LOG", "SKIP", "AUTO", "SAVE", "LOAD")
+
+
+def side_buttons():
+    """The five side buttons, 48 x 24 at (752, 288 + 24 i). Each plate keeps to x 752..794
+    so that the frame's hairline and rim show beside it; the game draws them at half
+    strength when idle, so the plate is dark and the lettering white and heavy."""
+    out = []
+    for i, label in enumerate(SIDE_BUTTONS):
+        plate = (["-size", "48x24", "xc:none", "-fill", "#0b1030", "-stroke", GOLD, "-strokewidth", "1"]
+                 + draw("roundrectangle 0.5,1.5 42.5,22.5 6,6")
+                 + ["-stroke", "white", "-strokewidth", "0.4"] + centred(0, 4, 43, label, 14, "white", GOTHIC_FIXED, canvas=48)
+                 + ["-stroke", "none"])
+        out += over(plate, "+752+%d" % (288 + 24 * i))
     return out
 
 
@@ -507,10 +615,11 @@ def panel_page(title, lines, page):
 MANUAL = [
     ("遊びかた", ["左クリックか Enter　　文章を読み進めます", "右クリックか Esc　　ウィンドウを隠します",
                 "Shift を押している間　　読んだ文章をとばします", "Ctrl を押している間　　文字を一度に表示します",
-                "マウスのホイール上　　これまでの文章を読み返します", "", "選択肢は、マウスで選んで左クリックで決めます。"]),
+                "ウィンドウの LOG　　これまでの文章を読み返します", "", "選択肢は、マウスで選んで左クリックで決めます。"]),
     ("ウィンドウのボタン", ["LOG　　これまでの文章と声を読み返します", "SKIP　　読んだ文章を次々にとばします",
                          "AUTO　　声と文章が終わると自動で進みます", "SAVE　　今の場面をクイックセーブします",
-                         "LOAD　　最後のクイックセーブから再開します", "", "ボタンは、ページの終わりで押せます。"]),
+                         "LOAD　　最後のクイックセーブから再開します", "", "ボタンは、ページの終わりで押せます。",
+                         "読み返す画面は、ホイールか ↑ ↓ キーで動かし、", "右クリックか Esc で閉じます。"]),
     ("セーブとロード", ["メニューの「セーブ」で、好きな枠に保存できます。", "セーブできるのは、ページの終わりと選択肢の間です。",
                      "クイックセーブは 91 から 99 の枠に順に残ります。", "", "タイトルの「つづきから」で、保存した場面に戻れます。"]),
     ("おまけ", ["物語で見た一枚絵は「CGアルバム」に並びます。", "一度見た場面は「シーン回想」で見直せます。",
@@ -538,19 +647,28 @@ def manual_buttons():
 
 # Album and replay pages: 800 x 680; the three buttons (100 x 36) are drawn below the
 # screen, normal at y 600 and highlighted at y 640, at x 0 (previous), 110 (next), 220 (exit).
-ALBUM = [[("EV1", 95, 170), ("EV2", 330, 170), ("EV3", 565, 170)],
-         [("BG1", 95, 170), ("BG2", 330, 170), ("BG3", 565, 170), ("BG4", 95, 340)]]
-REPLAY = [[("SCENE01", 95, 170), ("SCENE02", 330, 170), ("SCENE03", 565, 170)]]
+# Each page says what it holds: a heading, a caption under every cell (locked cells too) and
+# how to use it. The cells' places are those of "config.xml".
+ALBUM = [("一枚絵", [("EV1", 95, 170, "川に流す灯籠"), ("EV2", 330, 170, "丘の流れ星"), ("EV3", 565, 170, "祭りの花火")]),
+         ("背景", [("BG1", 95, 170, "灯谷の町"), ("BG2", 330, 170, "ひなた灯籠店"), ("BG3", 565, 170, "丘の天文台跡"),
+                 ("BG4", 95, 340, "神社の境内")])]
+REPLAY = [("もう一度見る場面", [("SCENE01", 95, 170, "灯籠づくり"), ("SCENE02", 330, 170, "丘の上の出会い"),
+                           ("SCENE03", 565, 170, "祭りの夜")])]
+ALBUM_HINT = "見た絵をクリックで大きく表示　　右クリックで戻る"
+REPLAY_HINT = "見た場面をクリックで再生　　右クリックで戻る"
 
 
-def album_page(title, entries, page, pages):
+def album_page(title, heading, entries, hint, page, pages):
     out = (["-size", "800x680", "gradient:#20285a-#0b0f26"]
            + stars(81 + page, 90, (0, 0, 800, 520))
            + text(48, 40, title, 34, CREAM, MINCHO)
+           + text(48 + sum(20 if ord(c) < 128 else 34 for c in title) + 24, 54, heading, 22, GOLD, MINCHO)
            + text(640, 52, "%d / %d" % (page, pages), 22, GOLD)
-           + ["-fill", GOLD] + draw("rectangle 48,96 752,97"))
-    for _, x, y in entries:
+           + ["-fill", GOLD] + draw("rectangle 48,96 752,97")
+           + text(48, 110, hint, 16, "#c8c0b0", GOTHIC))
+    for _, x, y, caption in entries:
         out += ["-fill", "#00000060", "-stroke", GOLD, "-strokewidth", "1"] + draw("rectangle %d,%d %d,%d" % (x - 7, y - 7, x + 146, y + 111))
+        out += ["-stroke", "none"] + centred(x - 20, y + 118, 180, caption, 18, CREAM, MINCHO)
     out += ["-stroke", "none", "-fill", FOOTER] + draw("rectangle 0,530 800,680")
     out += ["-fill", GOLD] + draw("rectangle 0,530 800,531")
     for lit in (0, 1):
@@ -616,6 +734,8 @@ def assets():
     add(picture("H010000.png", ["{dep:script/BG10000.png}", "{dep:script/BG10010.png}", "-composite"],
                 deps=["script/BG10000.png", "script/BG10010.png"]))
     add(picture("BG10010.png", town_lights(), alpha=True))
+    add(picture("BG10001.png", veranda(), alpha=True))
+    add(picture("BG11000.png", dream(), alpha=True))
     for name in ("BG20000", "H020000"):
         add(Asset("script", name + ".jpg", [["convert"] + shop() + ["-strip", "-quality", "90", "JPEG:{out}"]]))
     add(picture("EV10000.png", river()))
@@ -659,14 +779,14 @@ def assets():
     def deps_of(args):
         return sorted({w[5:-1] for w in args if w.startswith("{dep:")})
 
-    for p, entries in enumerate(ALBUM):
-        add(picture("title/cg_p%d.png" % (p + 1), album_page("CGアルバム", entries, p + 1, len(ALBUM))))
-    rows = [["("] + composed[flag] + [")"] for page in ALBUM for flag, _, _ in page]
+    for p, (heading, entries) in enumerate(ALBUM):
+        add(picture("title/cg_p%d.png" % (p + 1), album_page("CGアルバム", heading, entries, ALBUM_HINT, p + 1, len(ALBUM))))
+    rows = [["("] + composed[flag] + [")"] for _, page in ALBUM for flag, _, _, _ in page]
     sheet = thumbnail_sheet_args(rows)
     add(picture("title/cg_thumb1.png", sheet, deps=deps_of(sheet)))
-    for p, entries in enumerate(REPLAY):
-        add(picture("title/s_p%d.png" % (p + 1), album_page("シーン回想", entries, p + 1, len(REPLAY))))
-    sheet = thumbnail_sheet_args([["("] + scenes[flag] + [")"] for page in REPLAY for flag, _, _ in page])
+    for p, (heading, entries) in enumerate(REPLAY):
+        add(picture("title/s_p%d.png" % (p + 1), album_page("シーン回想", heading, entries, REPLAY_HINT, p + 1, len(REPLAY))))
+    sheet = thumbnail_sheet_args([["("] + scenes[flag] + [")"] for _, page in REPLAY for flag, _, _, _ in page])
     add(picture("title/s_thumb1.png", sheet, deps=deps_of(sheet)))
     for flag, args in composed.items():
         thumb = args + ["-resize", "140x105!"]
@@ -697,7 +817,7 @@ def assets():
                 + over(["-size", "800x130", "gradient:#0b0f26f0-#0b0f2600", "-flip"], "+0+170")
                 + over(["-size", "800x130", "gradient:#0b0f26f0-#0b0f2600"], "+0+300")
                 + ["-fill", GOLD] + draw("rectangle 220,270 580,271", "rectangle 220,329 580,330"), alpha=True))
-    town = ["(", "{dep:script/BG10000.png}", "{dep:script/BG10010.png}", "-composite", "-crop", "400x500+250+60", "+repage",
+    town = ["(", "{dep:script/BG10000.png}", "{dep:script/BG10010.png}", "-composite", "-crop", "400x500+250+10", "+repage",
             "-resize", "170x212", ")"]
     options = {
         "A": ("灯", [(portrait("A"), "+0+50")], ("#f0a060", "#7a3a20")),
