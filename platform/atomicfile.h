@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +36,40 @@ public:
     void Abandon();
 
 private:
+    friend class AtomicFileBatch;
+    // Renames the temporary, its data on the disk already, over the target and closes it;
+    // false with the reason (the temporary removed, the old file kept).
+    bool PutInPlace(std::string* error);
+
     std::string m_strPath, m_strTemp;
     File m_file;
+};
+
+// The same replace for many files at once (an archive extracted), at a cost that grows with
+// the files rather than with their number times the folder's size: the files handed over
+// wait, closed, for Finish, which flushes their data with one sync of each file system they
+// are on, renames them into place, flushes each folder once and sweeps each folder once for
+// the stale temporaries of the names put in it. A waiting temporary holds no lock (thousands
+// may wait): a replace of the same name in the same folder by another process meanwhile may
+// take it for stale, and its rename then fails and is reported. Whatever was not put in
+// place when the batch goes is removed, and the old files stay as they were.
+class AtomicFileBatch {
+public:
+    // report receives the reason for each file handed over that could not be put in place.
+    explicit AtomicFileBatch(std::function<void(const std::string& error)> report) : m_report(std::move(report)) {}
+    AtomicFileBatch(const AtomicFileBatch&) = delete;
+    AtomicFileBatch& operator=(const AtomicFileBatch&) = delete;
+
+    // Takes a writer whose temporary holds the whole new file; false (after the report) when
+    // the file cannot wait (it cannot be closed).
+    bool Add(std::unique_ptr<AtomicFileWriter> writer);
+    // Puts every file taken in place; true when every one went in place.
+    bool Finish();
+
+private:
+    std::function<void(const std::string&)> m_report;
+    std::vector<std::unique_ptr<AtomicFileWriter>> m_pending;
+    std::map<uint64_t, File> m_fileSystems;  // device -> a descriptor on it, for its sync
 };
 
 // Replaces (or creates) path with size bytes of data. On any failure returns false,

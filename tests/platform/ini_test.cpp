@@ -334,3 +334,81 @@ TEST(AtomicFile, NextReplaceRemovesStaleTemporaries) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> SortedEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A writer whose temporary holds text, ready for a batch.
+std::unique_ptr<platform::AtomicFileWriter> Written(const std::string& path, const std::string& text) {
+    auto writer = std::make_unique<platform::AtomicFileWriter>();
+    EXPECT_TRUE(writer->Open(path));
+    EXPECT_TRUE(writer->Output().Write(text.data(), text.size()));
+    return writer;
+}
+
+// A name as long as the system allows leaves no room for the temporary's suffix: the
+// temporary takes a cut name, and its stale ones are still found.
+TEST(AtomicFile, ReplacesFilesWithTheLongestNames) {
+    TempFolder folder("atomic_long");
+    const std::string dir = folder.Path();
+    const std::string name(255, 'n');
+    const std::string stale = std::string(245, 'n') + ".tmpAb3xYz";
+    WriteText(dir + "/" + stale, "half");
+    ASSERT_TRUE(platform::ReplaceFileAtomically(dir + "/" + name, "first", 5));
+    ASSERT_TRUE(platform::ReplaceFileAtomically(dir + "/" + name, "second", 6));
+    EXPECT_EQ(ReadText(dir + "/" + name), "second");
+    EXPECT_EQ(SortedEntries(dir), std::vector<std::string>{name});
+}
+
+// A batch puts its files in place only when it finishes, removes what it never put in place,
+// reports a file it cannot put in place without losing the others, and sweeps the stale
+// temporaries of the names it put in place (and only those).
+TEST(AtomicFileBatch, PutsFilesInPlaceTogether) {
+    TempFolder folder("atomic_batch");
+    const std::string dir = folder.Path();
+    ASSERT_TRUE(platform::CreateDirectories(dir + "/sub"));
+    WriteText(dir + "/a.bin", "old a");
+    WriteText(dir + "/a.bin.tmpStale1", "half");
+    WriteText(dir + "/sub/c.bin.tmpStale2", "half");
+    WriteText(dir + "/notes.tmpKeepMe", "a file of the user's");
+    std::vector<std::string> reports;
+    {
+        platform::AtomicFileBatch batch([&](const std::string& error) { reports.push_back(error); });
+        EXPECT_TRUE(batch.Add(Written(dir + "/a.bin", "new a")));
+        EXPECT_TRUE(batch.Add(Written(dir + "/b.bin", "new b")));
+        EXPECT_TRUE(batch.Add(Written(dir + "/sub/c.bin", "new c")));
+        EXPECT_TRUE(batch.Add(Written(dir + "/d.bin", "new d")));
+        EXPECT_EQ(ReadText(dir + "/a.bin"), "old a");
+        EXPECT_FALSE(std::ifstream(dir + "/b.bin").good());
+        ASSERT_TRUE(platform::CreateDirectories(dir + "/d.bin"));  // in d.bin's place before it is put there
+        EXPECT_FALSE(batch.Finish());
+    }
+    EXPECT_EQ(ReadText(dir + "/a.bin"), "new a");
+    EXPECT_EQ(ReadText(dir + "/b.bin"), "new b");
+    EXPECT_EQ(ReadText(dir + "/sub/c.bin"), "new c");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("cannot replace '" + dir + "/d.bin'"), std::string::npos) << reports[0];
+    EXPECT_EQ(SortedEntries(dir), (std::vector<std::string>{"a.bin", "b.bin", "d.bin", "notes.tmpKeepMe", "sub"}));
+    EXPECT_EQ(SortedEntries(dir + "/sub"), std::vector<std::string>{"c.bin"});
+
+    // A batch that goes without finishing leaves the old files and no temporaries.
+    {
+        platform::AtomicFileBatch batch([&](const std::string& error) { reports.push_back(error); });
+        batch.Add(Written(dir + "/a.bin", "newer a"));
+        batch.Add(Written(dir + "/e.bin", "new e"));
+    }
+    EXPECT_EQ(ReadText(dir + "/a.bin"), "new a");
+    EXPECT_EQ(SortedEntries(dir), (std::vector<std::string>{"a.bin", "b.bin", "d.bin", "notes.tmpKeepMe", "sub"}));
+}
+
+}  // namespace
