@@ -187,36 +187,40 @@ bool AtomicFileBatch::Add(std::unique_ptr<AtomicFileWriter> writer) {
     if (!writer || writer->m_strTemp.empty()) return false;
     const int fd = writer->m_file.Descriptor();
     struct stat st;
-    std::string error;
     if (::fstat(fd, &st) != 0) {
+        std::string error;
         Fail(&error, "cannot write '" + writer->m_strTemp + "'", errno);
         writer->Abandon();
         m_report(error);
         return false;
     }
-    File& system = m_fileSystems[static_cast<uint64_t>(st.st_dev)];
+    const uint64_t device = static_cast<uint64_t>(st.st_dev);
+    File& system = m_fileSystems[device];
     if (!system.IsOpen()) system.Adopt(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
     writer->m_file.Close();
-    m_pending.push_back(std::move(writer));
+    m_pending.push_back({std::move(writer), device});
     return true;
 }
 
 bool AtomicFileBatch::Finish() {
     // The data first, one sync per file system, so that no rename can put a file in place
     // whose bytes a power loss would take.
-    int syncError = 0;
-    for (auto& system : m_fileSystems)
-        if (!system.second.IsOpen() || ::syncfs(system.second.Descriptor()) != 0) syncError = errno ? errno : EIO;
+    std::map<uint64_t, int> syncErrors;
+    for (auto& system : m_fileSystems) {
+        int fd = system.second.Descriptor();
+        syncErrors[system.first] = fd < 0 ? EBADF : ::syncfs(fd) == 0 ? 0 : errno;
+    }
     m_fileSystems.clear();
     std::map<std::string, std::set<std::string>> placed;  // folder -> stems of the names put in it
     bool ok = true;
-    for (std::unique_ptr<AtomicFileWriter>& writer : m_pending) {
+    for (Pending& pending : m_pending) {
+        AtomicFileWriter& writer = *pending.writer;
+        const std::string path = writer.m_strPath;
         std::string error;
-        const std::string path = writer->m_strPath;
-        if (syncError) {
-            Fail(&error, "cannot write '" + writer->m_strTemp + "'", syncError);
-            writer->Abandon();
-        } else if (writer->PutInPlace(&error)) {
+        if (int code = syncErrors[pending.device]) {
+            Fail(&error, "cannot write '" + writer.m_strTemp + "'", code);
+            writer.Abandon();
+        } else if (writer.PutInPlace(&error)) {
             placed[FolderOf(path)].insert(TempStem(NameOf(path)));
         }
         if (!error.empty()) {

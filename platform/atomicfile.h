@@ -67,8 +67,12 @@ public:
     bool Finish();
 
 private:
+    struct Pending {
+        std::unique_ptr<AtomicFileWriter> writer;
+        uint64_t device;  // the file system the temporary is on
+    };
     std::function<void(const std::string&)> m_report;
-    std::vector<std::unique_ptr<AtomicFileWriter>> m_pending;
+    std::vector<Pending> m_pending;
     std::map<uint64_t, File> m_fileSystems;  // device -> a descriptor on it, for its sync
 };
 

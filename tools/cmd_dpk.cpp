@@ -122,19 +122,17 @@ int Create(const std::vector<std::string>& args) {
     return tool::WriteOutput(out, bytes.data(), bytes.size()) ? 0 : 1;
 }
 
-// The members of a DPK archive with their whole paths (however long: a listing field cuts
-// them); a folder archive lists none.
-std::vector<DpkMember> Members(IArchive* archive) {
-    CDpkArchive* dpk = dynamic_cast<CDpkArchive*>(archive);
-    return dpk ? dpk->ListMembers() : std::vector<DpkMember>();
-}
+// The archive as a DPK archive, whose members are listed with their whole paths (however
+// long: the engine's listing field cuts them); null for a folder archive, which lists none.
+CDpkArchive* AsDpk(IArchive* archive) { return dynamic_cast<CDpkArchive*>(archive); }
 
 int List(const std::vector<std::string>& args) {
     if (args.size() != 2) return tool::Fail("usage: velm-tool dpk list ARCHIVE");
     std::string error;
     ComPtr<IArchive> archive = OpenArchiveArg(args[1], &error);
     if (!archive) return tool::Fail(error);
-    for (const DpkMember& member : Members(archive.Get()))
+    CDpkArchive* dpk = AsDpk(archive.Get());
+    for (const DpkMember& member : dpk ? dpk->ListMembers() : std::vector<DpkMember>())
         std::printf("%s\t%llu\t%llu\n", Narrow(member.path).c_str(), static_cast<unsigned long long>(member.size),
                     static_cast<unsigned long long>(member.offset));
     return 0;
@@ -258,8 +256,8 @@ int Extract(const std::vector<std::string>& args) {
     std::string error;
     ComPtr<IArchive> archive = OpenArchiveArg(args[1], &error);
     if (!archive) return tool::Fail(error);
-    CDpkArchive* dpk = dynamic_cast<CDpkArchive*>(archive.Get());
-    if (!dpk) return 0;  // a folder archive lists no members
+    CDpkArchive* dpk = AsDpk(archive.Get());
+    if (!dpk) return 0;
     MemberFolders folders(args[2]);
     int status = 0;
     // Members are opened by their entries and written under their whole paths, so no member
