@@ -300,7 +300,9 @@ TEST_F(HostileInput, ExtractCostGrowsWithWhatItWrites) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(RunIn(m_work, Tool("dpk create cost.dpk " + c.source)).status, 0);
-        Outcome o = RunIn(m_work, "strace -f -o trace.txt -e trace=fsync,fdatasync,syncfs,getdents64 " +
+        // A leak check cannot stop a traced process; the other rows run extract with it.
+        Outcome o = RunIn(m_work, "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -o trace.txt "
+                                  "-e trace=fsync,fdatasync,syncfs,getdents64 " +
                                       Tool("dpk extract cost.dpk ext"));
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_LT(o.peakBytes, c.maxPeakBytes);
