@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
 namespace platform {
 namespace {
@@ -192,17 +191,20 @@ bool AtomicFileBatch::Add(std::unique_ptr<AtomicFileWriter> writer) {
         Fail(&error, "cannot write '" + writer->m_strTemp + "'", errno);
         writer->Abandon();
         m_report(error);
+        m_bFailed = true;
         return false;
     }
     const uint64_t device = static_cast<uint64_t>(st.st_dev);
     File& system = m_fileSystems[device];
     if (!system.IsOpen()) system.Adopt(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
     writer->m_file.Close();
-    m_pending.push_back({std::move(writer), device});
-    return true;
+    m_waiting.push_back({std::move(writer), device});
+    m_nWaitingBytes += static_cast<uint64_t>(st.st_size);
+    if (m_waiting.size() < kMaxWaitingFiles && m_nWaitingBytes < kMaxWaitingBytes) return true;
+    return Flush();
 }
 
-bool AtomicFileBatch::Finish() {
+bool AtomicFileBatch::Flush() {
     // The data first, one sync per file system, so that no rename can put a file in place
     // whose bytes a power loss would take.
     std::map<uint64_t, int> syncErrors;
@@ -211,28 +213,37 @@ bool AtomicFileBatch::Finish() {
         syncErrors[system.first] = fd < 0 ? EBADF : ::syncfs(fd) == 0 ? 0 : errno;
     }
     m_fileSystems.clear();
-    std::map<std::string, std::set<std::string>> placed;  // folder -> stems of the names put in it
     bool ok = true;
-    for (Pending& pending : m_pending) {
-        AtomicFileWriter& writer = *pending.writer;
+    for (Waiting& waiting : m_waiting) {
+        AtomicFileWriter& writer = *waiting.writer;
         const std::string path = writer.m_strPath;
         std::string error;
-        if (int code = syncErrors[pending.device]) {
+        if (int code = syncErrors[waiting.device]) {
             Fail(&error, "cannot write '" + writer.m_strTemp + "'", code);
             writer.Abandon();
         } else if (writer.PutInPlace(&error)) {
-            placed[FolderOf(path)].insert(TempStem(NameOf(path)));
+            m_placed[FolderOf(path)].insert(TempStem(NameOf(path)));
         }
         if (!error.empty()) {
             ok = false;
             m_report(error);
         }
     }
-    m_pending.clear();
-    for (const auto& folder : placed) {
+    m_waiting.clear();
+    m_nWaitingBytes = 0;
+    m_bFailed = m_bFailed || !ok;
+    return ok;
+}
+
+bool AtomicFileBatch::Finish() {
+    Flush();
+    for (const auto& folder : m_placed) {
         SyncFolder(folder.first);
         RemoveStaleTemporaries(folder.first, folder.second);
     }
+    m_placed.clear();
+    bool ok = !m_bFailed;
+    m_bFailed = false;
     return ok;
 }
 

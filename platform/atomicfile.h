@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,13 @@ private:
 
 // The same replace for many files at once (an archive extracted), at a cost that grows with
 // the files rather than with their number times the folder's size: the files handed over
-// wait, closed, for Finish, which flushes their data with one sync of each file system they
-// are on, renames them into place, flushes each folder once and sweeps each folder once for
-// the stale temporaries of the names put in it. A waiting temporary holds no lock (thousands
-// may wait): a replace of the same name in the same folder by another process meanwhile may
-// take it for stale, and its rename then fails and is reported. Whatever was not put in
-// place when the batch goes is removed, and the old files stay as they were.
+// wait, closed, until a few thousand of them (or a few hundred megabytes) are waiting or the
+// batch finishes; then their data is flushed with one sync of each file system they are on
+// and they are renamed into place. Finish also flushes each folder once and sweeps each
+// folder once for the stale temporaries of the names put in it. A waiting temporary holds no
+// lock (thousands may wait): a replace of the same name in the same folder by another
+// process meanwhile may take it for stale, and its rename then fails and is reported.
+// Whatever was not put in place when the batch goes is removed, and the old files stay.
 class AtomicFileBatch {
 public:
     // report receives the reason for each file handed over that could not be put in place.
@@ -60,20 +62,29 @@ public:
     AtomicFileBatch(const AtomicFileBatch&) = delete;
     AtomicFileBatch& operator=(const AtomicFileBatch&) = delete;
 
-    // Takes a writer whose temporary holds the whole new file; false (after the report) when
-    // the file cannot wait (it cannot be closed).
+    // Takes a writer whose temporary holds the whole new file; false when it, or a file put
+    // in place by the flush this call made, failed (each reported).
     bool Add(std::unique_ptr<AtomicFileWriter> writer);
-    // Puts every file taken in place; true when every one went in place.
+    // Puts every file still waiting in place and flushes and sweeps the folders; true when
+    // every file taken went in place.
     bool Finish();
 
 private:
-    struct Pending {
+    static constexpr size_t kMaxWaitingFiles = 4096;
+    static constexpr uint64_t kMaxWaitingBytes = uint64_t(256) << 20;
+    // Syncs the file systems of the waiting files and renames them; false when one failed.
+    bool Flush();
+
+    struct Waiting {
         std::unique_ptr<AtomicFileWriter> writer;
         uint64_t device;  // the file system the temporary is on
     };
     std::function<void(const std::string&)> m_report;
-    std::vector<Pending> m_pending;
+    std::vector<Waiting> m_waiting;
+    uint64_t m_nWaitingBytes = 0;
     std::map<uint64_t, File> m_fileSystems;  // device -> a descriptor on it, for its sync
+    std::map<std::string, std::set<std::string>> m_placed;  // folder -> stems of the names put in it
+    bool m_bFailed = false;
 };
 
 // Replaces (or creates) path with size bytes of data. On any failure returns false,

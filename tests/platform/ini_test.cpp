@@ -411,4 +411,19 @@ TEST(AtomicFileBatch, PutsFilesInPlaceTogether) {
     EXPECT_EQ(SortedEntries(dir), (std::vector<std::string>{"a.bin", "b.bin", "d.bin", "notes.tmpKeepMe", "sub"}));
 }
 
+// However many files a batch is given, only a few thousand wait at a time: a run that is
+// stopped leaves the files put in place on the way and no temporaries.
+TEST(AtomicFileBatch, PutsFilesInPlaceOnTheWayWhenManyWait) {
+    TempFolder folder("atomic_batch_many");
+    const std::string dir = folder.Path();
+    {
+        platform::AtomicFileBatch batch([](const std::string& error) { ADD_FAILURE() << error; });
+        for (int i = 0; i < 5000; ++i) batch.Add(Written(dir + "/f" + std::to_string(i), "x"));
+    }
+    std::vector<std::string> left = SortedEntries(dir);
+    EXPECT_GE(left.size(), 1000u);
+    EXPECT_LT(left.size(), 5000u);
+    for (const std::string& name : left) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
 }  // namespace
