@@ -40,6 +40,17 @@ int CountEntries(const std::string& dir) {
     return n;
 }
 
+std::vector<std::string> SortedEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 const char kEdited[] =
     "; the player's own notes\n"
     "[Other]\n"
@@ -322,30 +333,8 @@ TEST(AtomicFile, NextReplaceRemovesStaleTemporaries) {
     ASSERT_TRUE(platform::ReplaceFileAtomically(path, "new", 3));
     close(held);
     EXPECT_EQ(ReadText(path), "new");
-    std::vector<std::string> left;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') left.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"other.ini.tmpAb3xYz", "velm.ini", "velm.ini.tmp12345",
-                                              "velm.ini.tmpFifo00", "velm.ini.tmpHeld00"}));
-}
-
-}  // namespace
-
-namespace {
-
-std::vector<std::string> SortedEntries(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    EXPECT_EQ(SortedEntries(dir), (std::vector<std::string>{"other.ini.tmpAb3xYz", "velm.ini", "velm.ini.tmp12345",
+                                                         "velm.ini.tmpFifo00", "velm.ini.tmpHeld00"}));
 }
 
 // A writer whose temporary holds text, ready for a batch.
