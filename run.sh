@@ -17,7 +17,7 @@ PACKAGES=(
   fonts-ipafont-mincho fonts-ipafont-gothic
   libpixman-1-dev
   xvfb xauth xdotool
-  python3 imagemagick espeak-ng sox vorbis-tools
+  python3 imagemagick espeak-ng sox vorbis-tools strace
 )
 
 JOBS=$(nproc 2>/dev/null || echo 4)

@@ -3,10 +3,15 @@
 //   reading the same members as loose files;
 // - the LZSS decoder against zlib's inflate on the same data (MB/s; the packed ratios are
 //   counters);
-// - 10,000 lookups in a 10,000-entry archive against a hash map of the same names.
+// - 10,000 lookups in a 10,000-entry archive against a hash map of the same names;
+// - `velm-tool dpk extract` of 16,000 small members against `velm-tool dpk create` of the
+//   same tree, both run as a user runs them (the goal: extract within 3 times create).
 // The ratios of the pairs are printed at the end.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cctype>
 #include <cstdio>
@@ -200,12 +205,64 @@ void HashMapLookup(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(m.queries.size()));
 }
 
+// 16,000 small members on disk: 15,000 voices in one folder (where a sweep of the folder per
+// member would cost the most) and 1,000 effects in 20 folders; the archive create makes of it.
+struct ToolTree : ScratchArchive {
+    std::string tree = folder + "/tree", packed = folder + "/tree.dpk";
+
+    ToolTree() {
+        platform::CreateDirectories(tree + "/voice");
+        for (int i = 0; i < 16000; ++i) {
+            std::string dir = i < 15000 ? "/voice" : "/se" + std::to_string(i % 20);
+            platform::CreateDirectories(tree + dir);
+            WriteBytes(tree + dir + "/m" + std::to_string(i) + ".txt", Mixed(200 + (i * 37) % 1800, i, true));
+        }
+    }
+};
+
+ToolTree& Tree() {
+    static ToolTree tree;
+    return tree;
+}
+
+// Runs velm-tool with the arguments; false when it does not end with status 0.
+bool RunTool(std::vector<std::string> args) {
+    args.insert(args.begin(), VELM_TOOL_PATH);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t child;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void ToolCreate(benchmark::State& state) {
+    ToolTree& t = Tree();
+    for (auto _ : state)
+        if (!RunTool({"dpk", "create", t.packed, t.tree})) state.SkipWithError("dpk create failed");
+}
+
+// Into a new folder each time, as a first extract is; the last one is removed untimed.
+void ToolExtract(benchmark::State& state) {
+    ToolTree& t = Tree();
+    if (!RunTool({"dpk", "create", t.packed, t.tree})) state.SkipWithError("dpk create failed");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::system(("rm -rf '" + t.folder + "/out'").c_str());
+        state.ResumeTiming();
+        if (!RunTool({"dpk", "extract", t.packed, t.folder + "/out"})) state.SkipWithError("dpk extract failed");
+    }
+}
+
 BENCHMARK(ArchiveReadAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(LooseFilesReadAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(LzssDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(ZlibInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(ArchiveLookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(HashMapLookup)->Unit(benchmark::kMillisecond);
+BENCHMARK(ToolCreate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ToolExtract)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -214,5 +271,6 @@ int main(int argc, char** argv) {
         t.PrintRatio("archive read / loose files (time)", "ArchiveReadAll", "LooseFilesReadAll");
         t.PrintRatio("LZSS decode / zlib inflate (time)", "LzssDecode", "ZlibInflate");
         t.PrintRatio("archive lookup / hash map (time)", "ArchiveLookup", "HashMapLookup");
+        t.PrintRatio("dpk extract / dpk create, 16000 members (time)", "ToolExtract/real_time", "ToolCreate/real_time");
     });
 }

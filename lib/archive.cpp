@@ -179,8 +179,8 @@ IArchiveFile* CDpkArchive::OpenFile(const char16_t* path) {
 
 IMappingFile* CDpkArchive::OpenMapping(const char16_t* path) { return MappingOver(OpenFile(path)); }
 
-std::vector<ArchiveFileInfo> CDpkArchive::GetFileList() {
-    std::vector<ArchiveFileInfo> list;
+std::vector<DpkMember> CDpkArchive::ListMembers() const {
+    std::vector<DpkMember> list;
     struct Level {
         uint32_t next, end;
         size_t prefixLength;
@@ -190,11 +190,11 @@ std::vector<ArchiveFileInfo> CDpkArchive::GetFileList() {
     while (!stack.empty()) {
         Level& level = stack.back();
         if (level.next == level.end) {
-            prefix.resize(level.prefixLength);
             stack.pop_back();
             continue;
         }
-        const DpkEntry& e = m_entries[level.next++];
+        const uint32_t index = level.next++;
+        const DpkEntry& e = m_entries[index];
         prefix.resize(level.prefixLength);
         if (e.directory) {
             prefix += EntryName(e);
@@ -202,12 +202,20 @@ std::vector<ArchiveFileInfo> CDpkArchive::GetFileList() {
             stack.push_back({e.first, e.first + e.count, prefix.size()});
             continue;
         }
+        list.push_back({prefix + EntryName(e), e.size, static_cast<uint64_t>(e.first) * kDpkSectorBytes,
+                        static_cast<int>(index)});
+    }
+    return list;
+}
+
+std::vector<ArchiveFileInfo> CDpkArchive::GetFileList() {
+    std::vector<ArchiveFileInfo> list;
+    for (const DpkMember& member : ListMembers()) {
         ArchiveFileInfo info{};
-        std::u16string path = prefix + EntryName(e);
-        size_t units = path.size() < kArchivePathUnits - 1 ? path.size() : kArchivePathUnits - 1;
-        std::memcpy(info.path, path.data(), units * sizeof(char16_t));
-        info.size = e.size;
-        info.offset = static_cast<uint64_t>(e.first) * kDpkSectorBytes;
+        size_t units = std::min(member.path.size(), kArchivePathUnits - 1);
+        std::memcpy(info.path, member.path.data(), units * sizeof(char16_t));
+        info.size = member.size;
+        info.offset = member.offset;
         list.push_back(info);
     }
     return list;
@@ -225,10 +233,13 @@ bool CDpkArchive::IsCompressed(const char16_t* path) {
 
 ICompressedFile* CDpkArchive::OpenCompressed(const char16_t* path) {
     int index = FindEntry(path);
-    if (index < 0) return nullptr;
+    return index < 0 ? nullptr : OpenUnpacker(index, path);
+}
+
+CCompressedFileBase* CDpkArchive::OpenUnpacker(int index, const char16_t* path) {
     IArchiveFile* file = OpenEntry(index, path);
     uint32_t unpacked = m_entries[index].count;
-    ICompressedFile* result;
+    CCompressedFileBase* result;
     if (unpacked == 0)
         result = new CFlatFile(file, file->GetSize());
     else if (m_packing == DpkPacking::Lzss)

@@ -60,17 +60,34 @@ struct DpkEntry {
 
 enum class DpkPacking { Zlib, Lzss };
 
+// One member of CDpkArchive::ListMembers: its whole path, however long.
+struct DpkMember {
+    std::u16string path;  // folder names joined with "/"
+    uint64_t size;        // stored size
+    uint64_t offset;      // first sector x 2048, not counting the base offset
+    int index;            // its entry
+};
+
 // What the two DPK versions share: the checked directory, lookup, listing and unpacking.
 // Opening members and inner archives is left to the version classes.
 class CDpkArchive : public CComImpl<IArchive> {
 public:
     bool Exists(const char16_t* path) override { return FindEntry(path) >= 0; }
     IMappingFile* OpenMapping(const char16_t* path) override;
+    // The members of ListMembers, each path cut to the field's 259 units.
     std::vector<ArchiveFileInfo> GetFileList() override;
     IArchive* Duplicate() override;
     bool IsCompressed(const char16_t* path) override;
     ICompressedFile* OpenCompressed(const char16_t* path) override;
     IArchiveFile* OpenFile(const char16_t* path) override;
+
+    // Every member with its whole path, depth first in stored order.
+    std::vector<DpkMember> ListMembers() const;
+    // The unpacker of a member ListMembers gave, never null: opened by its entry, as a path
+    // need not find the member it was listed for.
+    CCompressedFileBase* OpenCompressedMember(const DpkMember& member) {
+        return OpenUnpacker(member.index, member.path.c_str());
+    }
 
     // Index of the file entry the path names, or -1. Folder components must be directories.
     int FindEntry(const char16_t* path) const;
@@ -88,8 +105,10 @@ protected:
     // header at base; false when any of it fails.
     bool OpenHost(const char16_t* path, uint64_t base, platform::File* file, uint64_t* limit, uint8_t* header,
                   size_t headerBytes);
-    // Opens entry index of the host file.
+    // Opens entry index of the host file; path is what the member file is known by.
     IArchiveFile* OpenEntry(int index, const char16_t* path);
+    // The unpacker of file entry index over OpenEntry.
+    CCompressedFileBase* OpenUnpacker(int index, const char16_t* path);
     // The limit for an inner archive read from entry index.
     uint64_t MemberEnd(int index) const;
     uint64_t MemberStart(int index) const;

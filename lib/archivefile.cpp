@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -106,20 +107,68 @@ bool CCompressedFileBase::ReadStored(std::unique_ptr<uint8_t[]>* scratch) {
     return *scratch && m_pFile->Read(scratch->get(), packed) == packed;
 }
 
-uint64_t CFlatFile::ReadAll(void* buffer) {
-    uint64_t packed = GetPackedSize();
-    if (packed > m_nUnpackedSize || !SeekToStart(m_pFile)) return 0;
-    return m_pFile->Read(buffer, packed) == packed ? packed : 0;
-}
+// Where unpacked bytes go: straight into the caller's buffer of the whole member, or
+// through a window of its own that is handed to a sink each time it fills.
+class UnpackOutput {
+public:
+    UnpackOutput(uint8_t* buffer, uint64_t size) : m_pWindow(buffer), m_nSize(size) {}
+    UnpackOutput(uint64_t unpackedSize, const UnpackSink* sink)
+        : m_nSize(std::min<uint64_t>(std::max<uint64_t>(unpackedSize, 1), CCompressedFileBase::kUnpackWindowBytes)),
+          m_owned(new (std::nothrow) uint8_t[static_cast<size_t>(m_nSize)]), m_pSink(sink) {
+        m_pWindow = m_owned.get();
+    }
+    bool Ready() const { return m_pWindow != nullptr; }
+    uint8_t* Free() const { return m_pWindow + m_nUsed; }
+    // Room at Free(): never 0 for a sink before the member's end.
+    uint64_t Room() const { return m_nSize - m_nUsed; }
+    // Counts n bytes written at Free(); a full window goes to the sink. False when it refused.
+    bool Advance(uint64_t n) {
+        m_nUsed += n;
+        return m_nUsed < m_nSize || Flush();
+    }
+    // Hands what the window holds to the sink; false when it refused.
+    bool Flush() {
+        if (!m_pSink || m_nUsed == 0) return true;
+        bool taken = (*m_pSink)(m_pWindow, static_cast<size_t>(m_nUsed));
+        m_nUsed = 0;
+        return taken;
+    }
 
-uint64_t CZipFile::ReadAll(void* buffer) {
-    // Small members are read whole and inflated at once; large ones through a window.
-    uint64_t packed = GetPackedSize();
-    if (packed < kWindowBytes) return Inflate(static_cast<uint8_t*>(buffer), packed ? packed : 1, ~0ull);
-    return Inflate(static_cast<uint8_t*>(buffer), kWindowBytes, kOutputStep);
-}
+private:
+    uint8_t* m_pWindow = nullptr;
+    uint64_t m_nSize;
+    uint64_t m_nUsed = 0;
+    std::unique_ptr<uint8_t[]> m_owned;
+    const UnpackSink* m_pSink = nullptr;
+};
 
 namespace {
+
+// A member's stored bytes from its start, in pieces of at most pieceBytes.
+class StoredPieces {
+public:
+    StoredPieces(IArchiveFile* file, uint64_t pieceBytes)
+        : m_pFile(file), m_nLeft(file->GetSize()), m_nPiece(std::max<uint64_t>(std::min(pieceBytes, m_nLeft), 1)) {
+        if (m_nPiece <= SIZE_MAX && SeekToStart(file)) m_piece.reset(new (std::nothrow) uint8_t[m_nPiece]);
+    }
+    bool Ready() const { return m_piece != nullptr; }
+    bool AtEnd() const { return m_nLeft == 0; }
+    // The next piece; false on a short or failed read, and at the end.
+    bool Next(const uint8_t** data, size_t* size) {
+        uint64_t n = std::min(m_nLeft, m_nPiece);
+        if (n == 0 || m_pFile->Read(m_piece.get(), n) != n) return false;
+        m_nLeft -= n;
+        *data = m_piece.get();
+        *size = static_cast<size_t>(n);
+        return true;
+    }
+
+private:
+    IArchiveFile* m_pFile;
+    uint64_t m_nLeft;
+    uint64_t m_nPiece;
+    std::unique_ptr<uint8_t[]> m_piece;
+};
 
 // inflateEnd on every way out.
 struct Inflater {
@@ -135,38 +184,68 @@ constexpr uint64_t kMaxZlibChunk = 1u << 30;
 
 }  // namespace
 
-uint64_t CZipFile::Inflate(uint8_t* out, uint64_t pieceBytes, uint64_t outputStep) {
-    if (!SeekToStart(m_pFile) || pieceBytes > SIZE_MAX) return 0;
-    std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[static_cast<size_t>(pieceBytes)]);
+uint64_t CFlatFile::ReadAll(void* buffer) {
+    uint64_t packed = GetPackedSize();
+    if (packed > m_nUnpackedSize || !SeekToStart(m_pFile)) return 0;
+    return m_pFile->Read(buffer, packed) == packed ? packed : 0;
+}
+
+bool CFlatFile::Unpack(const UnpackSink& sink) {
+    if (GetPackedSize() != m_nUnpackedSize) return false;
+    StoredPieces input(m_pFile, kUnpackWindowBytes);
+    const uint8_t* data;
+    size_t size;
+    while (input.Ready() && input.Next(&data, &size))
+        if (!sink(data, size)) return false;
+    return input.Ready() && input.AtEnd();
+}
+
+uint64_t CZipFile::ReadAll(void* buffer) {
+    // Small members are read whole and inflated at once; large ones through a window.
+    UnpackOutput out(static_cast<uint8_t*>(buffer), m_nUnpackedSize);
+    uint64_t packed = GetPackedSize();
+    bool ok = packed < kWindowBytes ? Inflate(&out, packed, ~0ull) : Inflate(&out, kWindowBytes, kOutputStep);
+    return ok ? m_nUnpackedSize : 0;
+}
+
+bool CZipFile::Unpack(const UnpackSink& sink) {
+    UnpackOutput out(m_nUnpackedSize, &sink);
+    return out.Ready() && Inflate(&out, kWindowBytes, ~0ull) && out.Flush();
+}
+
+bool CZipFile::Inflate(UnpackOutput* out, uint64_t pieceBytes, uint64_t outputStep) {
+    StoredPieces input(m_pFile, pieceBytes);
     Inflater inflater;
-    if (!piece || !inflater.ready) return 0;
+    if (!input.Ready() || !inflater.ready) return false;
     z_stream& z = inflater.z;
     if (outputStep > kMaxZlibChunk) outputStep = kMaxZlibChunk;
-    uint64_t left = GetPackedSize();
     uint64_t produced = 0;
     uint8_t sink;
     // Success is a stream that ends (checksum and all) exactly at the unpacked size: a short,
     // damaged or overlong stream is a failure, never a buffer of garbage.
     for (;;) {
-        if (z.avail_in == 0 && left > 0) {
-            uint64_t n = left < pieceBytes ? left : pieceBytes;
-            if (m_pFile->Read(piece.get(), n) != n) return 0;
-            left -= n;
-            z.next_in = piece.get();
-            z.avail_in = static_cast<uInt>(n);
+        if (z.avail_in == 0 && !input.AtEnd()) {
+            const uint8_t* data;
+            size_t size;
+            if (!input.Next(&data, &size)) return false;
+            z.next_in = const_cast<uint8_t*>(data);
+            z.avail_in = static_cast<uInt>(size);
         }
         bool full = produced == m_nUnpackedSize;
-        uint64_t room = m_nUnpackedSize - produced;
-        z.next_out = full ? &sink : out + produced;
-        z.avail_out = full ? 1 : static_cast<uInt>(room < outputStep ? room : outputStep);
+        uint64_t room = std::min({m_nUnpackedSize - produced, out->Room(), outputStep});
+        z.next_out = full ? &sink : out->Free();
+        z.avail_out = full ? 1 : static_cast<uInt>(room);
         uInt before = z.avail_out;
         int result = inflate(&z, Z_NO_FLUSH);
-        if (full && z.avail_out != before) return 0;
-        if (!full) produced += before - z.avail_out;
+        if (full && z.avail_out != before) return false;
+        if (!full) {
+            produced += before - z.avail_out;
+            if (!out->Advance(before - z.avail_out)) return false;
+        }
         if (result == Z_STREAM_END) break;
-        if (result != Z_OK) return 0;
+        if (result != Z_OK) return false;
     }
-    return produced == m_nUnpackedSize ? m_nUnpackedSize : 0;
+    return produced == m_nUnpackedSize;
 }
 
 uint64_t CEggFile::ReadAll(void* buffer) {
@@ -175,6 +254,30 @@ uint64_t CEggFile::ReadAll(void* buffer) {
     uint64_t produced = DecodeLzss(static_cast<uint8_t*>(buffer), static_cast<size_t>(m_nUnpackedSize),
                                    scratch.get(), static_cast<size_t>(GetPackedSize()));
     return produced == m_nUnpackedSize ? m_nUnpackedSize : 0;
+}
+
+bool CEggFile::Unpack(const UnpackSink& sink) {
+    StoredPieces input(m_pFile, CZipFile::kWindowBytes);
+    UnpackOutput out(m_nUnpackedSize, &sink);
+    std::unique_ptr<LzssStreamDecoder> decoder(new (std::nothrow) LzssStreamDecoder);
+    if (!input.Ready() || !out.Ready() || !decoder) return false;
+    uint64_t produced = 0;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    // Each round uses up the piece or fills the window.
+    while (produced < m_nUnpackedSize) {
+        if (size == 0 && !input.AtEnd() && !input.Next(&data, &size)) return false;
+        size_t used = 0;
+        uint64_t room = std::min(out.Room(), m_nUnpackedSize - produced);
+        size_t n = decoder->Decode(data, size, &used, out.Free(), static_cast<size_t>(room));
+        data += used;
+        size -= used;
+        produced += n;
+        if (!out.Advance(n)) return false;
+        // With the input used up, only a reference still being copied can give more.
+        if (n == 0 && size == 0 && input.AtEnd()) break;
+    }
+    return produced == m_nUnpackedSize && out.Flush();
 }
 
 // --- CMappingFile ------------------------------------------------------------------------------

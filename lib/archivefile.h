@@ -4,7 +4,9 @@
 // lib/archive.h; the stream readers read music through IArchiveFile.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "platform/filemap.h"
 
 struct IArchive;
+class UnpackOutput;  // where CZipFile's inflater puts its bytes (archivefile.cpp)
 
 inline constexpr GUID IID_IArchiveFile = {0x5EA1F11E, 0x0D9C, 0x4E61, {0x9A, 0x31, 0x7C, 0x2B, 0x44, 0x10, 0xA6, 0x02}};
 inline constexpr GUID IID_ICompressedFile = {0x5EA1F11E, 0x0D9C, 0x4E61, {0x9A, 0x31, 0x7C, 0x2B, 0x44, 0x10, 0xA6, 0x03}};
@@ -99,12 +102,23 @@ private:
     uint64_t m_nSize;
 };
 
+// Receives a member's unpacked bytes in order, one piece at a time; false stops the unpacking.
+using UnpackSink = std::function<bool(const uint8_t* data, size_t size)>;
+
 // The shared layout of the three unpackers: the underlying file and the unpacked size.
 class CCompressedFileBase : public CComImpl<ICompressedFile> {
 public:
+    // The most Unpack holds of the unpacked bytes at once.
+    static constexpr uint64_t kUnpackWindowBytes = 262144;
+
     HRESULT QueryInterface(REFIID iid, void** out) override;
     uint64_t GetSize() override { return m_nUnpackedSize; }
     uint64_t GetPackedSize() override { return m_pFile->GetSize(); }
+    // Unpacks the member through a window of at most kUnpackWindowBytes, reading the stored
+    // bytes in pieces too, and hands each filled window to sink: memory stays bounded
+    // whatever the member's size. True when the stream gave exactly GetSize bytes and sink
+    // took every piece; after a false the pieces already handed on are to be dropped.
+    virtual bool Unpack(const UnpackSink& sink) = 0;
     ~CCompressedFileBase() override;
 
 protected:
@@ -122,6 +136,7 @@ class CFlatFile : public CCompressedFileBase {
 public:
     CFlatFile(IArchiveFile* file, uint64_t unpackedSize) : CCompressedFileBase(file, unpackedSize) {}
     uint64_t ReadAll(void* buffer) override;
+    bool Unpack(const UnpackSink& sink) override;
 };
 
 // A zlib stream (RFC 1950). Stored members of 128 KiB or more are inflated from a 128 KiB
@@ -132,10 +147,12 @@ public:
     static constexpr uint64_t kOutputStep = 32768;
     CZipFile(IArchiveFile* file, uint64_t unpackedSize) : CCompressedFileBase(file, unpackedSize) {}
     uint64_t ReadAll(void* buffer) override;
+    bool Unpack(const UnpackSink& sink) override;
 
 private:
-    // Reads the stored bytes in pieces of pieceBytes and inflates in output steps.
-    uint64_t Inflate(uint8_t* out, uint64_t pieceBytes, uint64_t outputStep);
+    // Reads the stored bytes in pieces of pieceBytes and inflates in output steps into out;
+    // true when the stream ends exactly at the unpacked size.
+    bool Inflate(UnpackOutput* out, uint64_t pieceBytes, uint64_t outputStep);
 };
 
 // An LZSS stream (lib/lzss.h).
@@ -143,6 +160,7 @@ class CEggFile : public CCompressedFileBase {
 public:
     CEggFile(IArchiveFile* file, uint64_t unpackedSize) : CCompressedFileBase(file, unpackedSize) {}
     uint64_t ReadAll(void* buffer) override;
+    bool Unpack(const UnpackSink& sink) override;
 };
 
 // A read-only mapping of a member: maps the whole host file and views of it aligned to the

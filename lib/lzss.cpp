@@ -108,6 +108,44 @@ size_t DecodeLzss(uint8_t* output, size_t outputSize, const uint8_t* input, size
     return out;
 }
 
+size_t LzssStreamDecoder::Decode(const uint8_t* input, size_t inputSize, size_t* used, uint8_t* output,
+                                 size_t outputSize) {
+    size_t in = 0, out = 0;
+    while (out < outputSize) {
+        if (m_copyLeft) {
+            for (; m_copyLeft && out < outputSize; --m_copyLeft, ++m_copyFrom) {
+                output[out++] = m_ring[m_r] = m_ring[m_copyFrom & kRingMask];
+                m_r = (m_r + 1) & kRingMask;
+            }
+            continue;
+        }
+        if (m_items == 0) {
+            if (in == inputSize) break;
+            m_flags = input[in++];
+            m_items = 8;
+        }
+        if (m_flags & 1) {
+            if (in == inputSize) break;
+            output[out++] = m_ring[m_r] = input[in++];
+            m_r = (m_r + 1) & kRingMask;
+        } else {
+            if (m_lowByte < 0) {
+                if (in == inputSize) break;
+                m_lowByte = input[in++];
+            }
+            if (in == inputSize) break;
+            const unsigned b0 = static_cast<unsigned>(m_lowByte), b1 = input[in++];
+            m_lowByte = -1;
+            m_copyFrom = b0 | ((b1 & 0xF0u) << 4);
+            m_copyLeft = (b1 & 0x0Fu) + kLzssMinMatch;
+        }
+        m_flags >>= 1;
+        --m_items;
+    }
+    *used = in;
+    return out;
+}
+
 namespace {
 
 constexpr size_t kHashBits = 15;

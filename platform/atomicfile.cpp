@@ -3,10 +3,13 @@
 // flushed, so that the new name survives a power loss too. A writer holds an advisory lock
 // on its temporary file while it writes; a temporary that nobody holds is left over from a
 // writer that was killed, and the next successful replace of the same file removes it.
+// A batch flushes its files' data with one syncfs before their renames: one fsync per file
+// costs a disk flush each, which for thousands of small files is most of the time spent.
 #include "platform/atomicfile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +17,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
 
 namespace platform {
 namespace {
@@ -45,27 +47,37 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-// True when entry is name + ".tmp" + the six characters mkstemp puts in place of the Xs.
-bool IsTemporaryOf(const std::string& entry, const std::string& name) {
-    const size_t stem = name.size() + 4;
-    if (entry.size() != stem + 6 || entry.compare(0, name.size(), name) != 0 ||
-        entry.compare(name.size(), 4, ".tmp") != 0)
-        return false;
-    for (size_t i = stem; i < entry.size(); ++i) {
-        char c = entry[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    }
-    return true;
+// The part of a temporary's name taken from the file's name: all of it, or as much as leaves
+// room for the suffix in a name the system allows (cut where a UTF-8 character begins).
+std::string TempStem(const std::string& name) {
+    const size_t room = NAME_MAX - (sizeof kTempSuffix - 1);
+    if (name.size() <= room) return name;
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut);
 }
 
-// Removes the temporaries of path that no writer holds: regular files only, never
-// through a link, and never one that a living writer has locked.
-void RemoveStaleTemporaries(const std::string& path) {
-    const std::string folder = FolderOf(path), name = NameOf(path);
+// The stem of entry when it is a temporary's name (stem + ".tmp" + the six characters mkstemp
+// puts in place of the Xs), else empty.
+std::string StemOfTemporary(const std::string& entry) {
+    const size_t suffix = sizeof kTempSuffix - 1;
+    if (entry.size() <= suffix || entry.compare(entry.size() - suffix, 4, ".tmp") != 0) return "";
+    for (size_t i = entry.size() - 6; i < entry.size(); ++i) {
+        char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return "";
+    }
+    return entry.substr(0, entry.size() - suffix);
+}
+
+// Removes from folder the temporaries of the given stems that no writer holds: regular files
+// only, never through a link, and never one that a living writer has locked. One pass over
+// the folder, however many stems.
+void RemoveStaleTemporaries(const std::string& folder, const std::set<std::string>& stems) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     while (dirent* entry = ::readdir(dir)) {
-        if (!IsTemporaryOf(entry->d_name, name)) continue;
+        std::string stem = StemOfTemporary(entry->d_name);
+        if (stem.empty() || !stems.count(stem)) continue;
         std::string stale = folder + "/" + entry->d_name;
         int fd = ::open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
@@ -105,7 +117,7 @@ bool AtomicFileWriter::Open(const std::string& given, std::string* error) {
     // A link to the player's file is kept: the file it points to is the one replaced.
     std::string path;
     if (!ResolveTarget(given, &path, error)) return false;
-    std::string temp = path + kTempSuffix;
+    std::string temp = FolderOf(path) + "/" + TempStem(NameOf(path)) + kTempSuffix;
     int fd = ::mkstemp(&temp[0]);
     if (fd < 0) return Fail(error, "cannot create a temporary file beside '" + path + "'", errno);
     ::flock(fd, LOCK_EX | LOCK_NB);  // marks the temporary as in use until it is closed
@@ -126,7 +138,16 @@ bool AtomicFileWriter::Commit(std::string* error) {
         Abandon();
         return Fail(error, "cannot write '" + temp + "'", code);
     }
-    // The rename happens while the lock is held, so that no other replace takes this
+    const std::string path = m_strPath;
+    if (!PutInPlace(error)) return false;
+    SyncFolder(FolderOf(path));
+    RemoveStaleTemporaries(FolderOf(path), {TempStem(NameOf(path))});
+    return true;
+}
+
+bool AtomicFileWriter::PutInPlace(std::string* error) {
+    if (m_strTemp.empty()) return Fail(error, "nothing to commit", EINVAL);
+    // A single writer renames while the lock is held, so that no other replace takes this
     // temporary for a stale one.
     if (::rename(m_strTemp.c_str(), m_strPath.c_str()) != 0) {
         int code = errno;
@@ -136,8 +157,6 @@ bool AtomicFileWriter::Commit(std::string* error) {
     }
     m_file.Close();  // the data is on the disk already
     m_strTemp.clear();
-    SyncFolder(FolderOf(m_strPath));
-    RemoveStaleTemporaries(m_strPath);
     return true;
 }
 
@@ -161,6 +180,71 @@ bool ReplaceFileAtomically(const std::string& given, const void* data, size_t si
 
 bool ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& data, std::string* error) {
     return ReplaceFileAtomically(path, data.data(), data.size(), error);
+}
+
+bool AtomicFileBatch::Add(std::unique_ptr<AtomicFileWriter> writer) {
+    if (!writer || writer->m_strTemp.empty()) return false;
+    const int fd = writer->m_file.Descriptor();
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        std::string error;
+        Fail(&error, "cannot write '" + writer->m_strTemp + "'", errno);
+        writer->Abandon();
+        m_report(error);
+        m_bFailed = true;
+        return false;
+    }
+    const uint64_t device = static_cast<uint64_t>(st.st_dev);
+    File& system = m_fileSystems[device];
+    if (!system.IsOpen()) system.Adopt(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    writer->m_file.Close();
+    m_waiting.push_back({std::move(writer), device});
+    m_nWaitingBytes += static_cast<uint64_t>(st.st_size);
+    if (m_waiting.size() < kMaxWaitingFiles && m_nWaitingBytes < kMaxWaitingBytes) return true;
+    return Flush();
+}
+
+bool AtomicFileBatch::Flush() {
+    // The data first, one sync per file system, so that no rename can put a file in place
+    // whose bytes a power loss would take.
+    std::map<uint64_t, int> syncErrors;
+    for (auto& system : m_fileSystems) {
+        int fd = system.second.Descriptor();
+        syncErrors[system.first] = fd < 0 ? EBADF : ::syncfs(fd) == 0 ? 0 : errno;
+    }
+    m_fileSystems.clear();
+    bool ok = true;
+    for (Waiting& waiting : m_waiting) {
+        AtomicFileWriter& writer = *waiting.writer;
+        const std::string path = writer.m_strPath;
+        std::string error;
+        if (int code = syncErrors[waiting.device]) {
+            Fail(&error, "cannot write '" + writer.m_strTemp + "'", code);
+            writer.Abandon();
+        } else if (writer.PutInPlace(&error)) {
+            m_placed[FolderOf(path)].insert(TempStem(NameOf(path)));
+        }
+        if (!error.empty()) {
+            ok = false;
+            m_report(error);
+        }
+    }
+    m_waiting.clear();
+    m_nWaitingBytes = 0;
+    m_bFailed = m_bFailed || !ok;
+    return ok;
+}
+
+bool AtomicFileBatch::Finish() {
+    Flush();
+    for (const auto& folder : m_placed) {
+        SyncFolder(folder.first);
+        RemoveStaleTemporaries(folder.first, folder.second);
+    }
+    m_placed.clear();
+    bool ok = !m_bFailed;
+    m_bFailed = false;
+    return ok;
 }
 
 }  // namespace platform

@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "lib/archive.h"
 #include "lib/archivewriter.h"
+#include "platform/atomicfile.h"
 #include "platform/file.h"
 #include "platform/text.h"
 #include "tools/archive_arg.h"
@@ -119,32 +122,38 @@ int Create(const std::vector<std::string>& args) {
     return tool::WriteOutput(out, bytes.data(), bytes.size()) ? 0 : 1;
 }
 
+// The archive as a DPK archive, whose members are listed with their whole paths (however
+// long: the engine's listing field cuts them); null for a folder archive, which lists none.
+CDpkArchive* AsDpk(IArchive* archive) { return dynamic_cast<CDpkArchive*>(archive); }
+
 int List(const std::vector<std::string>& args) {
     if (args.size() != 2) return tool::Fail("usage: velm-tool dpk list ARCHIVE");
     std::string error;
     ComPtr<IArchive> archive = OpenArchiveArg(args[1], &error);
     if (!archive) return tool::Fail(error);
-    for (const ArchiveFileInfo& info : archive->GetFileList())
-        std::printf("%s\t%llu\t%llu\n", Narrow(info.path).c_str(), static_cast<unsigned long long>(info.size),
-                    static_cast<unsigned long long>(info.offset));
+    CDpkArchive* dpk = AsDpk(archive.Get());
+    for (const DpkMember& member : dpk ? dpk->ListMembers() : std::vector<DpkMember>())
+        std::printf("%s\t%llu\t%llu\n", Narrow(member.path).c_str(), static_cast<unsigned long long>(member.size),
+                    static_cast<unsigned long long>(member.offset));
     return 0;
 }
 
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
 // The member's unpacked bytes, or a message.
-bool ReadWhole(IArchive* archive, const std::u16string& member, const std::string& spec, std::vector<uint8_t>* out,
-               std::string* error) {
+bool ReadWhole(IArchive* archive, const std::u16string& member, const std::string& spec,
+               std::unique_ptr<uint8_t, FreeDeleter>* out, uint64_t* size, std::string* error) {
     if (!archive->Exists(member.c_str())) {
         *error = "no member '" + Narrow(member) + "' in '" + spec + "'";
         return false;
     }
-    uint64_t size = 0;
-    void* data = ReadArchiveMember(archive, member.c_str(), nullptr, 0, &size);
-    if (!data) {
+    out->reset(static_cast<uint8_t*>(ReadArchiveMember(archive, member.c_str(), nullptr, 0, size)));
+    if (!*out) {
         *error = "member '" + Narrow(member) + "' of '" + spec + "' is damaged or cannot be read";
         return false;
     }
-    out->assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-    std::free(data);
     return true;
 }
 
@@ -153,10 +162,10 @@ int Cat(const std::vector<std::string>& args) {
     std::string error;
     ComPtr<IArchive> archive = OpenArchiveArg(args[1], &error);
     if (!archive) return tool::Fail(error);
-    std::vector<uint8_t> bytes;
-    if (!ReadWhole(archive.Get(), Wide(args[2]), args[1], &bytes, &error)) return tool::Fail(error);
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
-        return tool::Fail("cannot write to stdout");
+    std::unique_ptr<uint8_t, FreeDeleter> bytes;
+    uint64_t size = 0;
+    if (!ReadWhole(archive.Get(), Wide(args[2]), args[1], &bytes, &size, &error)) return tool::Fail(error);
+    if (size && std::fwrite(bytes.get(), 1, size, stdout) != size) return tool::Fail("cannot write to stdout");
     return std::fflush(stdout) == 0 ? 0 : tool::Fail("cannot write to stdout");
 }
 
@@ -174,30 +183,72 @@ bool SafeComponents(const std::string& path, std::vector<std::string>* parts) {
     return !parts->empty();
 }
 
-// Makes folder (below target, which must exist or be made) one component at a time; false
-// with a message when a component is a link or anything but a folder, so that nothing is
-// ever written through a link found in the target.
-bool MakeMemberFolder(const std::string& target, const std::vector<std::string>& parts, std::string* folder,
-                      std::string* error) {
-    *folder = target;
-    if (!platform::CreateDirectories(target)) {
-        *error = "cannot make the folder '" + target + "'";
+// The folders of one run's members, each made and checked once: nothing is ever written
+// through a link found in the target.
+class MemberFolders {
+public:
+    explicit MemberFolders(const std::string& target) : m_target(target) {}
+
+    // Makes the folder of the member with these path components (below the target, made
+    // too) one component at a time; false with a message naming the member when a component
+    // cannot be made or is a link or anything but a folder.
+    bool Make(const std::string& member, const std::vector<std::string>& parts, std::string* folder,
+              std::string* error) {
+        *folder = m_target;
+        if (!m_checked.count(m_target)) {
+            if (!platform::CreateDirectories(m_target)) {
+                *error = "cannot make the folder '" + m_target + "'";
+                return false;
+            }
+            m_checked.insert(m_target);
+        }
+        for (size_t i = 0; i + 1 < parts.size(); ++i) {
+            *folder += "/" + parts[i];
+            if (m_checked.count(*folder)) continue;
+            struct stat st;
+            if (::lstat(folder->c_str(), &st) != 0 && ::mkdir(folder->c_str(), 0755) != 0 && errno != EEXIST) {
+                *error = "cannot make the folder '" + *folder + "' for member '" + member + "': " + std::strerror(errno);
+                return false;
+            }
+            if (::lstat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+                *error = "'" + *folder + "' is " + (S_ISLNK(st.st_mode) ? "a link" : "not a folder") +
+                         "; nothing is written through it";
+                return false;
+            }
+            m_checked.insert(*folder);
+        }
+        return true;
+    }
+
+private:
+    std::string m_target;
+    std::set<std::string> m_checked;
+};
+
+// Unpacks the member into a temporary beside path as it comes, a window at a time, so that
+// no member is ever held whole; the writer for the batch, or null after the message.
+std::unique_ptr<platform::AtomicFileWriter> WriteMember(CDpkArchive* archive, const DpkMember& member,
+                                                        const std::string& path, const std::string& spec) {
+    auto writer = std::make_unique<platform::AtomicFileWriter>();
+    std::string error;
+    if (!writer->Open(path, &error)) {
+        tool::Fail(error);
+        return nullptr;
+    }
+    int writeError = 0;
+    ComPtr<CCompressedFileBase> unpacker(archive->OpenCompressedMember(member));
+    bool unpacked = unpacker->Unpack([&](const uint8_t* data, size_t size) {
+        errno = ENOSPC;  // a write that makes no progress reports no error of its own
+        if (writer->Output().Write(data, size)) return true;
+        writeError = errno;
         return false;
-    }
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        *folder += "/" + parts[i];
-        struct stat st;
-        if (::lstat(folder->c_str(), &st) != 0 && ::mkdir(folder->c_str(), 0755) != 0 && errno != EEXIST) {
-            *error = "cannot make the folder '" + *folder + "': " + std::strerror(errno);
-            return false;
-        }
-        if (::lstat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            *error = "'" + *folder + "' is " + (S_ISLNK(st.st_mode) ? "a link" : "not a folder") +
-                     "; nothing is written through it";
-            return false;
-        }
-    }
-    return true;
+    });
+    if (unpacked) return writer;
+    if (writeError)
+        tool::Fail("cannot write '" + path + "': " + std::strerror(writeError));
+    else
+        tool::Fail("member '" + Narrow(member.path) + "' of '" + spec + "' is damaged or cannot be read");
+    return nullptr;
 }
 
 int Extract(const std::vector<std::string>& args) {
@@ -205,22 +256,22 @@ int Extract(const std::vector<std::string>& args) {
     std::string error;
     ComPtr<IArchive> archive = OpenArchiveArg(args[1], &error);
     if (!archive) return tool::Fail(error);
-    const std::string& target = args[2];
+    CDpkArchive* dpk = AsDpk(archive.Get());
+    if (!dpk) return 0;
+    MemberFolders folders(args[2]);
     int status = 0;
-    for (const ArchiveFileInfo& info : archive->GetFileList()) {
-        std::string name = Narrow(info.path);
+    // Members are opened by their entries and written under their whole paths, so no member
+    // can stand in for another; the batch puts them all in place at the end, with one sync.
+    platform::AtomicFileBatch batch([&](const std::string& message) { status = tool::Fail(message); });
+    for (const DpkMember& member : dpk->ListMembers()) {
+        std::string name = Narrow(member.path);
         std::vector<std::string> parts;
         if (!SafeComponents(name, &parts)) {
             status = tool::Fail("refusing member '" + name + "': its path leaves the target folder");
             continue;
         }
-        std::vector<uint8_t> bytes;
-        if (!ReadWhole(archive.Get(), info.path, args[1], &bytes, &error)) {
-            status = tool::Fail(error);
-            continue;
-        }
         std::string folder;
-        if (!MakeMemberFolder(target, parts, &folder, &error)) {
+        if (!folders.Make(name, parts, &folder, &error)) {
             status = tool::Fail(error);
             continue;
         }
@@ -230,8 +281,14 @@ int Extract(const std::vector<std::string>& args) {
             status = tool::Fail("'" + path + "' is a link; nothing is written through it");
             continue;
         }
-        if (!tool::WriteOutput(path, bytes.data(), bytes.size())) status = 1;
+        std::unique_ptr<platform::AtomicFileWriter> writer = WriteMember(dpk, member, path, args[1]);
+        if (!writer) {
+            status = 1;
+            continue;
+        }
+        batch.Add(std::move(writer));
     }
+    batch.Finish();
     return status;
 }
 

@@ -59,11 +59,36 @@ const Config kConfigs[] = {
     {"v6 lzss scrambled", {6, DpkCompression::Lzss, true}},
 };
 
-// Every member is listed in the depth-first order of the tree and reads back whole.
+// A member's bytes unpacked through windows, opened by its entry.
+std::vector<uint8_t> UnpackMember(CDpkArchive* archive, const DpkMember& member, bool* ok) {
+    std::vector<uint8_t> bytes;
+    ComPtr<CCompressedFileBase> unpacker(archive->OpenCompressedMember(member));
+    *ok = unpacker->Unpack([&](const uint8_t* data, size_t size) {
+        bytes.insert(bytes.end(), data, data + size);
+        return true;
+    });
+    return bytes;
+}
+
+// Every member is listed in the depth-first order of the tree and reads back whole, by its
+// path and, unpacked in windows, by its entry.
 void ExpectRoundTrip(IArchive* archive, const std::vector<Member>& members, const DpkWriteOptions& options,
                      const char* label) {
     std::vector<ArchiveFileInfo> list = archive->GetFileList();
     ASSERT_EQ(list.size(), members.size()) << label;
+    CDpkArchive* dpk = dynamic_cast<CDpkArchive*>(archive);
+    ASSERT_TRUE(dpk);
+    std::vector<DpkMember> whole = dpk->ListMembers();
+    ASSERT_EQ(whole.size(), list.size()) << label;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(whole[i].path, list[i].path) << label;
+        EXPECT_EQ(whole[i].offset, list[i].offset) << label;
+        auto m = std::find_if(members.begin(), members.end(), [&](const Member& x) { return U16(x.path) == whole[i].path; });
+        ASSERT_NE(m, members.end()) << label;
+        bool ok = false;
+        EXPECT_TRUE(UnpackMember(dpk, whole[i], &ok) == m->data) << label << " " << m->path;
+        EXPECT_TRUE(ok) << label << " " << m->path;
+    }
     for (const Member& m : members) {
         std::u16string path = U16(m.path);
         bool ok = false;
@@ -136,6 +161,38 @@ TEST(DpkArchive, ListIsDepthFirstInEntryOrder) {
     EXPECT_EQ(list[3].offset, 2048u);
     EXPECT_EQ(list[0].offset, 4096u);
     EXPECT_EQ(list[1].offset, 6144u);
+}
+
+// The listing field holds 259 units; the whole list keeps longer paths whole, and a member
+// opened by its entry is that member even where its path would find another.
+TEST(DpkArchive, WholeListKeepsLongPathsAndOpensByEntry) {
+    ScratchFolder dir;
+    const std::string folder(200, 'f'), name(58, 'n');  // folder + "/" + name: 259 units
+    const std::string deep = std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(98, 'c');
+    std::vector<Member> members = {{folder + "/" + name, Text("short"), false},
+                                   {folder + "/" + name + "-longer", Text("longer"), false},
+                                   {deep, Text("deep"), false},
+                                   {"x", Text("plain x"), false},
+                                   {"c:x", Text("drive-like"), false}};
+    WriteFile(dir / "long.dpk", BuildArchive(TreeOf(members), {6, DpkCompression::Zlib, false}));
+    ComPtr<IArchive> archive(OpenArchiveFile(U16(dir / "long.dpk").c_str()));
+    ASSERT_TRUE(archive);
+    std::vector<ArchiveFileInfo> cut = archive->GetFileList();
+    std::vector<DpkMember> whole = dynamic_cast<CDpkArchive*>(archive.Get())->ListMembers();
+    ASSERT_EQ(cut.size(), members.size());
+    ASSERT_EQ(whole.size(), members.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(whole[i].path));
+        EXPECT_EQ(std::u16string(cut[i].path), whole[i].path.substr(0, kArchivePathUnits - 1));
+        auto m = std::find_if(members.begin(), members.end(), [&](const Member& x) { return U16(x.path) == whole[i].path; });
+        ASSERT_NE(m, members.end());
+        bool ok = false;
+        EXPECT_TRUE(UnpackMember(dynamic_cast<CDpkArchive*>(archive.Get()), whole[i], &ok) == m->data);
+        EXPECT_TRUE(ok);
+    }
+    EXPECT_EQ(std::u16string(cut[1].path), std::u16string(cut[0].path));  // the field cannot tell them apart
+    bool ok = false;
+    EXPECT_TRUE(ReadMember(archive.Get(), u"c:x", &ok) == Text("plain x"));  // a drive is ignored by lookups
 }
 
 TEST(DpkArchive, LargeMembersTakeEveryPath) {

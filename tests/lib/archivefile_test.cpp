@@ -90,17 +90,28 @@ std::vector<uint8_t> Zlib(const std::vector<uint8_t>& data) {
     return out;
 }
 
-// Unpacks a stored form written to a file with the given unpacker.
+// Unpacks a stored form written to a file with the given unpacker. Unpacking it in windows
+// must succeed and fail where the whole read does, with the same bytes.
 template <class Unpacker>
 uint64_t Unpack(const ScratchFolder& dir, const std::vector<uint8_t>& stored, uint64_t unpacked,
                 std::vector<uint8_t>* out, uint64_t memberSize = ~0ull) {
     WriteFile(dir / "stored", stored);
     ComPtr<IArchiveFile> file = MemberOf(dir / "stored", 0, memberSize == ~0ull ? stored.size() : memberSize);
-    ComPtr<ICompressedFile> member(new Unpacker(file.Get(), unpacked));
+    ComPtr<Unpacker> member(new Unpacker(file.Get(), unpacked));
     out->assign(unpacked + 16, 0xEE);
     uint64_t got = member->ReadAll(out->data());
     for (size_t i = unpacked; i < out->size(); ++i) EXPECT_EQ((*out)[i], 0xEE) << "wrote past the end";
     out->resize(unpacked);
+    std::vector<uint8_t> pieces;
+    bool whole = member->Unpack([&](const uint8_t* data, size_t size) {
+        EXPECT_LE(size, CCompressedFileBase::kUnpackWindowBytes);
+        pieces.insert(pieces.end(), data, data + size);
+        return true;
+    });
+    EXPECT_EQ(whole, got == unpacked) << "unpacked in windows";
+    if (whole) {
+        EXPECT_TRUE(pieces == *out) << "unpacked in windows";
+    }
     return got;
 }
 
@@ -159,6 +170,33 @@ TEST(CFlatFileAndCEggFile, ShortReadsAndShortStreamsFail) {
     packed.resize(packed.size() - 3);
     EXPECT_EQ(Unpack<CEggFile>(dir, packed, data.size(), &out), 0u);
     EXPECT_EQ(Unpack<CEggFile>(dir, data, data.size(), &out, 600), 0u);
+    // Members of several windows, read in several pieces.
+    std::vector<uint8_t> big = Pattern(900000, 7);
+    packed = EncodeLzss(big.data(), big.size());
+    ASSERT_GT(packed.size(), CZipFile::kWindowBytes);
+    EXPECT_EQ(Unpack<CEggFile>(dir, packed, big.size(), &out), big.size());
+    EXPECT_EQ(Unpack<CFlatFile>(dir, big, big.size(), &out), big.size());
+}
+
+// A sink that refuses a piece (a full disk) stops the unpacking there, whatever the packing.
+TEST(CCompressedFileBase, UnpackStopsWhereTheSinkRefuses) {
+    ScratchFolder dir;
+    std::vector<uint8_t> data = Pattern(3 * CCompressedFileBase::kUnpackWindowBytes, 8);
+    std::vector<uint8_t> zlib = Zlib(data), lzss = EncodeLzss(data.data(), data.size());
+    WriteFile(dir / "flat", data);
+    WriteFile(dir / "zlib", zlib);
+    WriteFile(dir / "lzss", lzss);
+    ComPtr<IArchiveFile> flat = MemberOf(dir / "flat", 0, data.size());
+    ComPtr<IArchiveFile> packedZlib = MemberOf(dir / "zlib", 0, zlib.size());
+    ComPtr<IArchiveFile> packedLzss = MemberOf(dir / "lzss", 0, lzss.size());
+    ComPtr<CCompressedFileBase> members[] = {ComPtr<CCompressedFileBase>(new CFlatFile(flat.Get(), data.size())),
+                                             ComPtr<CCompressedFileBase>(new CZipFile(packedZlib.Get(), data.size())),
+                                             ComPtr<CCompressedFileBase>(new CEggFile(packedLzss.Get(), data.size()))};
+    for (ComPtr<CCompressedFileBase>& member : members) {
+        int calls = 0;
+        EXPECT_FALSE(member->Unpack([&](const uint8_t*, size_t) { return ++calls < 2; }));
+        EXPECT_EQ(calls, 2);
+    }
 }
 
 class Granularity : public ::testing::Test {

@@ -82,7 +82,28 @@ size_t RingDecode(uint8_t* output, size_t outputSize, const std::vector<uint8_t>
     return out;
 }
 
-// The whole output buffer, bytes past the count included, against the ring decoder.
+// The stream decoder given the input in pieces of piece bytes and room for window bytes at a
+// time, as a member is unpacked to a file, until the output is full or nothing more comes.
+std::vector<uint8_t> StreamDecode(const std::vector<uint8_t>& in, size_t outputSize, size_t piece, size_t window) {
+    LzssStreamDecoder decoder;
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> room(window);
+    size_t at = 0, left = 0;
+    while (out.size() < outputSize) {
+        if (left == 0) left = std::min(piece, in.size() - at);
+        size_t used = 0;
+        size_t n = decoder.Decode(in.data() + at, left, &used, room.data(), std::min(window, outputSize - out.size()));
+        out.insert(out.end(), room.begin(), room.begin() + static_cast<ptrdiff_t>(n));
+        at += used;
+        left -= used;
+        if (n == 0 && left == 0 && at == in.size()) break;
+    }
+    return out;
+}
+
+// The whole output buffer, bytes past the count included, against the ring decoder; and the
+// stream decoder's bytes in pieces of every awkward size (an item or a reference split
+// between pieces or windows) against the same.
 void ExpectSameAsRing(const std::vector<uint8_t>& in, size_t outputSize, const char* label) {
     std::vector<uint8_t> want(outputSize, 0xEE), got(outputSize, 0xEE);
     const size_t wantCount = RingDecode(want.data(), want.size(), in);
@@ -91,6 +112,14 @@ void ExpectSameAsRing(const std::vector<uint8_t>& in, size_t outputSize, const c
     const auto differ = std::mismatch(got.begin(), got.end(), want.begin());
     ASSERT_TRUE(differ.first == got.end()) << label << ": " << in.size() << " bytes into " << outputSize
                                            << ", first difference at " << (differ.first - got.begin());
+    want.resize(wantCount);
+    const struct {
+        size_t piece, window;
+    } splits[] = {{1, 1}, {2, 5}, {3, 17}, {5000, 7}, {1, 100000}, {4097, 4096}};
+    for (const auto& split : splits)
+        ASSERT_TRUE(StreamDecode(in, outputSize, split.piece, split.window) == want)
+            << label << ": " << in.size() << " bytes into " << outputSize << " in pieces of " << split.piece
+            << ", windows of " << split.window;
 }
 
 TEST(DecodeLzss, AgreesWithTheRingOnCutAndDamagedStreams) {

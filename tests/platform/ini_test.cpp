@@ -40,6 +40,17 @@ int CountEntries(const std::string& dir) {
     return n;
 }
 
+std::vector<std::string> SortedEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 const char kEdited[] =
     "; the player's own notes\n"
     "[Other]\n"
@@ -322,15 +333,86 @@ TEST(AtomicFile, NextReplaceRemovesStaleTemporaries) {
     ASSERT_TRUE(platform::ReplaceFileAtomically(path, "new", 3));
     close(held);
     EXPECT_EQ(ReadText(path), "new");
-    std::vector<std::string> left;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') left.push_back(e->d_name);
-        closedir(d);
+    EXPECT_EQ(SortedEntries(dir), (std::vector<std::string>{"other.ini.tmpAb3xYz", "velm.ini", "velm.ini.tmp12345",
+                                                         "velm.ini.tmpFifo00", "velm.ini.tmpHeld00"}));
+}
+
+// A writer whose temporary holds text, ready for a batch.
+std::unique_ptr<platform::AtomicFileWriter> Written(const std::string& path, const std::string& text) {
+    auto writer = std::make_unique<platform::AtomicFileWriter>();
+    EXPECT_TRUE(writer->Open(path));
+    EXPECT_TRUE(writer->Output().Write(text.data(), text.size()));
+    return writer;
+}
+
+// A name as long as the system allows leaves no room for the temporary's suffix: the
+// temporary takes a cut name, and its stale ones are still found.
+TEST(AtomicFile, ReplacesFilesWithTheLongestNames) {
+    TempFolder folder("atomic_long");
+    const std::string dir = folder.Path();
+    const std::string name(255, 'n');
+    const std::string stale = std::string(245, 'n') + ".tmpAb3xYz";
+    WriteText(dir + "/" + stale, "half");
+    ASSERT_TRUE(platform::ReplaceFileAtomically(dir + "/" + name, "first", 5));
+    ASSERT_TRUE(platform::ReplaceFileAtomically(dir + "/" + name, "second", 6));
+    EXPECT_EQ(ReadText(dir + "/" + name), "second");
+    EXPECT_EQ(SortedEntries(dir), std::vector<std::string>{name});
+}
+
+// A batch puts its files in place only when it finishes, removes what it never put in place,
+// reports a file it cannot put in place without losing the others, and sweeps the stale
+// temporaries of the names it put in place (and only those).
+TEST(AtomicFileBatch, PutsFilesInPlaceTogether) {
+    TempFolder folder("atomic_batch");
+    const std::string dir = folder.Path();
+    ASSERT_TRUE(platform::CreateDirectories(dir + "/sub"));
+    WriteText(dir + "/a.bin", "old a");
+    WriteText(dir + "/a.bin.tmpStale1", "half");
+    WriteText(dir + "/sub/c.bin.tmpStale2", "half");
+    WriteText(dir + "/notes.tmpKeepMe", "a file of the user's");
+    std::vector<std::string> reports;
+    {
+        platform::AtomicFileBatch batch([&](const std::string& error) { reports.push_back(error); });
+        EXPECT_TRUE(batch.Add(Written(dir + "/a.bin", "new a")));
+        EXPECT_TRUE(batch.Add(Written(dir + "/b.bin", "new b")));
+        EXPECT_TRUE(batch.Add(Written(dir + "/sub/c.bin", "new c")));
+        EXPECT_TRUE(batch.Add(Written(dir + "/d.bin", "new d")));
+        EXPECT_EQ(ReadText(dir + "/a.bin"), "old a");
+        EXPECT_FALSE(std::ifstream(dir + "/b.bin").good());
+        ASSERT_TRUE(platform::CreateDirectories(dir + "/d.bin"));  // in d.bin's place before it is put there
+        EXPECT_FALSE(batch.Finish());
     }
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"other.ini.tmpAb3xYz", "velm.ini", "velm.ini.tmp12345",
-                                              "velm.ini.tmpFifo00", "velm.ini.tmpHeld00"}));
+    EXPECT_EQ(ReadText(dir + "/a.bin"), "new a");
+    EXPECT_EQ(ReadText(dir + "/b.bin"), "new b");
+    EXPECT_EQ(ReadText(dir + "/sub/c.bin"), "new c");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("cannot replace '" + dir + "/d.bin'"), std::string::npos) << reports[0];
+    EXPECT_EQ(SortedEntries(dir), (std::vector<std::string>{"a.bin", "b.bin", "d.bin", "notes.tmpKeepMe", "sub"}));
+    EXPECT_EQ(SortedEntries(dir + "/sub"), std::vector<std::string>{"c.bin"});
+
+    // A batch that goes without finishing leaves the old files and no temporaries.
+    {
+        platform::AtomicFileBatch batch([&](const std::string& error) { reports.push_back(error); });
+        batch.Add(Written(dir + "/a.bin", "newer a"));
+        batch.Add(Written(dir + "/e.bin", "new e"));
+    }
+    EXPECT_EQ(ReadText(dir + "/a.bin"), "new a");
+    EXPECT_EQ(SortedEntries(dir), (std::vector<std::string>{"a.bin", "b.bin", "d.bin", "notes.tmpKeepMe", "sub"}));
+}
+
+// However many files a batch is given, only a few thousand wait at a time: a run that is
+// stopped leaves the files put in place on the way and no temporaries.
+TEST(AtomicFileBatch, PutsFilesInPlaceOnTheWayWhenManyWait) {
+    TempFolder folder("atomic_batch_many");
+    const std::string dir = folder.Path();
+    {
+        platform::AtomicFileBatch batch([](const std::string& error) { ADD_FAILURE() << error; });
+        for (int i = 0; i < 5000; ++i) batch.Add(Written(dir + "/f" + std::to_string(i), "x"));
+    }
+    std::vector<std::string> left = SortedEntries(dir);
+    EXPECT_GE(left.size(), 1000u);
+    EXPECT_LT(left.size(), 5000u);
+    for (const std::string& name : left) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
 }  // namespace

@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "lib/archivewriter.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/test_files.h"
 
@@ -42,6 +44,7 @@ struct Limits {
 struct Outcome {
     int status;  // the exit status, or -1 when killed (a crash, a hang)
     std::string out, err;
+    uint64_t peakBytes;  // the most memory the command (or a process it ran) held at once
 };
 
 // Runs a shell command in a child process under the limits.
@@ -62,8 +65,10 @@ Outcome RunIn(const TempFolder& work, const std::string& command, const Limits& 
         _exit(127);
     }
     int status = 0;
-    waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(outPath), ReadText(errPath)};
+    struct rusage usage = {};
+    wait4(child, &status, 0, &usage);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(outPath), ReadText(errPath),
+            static_cast<uint64_t>(usage.ru_maxrss) * 1024};
 }
 
 std::string Tool(const std::string& args) { return "'" + kTool + "' " + args; }
@@ -207,6 +212,111 @@ TEST_F(HostileInput, BadInputsFailClearly) {
     EXPECT_FALSE(std::ifstream(m_work / "o.wav").good());
     EXPECT_EQ(RunIn(m_work, Tool("dpk list withpipe.dpk") + " | cut -f1").out, "a.txt\nsub/b.txt\n");
     EXPECT_NE(RunIn(m_work, Tool("dpk create withpipe.dpk src")).err.find("skipped 'src/sub/loop'"), std::string::npos);
+}
+
+// Member paths as `dpk list` and `dpk extract` meet them: whole however long, and each
+// member's bytes under its own path only. A path the system cannot make is named and makes
+// the exit status 1; the other members are extracted.
+TEST_F(HostileInput, ExtractKeepsEveryMemberUnderItsOwnWholePath) {
+    const std::string folder(200, 'f'), name(58, 'n');  // folder + "/" + name: 259 characters
+    std::string tooDeep;                                // over 4096 bytes
+    for (char c = 'a'; c < 'a' + 17; ++c) tooDeep += std::string(250, c) + "/";
+    tooDeep += "x.txt";
+    std::string wide;  // 240 bytes in the archive, 360 as a name on the disk
+    for (int i = 0; i < 120; ++i) wide += "漢";
+    struct Member {
+        std::string path, bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Member> members;  // in listing order
+        std::vector<std::string> unmakeable;
+    } cases[] = {
+        {"a path of 300 characters",
+         {{std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(98, 'c'), "deep"}},
+         {}},
+        {"paths alike in their first 259 characters",
+         {{folder + "/" + name, "first"}, {folder + "/" + name + "-second", "second"}},
+         {}},
+        {"a name as long as the file system allows", {{std::string(255, 'l'), "long"}}, {}},
+        {"a name longer than the file system allows", {{wide, "wide"}, {"ok.txt", "ok"}}, {wide}},
+        {"a path longer than the system allows", {{tooDeep, "too deep"}, {"ok.txt", "ok"}}, {tooDeep}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DpkNode root;
+        root.directory = true;
+        std::string listing;
+        for (const Member& m : c.members) {
+            AddDpkMember(&root, m.path, std::vector<uint8_t>(m.bytes.begin(), m.bytes.end()));
+            listing += m.path + "\n";
+        }
+        std::vector<uint8_t> archive;
+        std::string error;
+        ASSERT_TRUE(WriteDpkArchive(root, {}, &archive, &error)) << error;
+        WriteText(m_work / "paths.dpk", std::string(archive.begin(), archive.end()));
+        EXPECT_EQ(RunIn(m_work, Tool("dpk list paths.dpk") + " | cut -f1").out, listing);
+
+        Outcome o = RunIn(m_work, Tool("dpk extract paths.dpk ext"));
+        EXPECT_EQ(o.status, c.unmakeable.empty() ? 0 : 1) << o.err;
+        for (const std::string& path : c.unmakeable) EXPECT_NE(o.err.find(path), std::string::npos) << o.err;
+        std::vector<std::string> written;
+        for (const Member& m : c.members) {
+            if (std::find(c.unmakeable.begin(), c.unmakeable.end(), m.path) != c.unmakeable.end()) continue;
+            EXPECT_EQ(ReadText(m_work / "ext/" + m.path), m.bytes) << m.path;
+            written.push_back("./" + m.path + "\n");
+        }
+        std::sort(written.begin(), written.end());
+        std::string files;
+        for (const std::string& w : written) files += w;
+        EXPECT_EQ(RunIn(m_work, "cd ext && find . -type f | LC_ALL=C sort").out, files);  // nothing else, no temporary
+        RunIn(m_work, "rm -rf ext");  // also below paths too long to name whole
+    }
+}
+
+// What extract costs grows with what it writes: not with a member's unpacked size (it is
+// written as it unpacks), nor with the members times the size of their folder (each folder
+// is swept once and synced once, the members' data with one sync of the file system).
+// strace counts the syncs and the reads of folders.
+TEST_F(HostileInput, ExtractCostGrowsWithWhatItWrites) {
+    ASSERT_EQ(RunIn(m_work, "strace -o /dev/null true").status, 0) << "these rows need strace (run.sh installs it)";
+    std::filesystem::create_directories(m_work / "zeros");
+    WriteText(m_work / "zeros/z.bin", "");
+    ASSERT_EQ(truncate((m_work / "zeros/z.bin").c_str(), off_t(256) << 20), 0);  // sparse
+    std::filesystem::create_directories(m_work / "many/voice");
+    std::filesystem::create_directories(m_work / "many/se");
+    for (int i = 0; i < 2000; ++i)
+        WriteText(m_work / (i < 1900 ? "many/voice/v" : "many/se/s") + std::to_string(i) + ".txt",
+                  std::string(100 + i % 50, 'v'));
+    struct Case {
+        const char* what;
+        std::string source;
+        uint64_t maxPeakBytes;
+        int maxSyncs, maxFolderReads;
+    } cases[] = {
+        {"a member that unpacks to 256 MiB", "zeros", uint64_t(64) << 20, 2, 5},
+        {"2,000 members in two folders", "many", uint64_t(64) << 20, 3, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(RunIn(m_work, Tool("dpk create cost.dpk " + c.source)).status, 0);
+        // A leak check cannot stop a traced process; the other rows run extract with it.
+        Outcome o = RunIn(m_work, "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -o trace.txt "
+                                  "-e trace=fsync,fdatasync,syncfs,getdents64 " +
+                                      Tool("dpk extract cost.dpk ext"));
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_LT(o.peakBytes, c.maxPeakBytes);
+        int syncs = 0, folderReads = 0;
+        std::istringstream trace(ReadText(m_work / "trace.txt"));
+        for (std::string line; std::getline(trace, line);) {
+            for (const char* call : {"fsync(", "fdatasync(", "syncfs("}) syncs += line.find(call) != std::string::npos;
+            folderReads += line.find("getdents64(") != std::string::npos;
+        }
+        EXPECT_LE(syncs, c.maxSyncs);
+        EXPECT_LE(folderReads, c.maxFolderReads);
+        EXPECT_EQ(RunIn(m_work, "diff -r " + c.source + " ext").status, 0);
+        RunIn(m_work, "rm -rf ext cost.dpk trace.txt");
+    }
 }
 
 // A write error on standard output is a failure, whatever the command.
