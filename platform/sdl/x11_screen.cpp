@@ -6,7 +6,6 @@
 #include <SDL_syswm.h>  // Xlib's types come with it when SDL has its X11 driver
 
 #if defined(VELM_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xatom.h>
 #define VELM_X11_SCREEN 1
 #endif
 
@@ -28,22 +27,29 @@ int NoteXError(::Display*, XErrorEvent*) {
 
 // The window named by w's _NET_SUPPORTING_WM_CHECK, or 0.
 Window SupportingCheck(::Display* display, Window w) {
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    unsigned long named = 0;
+    return ReadWindowProperty32(display, w, "_NET_SUPPORTING_WM_CHECK", &named) ? named : 0;
+}
+
+}  // namespace
+
+bool ReadWindowProperty32(void* xDisplay, unsigned long window, const char* name, unsigned long* value) {
+    auto* display = static_cast<::Display*>(xDisplay);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    Window named = 0;
-    if (XGetWindowProperty(display, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-            Success &&
+    bool found = false;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
         data) {
-        if (type == XA_WINDOW && format == 32 && count == 1) named = *reinterpret_cast<Window*>(data);
+        // Xlib hands 32-bit items over as longs.
+        found = format == 32 && count == 1;
+        if (found) *value = *reinterpret_cast<unsigned long*>(data);
         XFree(data);
     }
-    return named;
+    return found;
 }
-
-}  // namespace
 
 // One that has ended may leave the root's property naming a window that is gone: reading
 // that raises an X error, which must not end the game.
@@ -89,8 +95,6 @@ bool TakeScreen(SDL_Window* window, const SDL_Rect& bounds) {
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
     ::Display* display = info.info.x11.display;
     Window w = info.info.x11.window;
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(display, w, &a)) return false;
     if (WindowManagerRuns(display) && AwaitCover(display, w, bounds, kWindowManagerMs)) return true;
     // Nobody placed it: do what the window manager would have done.
     XMoveResizeWindow(display, w, bounds.x, bounds.y, static_cast<unsigned>(bounds.w), static_cast<unsigned>(bounds.h));
@@ -102,6 +106,7 @@ bool TakeScreen(SDL_Window* window, const SDL_Rect& bounds) {
 
 bool TakeScreen(SDL_Window*, const SDL_Rect&) { return true; }
 bool WindowManagerRuns(void*) { return false; }
+bool ReadWindowProperty32(void*, unsigned long, const char*, unsigned long*) { return false; }
 
 #endif
 

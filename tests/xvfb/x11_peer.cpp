@@ -1,7 +1,6 @@
 // The X server as another client sees the game window (see x11_peer.h).
 #include "tests/xvfb/x11_peer.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -20,19 +19,8 @@ namespace {
 
 // The window's _NET_WM_PID, or -1.
 long WindowPid(::Display* display, Window w) {
-    Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
-        data) {
-        if (format == 32 && count == 1) pid = *reinterpret_cast<long*>(data);
-        XFree(data);
-    }
-    return pid;
+    unsigned long pid = 0;
+    return platform::ReadWindowProperty32(display, w, "_NET_WM_PID", &pid) ? static_cast<long>(pid) : -1;
 }
 
 // Depth first below w: a window manager puts the game's window inside a frame of its own.
