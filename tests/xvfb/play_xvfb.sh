@@ -153,6 +153,15 @@ place() {
     echo "play_xvfb: $1 at $X,$Y ${WIDTH}x$HEIGHT"
 }
 
+# question NAME, no_question NAME: the close question's light box is over the picture's
+# centre, or it is not.
+question() {
+    expect "$1" "$(brightness 290 255 220 40)" 150 255
+}
+no_question() {
+    expect "$1" "$(brightness 290 255 220 40)" 0 120
+}
+
 # full_screen_and_back WHO: Alt+Enter at a page end, twice. The window covers the 1024 x 768
 # screen with the whole picture scaled into it (placed by WHO), the window comes back at its
 # size, and the page read is still the one shown: the key was the switch's, not also Enter.
@@ -239,12 +248,6 @@ start
 click 400 300
 click 400 300
 await "title under openbox" 20 90 0 0 800 600
-question() {
-    expect "$1" "$(brightness 290 255 220 40)" 150 255
-}
-no_question() {
-    expect "$1" "$(brightness 290 255 220 40)" 0 120
-}
 no_question "the title before the close"
 press alt+F4
 sleep 0.5
