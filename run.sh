@@ -13,10 +13,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev
   libogg-dev libvorbis-dev
-  libsdl2-dev libimgui-dev libfreetype-dev libfontconfig-dev
+  libsdl2-dev libx11-dev libimgui-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-mincho fonts-ipafont-gothic
   libpixman-1-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool openbox
   python3 imagemagick espeak-ng sox vorbis-tools strace
 )
 

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lib/misc.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "platform/window.h"
 
 InputStateRecord InputState;
 
@@ -71,9 +73,30 @@ struct InputModule {
     double repeatInterval = 1.0 / 60;
     uint64_t frame = 0;
     bool charArrived = false;
+    std::vector<platform::Accelerator> accelerators;
+    KeySet taken{};  // keys an accelerator took, read as up until they are let go
 };
 
 InputModule g_input;
+
+// A key that goes down while exactly an accelerator's modifiers are held is the press the
+// window turns into that accelerator's command: the game does not see it until it is let go.
+void HoldBackAcceleratorKeys(KeySet* now) {
+    auto down = [&](int a, int b) { return now->Test(a) || now->Test(b); };
+    const bool alt = down(platform::kKeyLeftAlt, platform::kKeyRightAlt);
+    const bool ctrl = down(platform::kKeyLeftCtrl, platform::kKeyRightCtrl);
+    const bool shift = down(platform::kKeyLeftShift, platform::kKeyRightShift);
+    for (const platform::Accelerator& a : g_input.accelerators) {
+        if (a.key < 0 || a.key >= platform::kKeyboardCodes) continue;
+        const bool wasDown = g_input.held.Test(a.key) || g_input.taken.Test(a.key);
+        if (now->Test(a.key) && !wasDown && a.Matches(a.key, alt, ctrl, shift)) g_input.taken.Put(a.key, true);
+    }
+    for (int code = 0; code < platform::kKeyboardCodes; ++code) {
+        if (!g_input.taken.Test(code)) continue;
+        if (now->Test(code)) now->Put(code, false);
+        else g_input.taken.Put(code, false);
+    }
+}
 
 // The new state of every code: keys and buttons the source cannot read count as released.
 void InputReadDevices() {
@@ -81,6 +104,7 @@ void InputReadDevices() {
     uint8_t keys[platform::kKeyboardCodes];
     if (g_input.source && g_input.source->ReadKeyboard(keys))
         for (int code = 0; code < platform::kKeyboardCodes; ++code) now.Put(code, keys[code] & 0x80);
+    HoldBackAcceleratorKeys(&now);
     platform::MouseReading mouse{};
     if (g_input.source && g_input.source->ReadMouse(&mouse)) {
         for (int i = 0; i < 3; ++i) now.Put(kKeyMouseLeft + i, mouse.buttons[i] & 0x80);
@@ -175,6 +199,7 @@ void InputReset() {
     g_input.pressed.Clear();
     g_input.released.Clear();
     g_input.repeat.Clear();
+    g_input.taken.Clear();
     for (RepeatState& r : g_input.repeatState) r = RepeatState{kRepeatDelay, 0};
     g_input.frequency = platform::QueryPerformanceFrequency();
     if (g_input.frequency == 0) g_input.frequency = 1;
@@ -237,3 +262,5 @@ void ReadInput(InputStateRecord* state) {
         g_input.charArrived = false;
     }
 }
+
+void InputSetAccelerators(const std::vector<platform::Accelerator>& table) { g_input.accelerators = table; }

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 class IInputSource;
+struct Accelerator;
 }
 
 // InputState flags.
@@ -87,6 +89,11 @@ void GetMouseMove(int out[3]);
 void InputReacquire();
 // The per-frame fold into state: poll, key bindings, cursor, wheel, typed character.
 void ReadInput(InputStateRecord* state);
+// The window's accelerators: a key pressed with an accelerator's modifiers held is the
+// accelerator's alone and reads as up until it is let go, so Alt+Enter is not also Enter.
+// Modifier keys keep their own meaning (Ctrl still skips while Ctrl+Z asks to go back).
+// Kept across InputInit; none at start.
+void InputSetAccelerators(const std::vector<platform::Accelerator>& table);
 // A character typed through the window (its message parameter with it): stored in
 // InputState at once, and IN_CHAR is raised by the next ReadInput. Text the source
 // delivers itself goes the same way.

@@ -49,7 +49,10 @@ std::vector<platform::Accelerator> MakeGameAccelerators() {
 WinApp::WinApp() { MainApp = this; }
 
 WinApp::~WinApp() {
-    if (MainApp == this) MainApp = nullptr;
+    if (MainApp == this) {
+        MainApp = nullptr;
+        InputSetAccelerators({});
+    }
     if (FrameWindow == m_hWnd) FrameWindow = nullptr;
 }
 
@@ -67,6 +70,7 @@ bool WinApp::CreateMainWindow(bool debugMenu, std::string* error) {
     RECT rect{0, 0, 800, 600};
     if (!Create(0, u"VELM", u"Lumivale　体験版", 0x10CA0000, &rect, nullptr, &m_menu, error)) return false;
     m_hWnd->SetAccelerators(MakeGameAccelerators());
+    InputSetAccelerators(MakeGameAccelerators());
     FrameWindow = m_hWnd;
     return true;
 }

@@ -103,6 +103,11 @@ void SetMessageBoxHost(IMessageBoxHost* host) {
     g_host = host;
 }
 
+IMessageBoxHost* GetMessageBoxHost() {
+    std::lock_guard<std::mutex> lock(g_hostMutex);
+    return g_host;
+}
+
 HeadlessMessageBoxHost::HeadlessMessageBoxHost() {
     if (const char* answers = std::getenv("VELM_ANSWERS")) SetAnswers(answers);
     if (const char* log = std::getenv("VELM_BOX_LOG")) m_strLogPath = log;

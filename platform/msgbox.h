@@ -63,6 +63,8 @@ int ShowMessageBox(void* owner, const std::u16string& caption, const std::u16str
 // Replaces the host; null restores the start-up choice (headless when VELM_HEADLESS=1,
 // else stderr). The caller keeps ownership and keeps the host alive while installed.
 void SetMessageBoxHost(IMessageBoxHost* host);
+// The host installed by SetMessageBoxHost, or null (the start-up choice).
+IMessageBoxHost* GetMessageBoxHost();
 
 // The headless host: answers in order from a list ("yes", "no", "ok", "cancel", "abort",
 // "retry", "ignore", "default"), then "default"; an answer the box has no button for

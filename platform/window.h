@@ -74,6 +74,10 @@ struct Accelerator {
     int key;
     bool alt, ctrl, shift;
     int command;
+    // A press of key with exactly these modifiers held.
+    bool Matches(int pressed, bool altHeld, bool ctrlHeld, bool shiftHeld) const {
+        return pressed == key && altHeld == alt && ctrlHeld == ctrl && shiftHeld == shift;
+    }
 };
 
 // A display mode the full-screen form can show.

@@ -28,6 +28,14 @@ bool SdlInputSource::HandleEvent(const SDL_Event& event) {
         m_nWheel += notches;
         return true;
     }
+    case SDL_KEYUP: {
+        int code = KeyCodeFromScancode(event.key.keysym.scancode);
+        if (code >= 0 && code < kKeyboardCodes) m_bKeyHeldBack[code] = false;
+        return false;
+    }
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button >= 1 && event.button.button <= 32) m_uHeldBackButtons &= ~SDL_BUTTON(event.button.button);
+        return false;
     case SDL_TEXTINPUT:
         m_strText += Utf8ToUtf16(event.text.text, strnlen(event.text.text, sizeof(event.text.text)));
         return true;
@@ -52,6 +60,16 @@ void SdlInputSource::NotePress(const SDL_Event& event) {
     }
 }
 
+void SdlInputSource::HoldBackHeld() {
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    for (int scancode = 0; keys && scancode < count; ++scancode) {
+        int code = keys[scancode] ? KeyCodeFromScancode(scancode) : -1;
+        if (code >= 0) m_bKeyHeldBack[code] = true;
+    }
+    m_uHeldBackButtons = SDL_GetMouseState(nullptr, nullptr);
+}
+
 void SdlInputSource::SetActive(bool active) {
     m_bActive = active;
     Reacquire();
@@ -69,13 +87,14 @@ bool SdlInputSource::ReadKeyboard(uint8_t state[kKeyboardCodes]) {
     for (int code = 0; code < kKeyboardCodes; ++code) {
         if (m_bKeyPressed[code]) state[code] = 0x80;
         m_bKeyPressed[code] = false;
+        if (m_bKeyHeldBack[code]) state[code] = 0;
     }
     return true;
 }
 
 bool SdlInputSource::ReadMouse(MouseReading* reading) {
     if (!m_bActive) return false;
-    Uint32 buttons = m_bPointerOnMenu ? 0 : SDL_GetMouseState(nullptr, nullptr) | m_uPressedButtons;
+    Uint32 buttons = m_bPointerOnMenu ? 0 : (SDL_GetMouseState(nullptr, nullptr) | m_uPressedButtons) & ~m_uHeldBackButtons;
     m_uPressedButtons = 0;
     int dx = 0, dy = 0;
     SDL_GetRelativeMouseState(&dx, &dy);

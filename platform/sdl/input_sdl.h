@@ -34,6 +34,9 @@ public:
     // dialog's). The next read shows it held even when it was let go again before the read:
     // a quick tap, or a touchpad's tap-click, comes and goes between two frames.
     void NotePress(const SDL_Event& event);
+    // A box or dialog has just ended: the keys and buttons still down were pressed for it
+    // (Esc or Enter answered it), not for the game, and read as up until they are let go.
+    void HoldBackHeld();
 
     void BeginFrame(uint64_t frame) override {}
     bool ReadKeyboard(uint8_t state[kKeyboardCodes]) override;
@@ -51,6 +54,8 @@ private:
     int64_t m_nWheel = 0;  // notches since the last mouse read
     uint32_t m_uPressedButtons = 0;  // SDL button masks gone down since the last mouse read
     bool m_bKeyPressed[kKeyboardCodes] = {};  // game key codes gone down since the last read
+    bool m_bKeyHeldBack[kKeyboardCodes] = {};  // down when a box or dialog ended, not let go since
+    uint32_t m_uHeldBackButtons = 0;           // the same for the mouse buttons (SDL masks)
     std::u16string m_strText;
 };
 

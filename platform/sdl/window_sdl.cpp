@@ -21,6 +21,7 @@
 #include "platform/msgbox.h"
 #include "platform/sdl/dialog_view_sdl.h"
 #include "platform/sdl/input_sdl.h"
+#include "platform/sdl/x11_screen.h"
 #include "platform/terminate.h"
 #include "platform/text.h"
 #include "platform/window_base.h"
@@ -98,7 +99,10 @@ public:
     class ModalScope {
     public:
         ModalScope(SdlWindow* window, ModalLayer* layer) : m_pWindow(window) { window->m_vModals.push_back(layer); }
-        ~ModalScope() { m_pWindow->m_vModals.pop_back(); }
+        ~ModalScope() {
+            m_pWindow->m_vModals.pop_back();
+            if (m_pWindow->m_vModals.empty()) m_pWindow->m_input.HoldBackHeld();
+        }
         ModalScope(const ModalScope&) = delete;
         ModalScope& operator=(const ModalScope&) = delete;
 
@@ -113,6 +117,8 @@ public:
 private:
     void Translate(const SDL_Event& e);
     void Layout();
+    // A window again: the game's size, centred.
+    void RestoreWindowPlace();
     // Composes the output; with read, the composed pixels are read back before showing.
     void Render(const std::function<void()>& modal, std::vector<uint32_t>* read = nullptr, int* readW = nullptr,
                 int* readH = nullptr);
@@ -163,6 +169,10 @@ SdlWindow::~SdlWindow() {
 bool SdlWindow::Open(const std::u16string& caption, int width, int height, std::string* error) {
     // Termination signals are the game's (platform/terminate.h), not a close request.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Closing the window is one request, which the owner answers (it asks first). SDL would
+    // follow the last window's close with a quit event of its own, which the open question
+    // would take as a second close and answer No to at once.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = std::string("SDL video: ") + SDL_GetError();
         return false;
@@ -331,8 +341,7 @@ void SdlWindow::Translate(const SDL_Event& e) {
         int key = KeyCodeFromScancode(e.key.keysym.scancode);
         uint16_t mod = e.key.keysym.mod;
         for (const Accelerator& a : m_vAccelerators) {
-            if (a.key == key && a.alt == ((mod & KMOD_ALT) != 0) && a.ctrl == ((mod & KMOD_CTRL) != 0) &&
-                a.shift == ((mod & KMOD_SHIFT) != 0)) {
+            if (a.Matches(key, (mod & KMOD_ALT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0)) {
                 PostMessage(WM_COMMAND, static_cast<uintptr_t>(a.command), 0);
                 break;
             }
@@ -368,14 +377,31 @@ void SdlWindow::WaitMessage(uint32_t ms) {
 
 bool SdlWindow::SetFullScreen(bool fullScreen) {
     if (fullScreen == m_bFullScreen) return true;
-    if (SDL_SetWindowFullscreen(m_pWindow, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
-    m_bFullScreen = fullScreen;
     if (!fullScreen) {
-        SDL_SetWindowSize(m_pWindow, m_nWidth, m_nHeight + MenuBarHeight());
-        SDL_SetWindowPosition(m_pWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        if (SDL_SetWindowFullscreen(m_pWindow, 0) != 0) return false;
+        m_bFullScreen = false;
+        RestoreWindowPlace();
+        return true;
     }
+    SDL_Rect bounds{0, 0, 0, 0};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(m_pWindow)), &bounds) != 0) return false;
+    if (SDL_SetWindowFullscreen(m_pWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    // SDL now draws for the whole screen; unless the window really lies over it, only a
+    // part of the picture would show: then the game stays in its window.
+    if (!TakeScreen(m_pWindow, bounds)) {
+        SDL_SetWindowFullscreen(m_pWindow, 0);
+        RestoreWindowPlace();
+        return false;
+    }
+    m_bFullScreen = true;
     Layout();
     return true;
+}
+
+void SdlWindow::RestoreWindowPlace() {
+    SDL_SetWindowSize(m_pWindow, m_nWidth, m_nHeight + MenuBarHeight());
+    SDL_SetWindowPosition(m_pWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    Layout();
 }
 
 void SdlWindow::DrawMenuBar(bool enabled) {
@@ -546,17 +572,39 @@ int SdlWindow::RunDialog(DialogModel& model) {
     return model.Result();
 }
 
+// A box's buttons: the label and, for those whose label names one, the key that presses
+// it (a desktop box takes Y for はい(Y)).
+struct BoxButton {
+    int id;
+    const char* label;
+    SDL_Scancode key;
+};
+constexpr BoxButton kBoxButtons[] = {
+    {IDOK, "OK", SDL_SCANCODE_UNKNOWN},       {IDCANCEL, "キャンセル", SDL_SCANCODE_UNKNOWN},
+    {IDABORT, "中止(A)", SDL_SCANCODE_A},     {IDRETRY, "再試行(R)", SDL_SCANCODE_R},
+    {IDIGNORE, "無視(I)", SDL_SCANCODE_I},    {IDYES, "はい(Y)", SDL_SCANCODE_Y},
+    {IDNO, "いいえ(N)", SDL_SCANCODE_N},
+};
+
+const BoxButton* FindBoxButton(int id) {
+    for (const BoxButton& b : kBoxButtons)
+        if (b.id == id) return &b;
+    return nullptr;
+}
+
 const char* ButtonLabel(int id) {
-    switch (id) {
-    case IDOK: return "OK";
-    case IDCANCEL: return "キャンセル";
-    case IDABORT: return "中止(A)";
-    case IDRETRY: return "再試行(R)";
-    case IDIGNORE: return "無視(I)";
-    case IDYES: return "はい(Y)";
-    case IDNO: return "いいえ(N)";
-    default: return "?";
+    const BoxButton* b = FindBoxButton(id);
+    return b ? b->label : "?";
+}
+
+// The button of buttons whose key the event presses, or 0.
+int ButtonOfKey(const std::vector<int>& buttons, const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN || e.key.repeat || (e.key.keysym.mod & KMOD_CTRL)) return 0;
+    for (int id : buttons) {
+        const BoxButton* b = FindBoxButton(id);
+        if (b && b->key != SDL_SCANCODE_UNKNOWN && b->key == e.key.keysym.scancode) return id;
     }
+    return 0;
 }
 
 int SdlWindowBoxHost::Show(void*, const std::u16string& caption, const std::u16string& text, uint32_t style) {
@@ -598,6 +646,9 @@ int SdlWindowBoxHost::Show(void*, const std::u16string& caption, const std::u16s
         if (top && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) && answer == 0) answer = def;
         if (top && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && answer == 0) answer = closeAnswer;
         return true;
+    };
+    layer.events = [&](const SDL_Event& e) {
+        if (answer == 0) answer = ButtonOfKey(buttons, e);
     };
     SdlWindow::ModalScope scope(m_pWindow, &layer);
     while (answer == 0) {

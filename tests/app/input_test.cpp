@@ -6,7 +6,9 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <vector>
 
+#include "app/winapp.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
@@ -222,6 +224,58 @@ TEST_F(Input, WheelTypedCharacterAndDeactivation) {
     source.active = true;
     Frame();
     EXPECT_EQ(state.m_uPressed, IN_SHIFT_L | IN_QUIT | IN_MOUSE_R);
+}
+
+// The window's accelerators (Alt+Enter, F10, Ctrl+Z) take the key they go down with; the
+// game sees it again only once it was let go. Modifiers stay the game's.
+TEST_F(Input, AKeyAnAcceleratorTookIsNotTheGames) {
+    InputSetAccelerators(MakeGameAccelerators());
+    using namespace platform;
+    struct Step {
+        const char* what;
+        std::vector<int> keys;
+        uint32_t held, pressed, released;
+        int code;  // a key without a binding: down or not
+        bool codeDown;
+    } steps[] = {
+        {"Alt", {kKeyLeftAlt}, 0, 0, 0, -1, false},
+        {"Alt+Enter", {kKeyLeftAlt, kKeyReturn}, 0, 0, 0, kKeyReturn, false},
+        {"held on", {kKeyLeftAlt, kKeyReturn}, 0, 0, 0, kKeyReturn, false},
+        {"Alt let go first", {kKeyReturn}, 0, 0, 0, kKeyReturn, false},
+        {"Enter let go", {}, 0, 0, 0, -1, false},
+        {"a plain Enter", {kKeyReturn}, IN_OK, IN_OK, 0, kKeyReturn, true},
+        {"Alt after Enter", {kKeyReturn, kKeyRightAlt}, IN_OK, 0, 0, kKeyReturn, true},
+        {"both let go", {}, 0, 0, IN_OK, -1, false},
+        {"Alt+Shift+Enter is no accelerator", {kKeyLeftAlt, kKeyLeftShift, kKeyReturn}, IN_OK | IN_SHIFT_L,
+         IN_OK | IN_SHIFT_L, 0, -1, false},
+        {"all let go", {}, 0, 0, IN_OK | IN_SHIFT_L, -1, false},
+        {"Ctrl skips", {kKeyLeftCtrl}, IN_CTRL_L, IN_CTRL_L, 0, -1, false},
+        {"Ctrl+Z", {kKeyLeftCtrl, kKeyZ}, IN_CTRL_L, 0, 0, kKeyZ, false},
+        {"Ctrl let go", {kKeyZ}, 0, 0, IN_CTRL_L, kKeyZ, false},
+        {"Z let go", {}, 0, 0, 0, kKeyZ, false},
+        {"Z alone", {kKeyZ}, 0, 0, 0, kKeyZ, true},
+        {"F10", {kKeyF10}, 0, 0, 0, kKeyF10, false},
+        {"Enter beside F10", {kKeyF10, kKeyReturn}, IN_OK, IN_OK, 0, kKeyF10, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        source.keys.clear();
+        for (int k : s.keys) source.keys[k] = true;
+        Frame();
+        EXPECT_EQ(state.m_uHeld, s.held);
+        EXPECT_EQ(state.m_uPressed, s.pressed);
+        EXPECT_EQ(state.m_uReleased, s.released);
+        if (s.code >= 0) {
+            EXPECT_EQ(IsKeyDown(s.code), s.codeDown);
+        }
+    }
+    // Without accelerators (no window) every key is the game's.
+    InputSetAccelerators({});
+    source.keys = {{kKeyLeftAlt, false}, {kKeyReturn, false}};
+    Frame();
+    source.keys = {{kKeyLeftAlt, true}, {kKeyReturn, true}};
+    Frame();
+    EXPECT_EQ(state.m_uPressed, IN_OK);
 }
 
 TEST(InputHeadless, ScriptDrivesReadInputFrameByFrame) {

@@ -153,6 +153,11 @@ TEST_F(DisplayTest, FrameMenuBarInFullScreenFollowsTheTopEdge) {
     EXPECT_EQ(frame.ToggleFullScreen(), 1);
     EXPECT_EQ(window.GetMenu(), &menu);
     EXPECT_EQ(display.m_bWindowed, 1);
+    // A switch that fails leaves the game in its window, with its menu bar.
+    window.FailNextFullScreen();
+    EXPECT_EQ(frame.ToggleFullScreen(), 1);
+    EXPECT_EQ(display.m_bWindowed, 1);
+    EXPECT_EQ(window.GetMenu(), &menu);
     frame.m_pDisplay = nullptr;
     EXPECT_EQ(frame.ToggleFullScreen(), 0);
     window.SetOwner(nullptr, nullptr);

@@ -73,6 +73,13 @@ std::vector<Row> FlowRows() {
             {{Session(PastTheLogo().Key(80, "\"Left Alt\",Return")).Frames(120), {ExitsWith(0), Ini("velm", "FullScreen", "1")}},
              {Session(PastTheLogo()).Frames(120), {ExitsWith(0), Ini("velm", "FullScreen", "1")}},
              {Session(PastTheLogo().Key(80, "\"Left Alt\",Return")).Frames(120), {ExitsWith(0), Ini("velm", "FullScreen", "0")}}}),
+        // Alt+Enter at a page end switches the screen mode and is not also Enter: after two
+        // switches the page read is still the one on screen.
+        Row("AltEnterAtAPageEndKeepsThePage", DataForm::Archives,
+            {{Session(ToTheFourthPage().Key(520, "\"Left Alt\",Return").Key(560, "\"Left Alt\",Return"))
+                  .Capture({kFourthPage, 620})
+                  .Frames(630),
+              {ExitsWith(0), Alike(kFourthPage, 620), Ini("velm", "FullScreen", "0")}}}),
         // The title's load item opens the save and load dialog; cancelling it returns to
         // the title menu, which goes on answering.
         Row("LoadFromTheTitleCancelled", DataForm::Archives,

@@ -1,10 +1,13 @@
 // The SDL window under a real X server: it opens at 800 x 600 below its menu bar, the
-// picture shows where it was drawn, Alt+Enter switches to full screen and back, and a
-// dialog's template is drawn centred over the game. Keys are put into SDL's queue as the
-// X server would deliver them.
+// picture shows where it was drawn, Alt+Enter switches to full screen and back, a close
+// request asks first, and a dialog's template is drawn centred over the game. Keys are
+// put into SDL's queue as the X server would deliver them; the screen and the close
+// message come through a connection of the test's own, with and without a window manager.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "app/display_dialog.h"
@@ -15,17 +18,28 @@
 #include "platform/input.h"
 #include "platform/msgbox.h"
 #include "platform/sdl/event_injection.h"
+#include "tests/xvfb/x11_peer.h"
 #include "tests/xvfb/xvfb_window.h"
 
 namespace {
 
+// Alt+Enter as the X server delivers a quick one: Alt down, Enter down and up, Alt up, all
+// between two frames.
 void PressAltEnter() {
+    platform::InjectKey("Left Alt", true);
     platform::InjectKey("Return", true, platform::kInjectAlt);
     platform::InjectKey("Return", false, platform::kInjectAlt);
+    platform::InjectKey("Left Alt", false);
 }
 
-void Frames(int n) {
-    for (int i = 0; i < n; ++i) WaitFrame();
+// n frames; every flag the game saw pressed in them.
+uint32_t Frames(int n) {
+    uint32_t pressed = 0;
+    for (int i = 0; i < n; ++i) {
+        WaitFrame();
+        pressed |= InputState.m_uPressed;
+    }
+    return pressed;
 }
 
 // The game's SDL window with its display and the input read from it.
@@ -102,6 +116,129 @@ TEST_F(SdlGameWindowTest, OpensDrawsAndTogglesFullScreen) {
     EXPECT_EQ(h, 600 + menuHeight);
 
 }
+
+// The same window with or without a window manager (openbox, started for the test).
+class SdlWindowOnScreen : public SdlGameWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) {
+            manager = std::make_unique<OpenboxRun>();
+            if (!manager->Running()) GTEST_SKIP() << "openbox is not installed";
+        }
+        ASSERT_TRUE(peer.Ok());
+        SdlGameWindowTest::SetUp();
+        Frames(3);
+        xWindow = peer.OwnWindow();
+        ASSERT_NE(xWindow, 0u);
+    }
+    X11Geometry Place() {
+        X11Geometry g{0, 0, 0, 0};
+        EXPECT_TRUE(peer.Geometry(xWindow, &g));
+        return g;
+    }
+
+    std::unique_ptr<OpenboxRun> manager;
+    X11Peer peer;
+    unsigned long xWindow = 0;
+};
+
+// What the X server shows: the picture below the menu bar in the window; in full screen
+// the window over the whole screen with the picture scaled into it (never a corner of it);
+// the window again afterwards. Alt+Enter is the switch's alone, never also Enter.
+TEST_P(SdlWindowOnScreen, FullScreenTakesTheScreenAndTheWindowComesBack) {
+    std::vector<uint32_t> pattern(800 * 600, 0);  // a red square at (100, 50)-(200, 150) on black
+    for (int y = 50; y < 150; ++y)
+        for (int x = 100; x < 200; ++x) pattern[y * 800 + x] = 0x00FF0000;
+    window->CopyRect(reinterpret_cast<const uint8_t*>(pattern.data()), 800 * 4, 800, 600, RECT{0, 0, 800, 600});
+    Frames(5);
+    const int menu = window->PictureRect().top;
+    auto inWindow = [&](const char* when) {
+        SCOPED_TRACE(when);
+        X11Geometry g = Place();
+        EXPECT_EQ(g.width, 800);
+        EXPECT_EQ(g.height, 600 + menu);
+        EXPECT_EQ(peer.ScreenPixel(g.x + 150, g.y + menu + 100), 0xFF0000u);
+        EXPECT_EQ(peer.ScreenPixel(g.x + 99, g.y + menu + 50), 0u);
+        EXPECT_EQ(peer.ScreenPixel(g.x + 600, g.y + menu + 400), 0u);
+    };
+    inWindow("at start");
+
+    PressAltEnter();
+    uint32_t pressed = Frames(10);
+    ASSERT_TRUE(window->IsFullScreen());
+    EXPECT_EQ(display.m_bWindowed, 0);
+    X11Geometry g = Place();
+    EXPECT_EQ(g.x, 0);
+    EXPECT_EQ(g.y, 0);
+    EXPECT_EQ(g.width, 1024);
+    EXPECT_EQ(g.height, 768);
+    // 4:3 fills the 4:3 screen: the square at 1.28 times its place and size.
+    EXPECT_EQ(peer.ScreenPixel(150 * 1024 / 800, 100 * 768 / 600), 0xFF0000u);
+    EXPECT_EQ(peer.ScreenPixel(105 * 1024 / 800, 55 * 768 / 600), 0xFF0000u);
+    EXPECT_EQ(peer.ScreenPixel(95 * 1024 / 800, 100 * 768 / 600), 0u);
+    EXPECT_EQ(peer.ScreenPixel(1010, 750), 0u);
+
+    PressAltEnter();
+    pressed |= Frames(10);
+    EXPECT_FALSE(window->IsFullScreen());
+    EXPECT_EQ(display.m_bWindowed, 1);
+    EXPECT_EQ(window->GetMenu(), &app.m_menu);
+    inWindow("back in the window");
+    EXPECT_EQ(pressed & IN_OK, 0u) << "Alt+Enter also counted as Enter";
+}
+
+// A box shown by the window's own host, answered by a key the player presses once it is
+// up (the key goes up after the answer); the questions are kept.
+class AnsweringBoxHost : public platform::IMessageBoxHost {
+public:
+    explicit AnsweringBoxHost(const char* key) : m_pWindowHost(platform::GetMessageBoxHost()), m_key(key) {
+        platform::SetMessageBoxHost(this);
+    }
+    ~AnsweringBoxHost() override { platform::SetMessageBoxHost(m_pWindowHost); }
+    int Show(void* owner, const std::u16string& caption, const std::u16string& text, uint32_t style) override {
+        asked.push_back(caption + u"|" + text);
+        platform::InjectKey(m_key, true);
+        int answer = m_pWindowHost ? m_pWindowHost->Show(owner, caption, text, style) : 0;
+        platform::InjectKey(m_key, false);
+        return answer;
+    }
+    std::vector<std::u16string> asked;
+
+private:
+    platform::IMessageBoxHost* m_pWindowHost;
+    const char* m_key;
+};
+
+// WM_DELETE_WINDOW, as a window manager's close button or Alt+F4 sends it, asks whether to
+// end; No (Esc, N) goes on, Yes (Y) ends as a confirmed close ends.
+TEST_P(SdlWindowOnScreen, ACloseMessageAsksFirst) {
+    struct Case {
+        const char* key;
+        bool ends;
+    } cases[] = {{"Escape", false}, {"N", false}, {"Y", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        QuitRequested = 0;
+        AnsweringBoxHost host(c.key);
+        ASSERT_TRUE(peer.SendDelete(xWindow));
+        int quitLine = 0;
+        try {
+            for (int i = 0; i < 300 && host.asked.empty(); ++i) WaitFrame();
+            Frames(3);
+        } catch (const ExceptionHandle& e) {
+            quitLine = IsQuietError(e) ? e.Line : -1;
+        }
+        EXPECT_EQ(host.asked, std::vector<std::u16string>{u"終了|終了してもよろしいですか？"});
+        EXPECT_EQ(quitLine, c.ends ? kQuitLinePump : 0);
+        EXPECT_EQ(QuitRequested, c.ends ? 1 : 0);
+    }
+    QuitRequested = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, SdlWindowOnScreen, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "Openbox" : "None");
+                         });
 
 // A key or button that goes down and up again between two frames (a quick tap, a touchpad's
 // tap-click) reads as pressed in the next frame and as released in the one after.
