@@ -208,7 +208,7 @@ bool SdlWindow::Open(const std::u16string& caption, int width, int height, std::
         m_pDialogFont = io.Fonts->AddFontFromFileTTF(font.path.c_str(), kDialogFontSize, &config,
                                                      io.Fonts->GetGlyphRangesJapanese());
     }
-    ImGui::StyleColorsLight();
+    UseDesktopLook();
     ImGui_ImplSDL2_InitForSDLRenderer(m_pWindow);
     ImGui_ImplSDLRenderer_Init(m_pRenderer);
     m_bImGui = true;
@@ -580,7 +580,7 @@ int SdlWindowBoxHost::Show(void*, const std::u16string& caption, const std::u16s
         for (size_t i = 0; i < buttons.size(); ++i) {
             if (i) ImGui::SameLine();
             if (buttons[i] == def) ImGui::SetItemDefaultFocus();
-            if (ImGui::Button(ButtonLabel(buttons[i]), ImVec2(96, 0))) answer = buttons[i];
+            if (DesktopButton(ButtonLabel(buttons[i]), ImVec2(96, 0), buttons[i] == def)) answer = buttons[i];
         }
         if (top && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) && answer == 0) answer = def;
         if (top && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && answer == 0) answer = closeAnswer;
