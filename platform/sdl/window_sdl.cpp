@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -116,6 +117,8 @@ private:
     // Composes the output; with read, the composed pixels are read back before showing.
     void Render(const std::function<void()>& modal, std::vector<uint32_t>* read = nullptr, int* readW = nullptr,
                 int* readH = nullptr);
+    // Gives ImGui the pointer's place in the window (see the definition).
+    void FollowPointer();
     void DrawMenuBar(bool enabled);
     void DrawModals(size_t from);
     // Whether this frame must be composed and shown: the picture changed, input or a window
@@ -365,10 +368,32 @@ bool SdlWindow::SetFullScreen(bool fullScreen) {
     return true;
 }
 
+void SdlWindow::FollowPointer() {
+    // The backend asks for the desktop-wide pointer position, which SDL's X11 driver keeps
+    // in a cache that pointer motion does not always refresh (a pointer moved through XTest,
+    // as xdotool moves it, left it behind): hovering over the menu bar or a dialog then
+    // showed nothing until the next click. Over the window, the position SDL keeps from the
+    // window's own motion events is current.
+    if (!m_pWindow || SDL_GetMouseFocus() != m_pWindow) return;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+}
+
 void SdlWindow::DrawMenuBar(bool enabled) {
     if (!m_pMenu) return;
     std::vector<MenuItem>* popups = &m_pMenu->popups;
     if (!ImGui::BeginMainMenuBar()) return;
+    // Esc closes the innermost open menu, as on a desktop (ImGui does it only with its
+    // keyboard navigation, which the game's keys rule out). Once a menu is open, moving over
+    // another title opens that one: ImGui's own menu bar does it.
+    bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    auto closeOnEscape = [&escape] {
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        if (!escape || g.OpenPopupStack.Size != g.BeginPopupStack.Size) return;
+        ImGui::ClosePopupToLevel(g.BeginPopupStack.Size - 1, true);
+        escape = false;
+    };
     std::function<void(std::vector<MenuItem>&)> items = [&](std::vector<MenuItem>& list) {
         for (MenuItem& item : list) {
             if (item.IsSeparator()) {
@@ -376,6 +401,7 @@ void SdlWindow::DrawMenuBar(bool enabled) {
             } else if (!item.items.empty()) {
                 if (ImGui::BeginMenu(Label(item.text).c_str(), !item.grayed)) {
                     items(item.items);
+                    closeOnEscape();
                     ImGui::EndMenu();
                 }
             } else if (ImGui::MenuItem(MenuLabel(item.text, item.id).c_str(), nullptr, item.checked,
@@ -387,6 +413,7 @@ void SdlWindow::DrawMenuBar(bool enabled) {
     for (MenuItem& popup : *popups) {
         if (ImGui::BeginMenu(Label(popup.text).c_str(), enabled && !popup.grayed)) {
             items(popup.items);
+            closeOnEscape();
             ImGui::EndMenu();
         }
     }
@@ -420,6 +447,7 @@ void SdlWindow::Render(const std::function<void()>& modal, std::vector<uint32_t>
     }
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    FollowPointer();
     ImGui::NewFrame();
     DrawMenuBar(!modal);
     if (modal) modal();
