@@ -52,6 +52,20 @@ void SdlInputSource::NotePress(const SDL_Event& event) {
     }
 }
 
+void SdlInputSource::HoldBackKey(int scancode) {
+    int code = KeyCodeFromScancode(scancode);
+    if (code < 0 || code >= kKeyboardCodes) return;
+    m_bHeldBack[code] = true;
+    m_bKeyPressed[code] = false;
+}
+
+void SdlInputSource::HoldBackKeysDown() {
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    for (int scancode = 0; keys && scancode < count; ++scancode)
+        if (keys[scancode]) HoldBackKey(scancode);
+}
+
 void SdlInputSource::SetActive(bool active) {
     m_bActive = active;
     Reacquire();
@@ -67,6 +81,9 @@ bool SdlInputSource::ReadKeyboard(uint8_t state[kKeyboardCodes]) {
         if (code >= 0) state[code] = 0x80;
     }
     for (int code = 0; code < kKeyboardCodes; ++code) {
+        // A key held back reads as released until it goes up; a new press is the game's.
+        if (m_bHeldBack[code] && (!state[code] || m_bKeyPressed[code])) m_bHeldBack[code] = false;
+        if (m_bHeldBack[code]) state[code] = 0;
         if (m_bKeyPressed[code]) state[code] = 0x80;
         m_bKeyPressed[code] = false;
     }

@@ -34,6 +34,12 @@ public:
     // dialog's). The next read shows it held even when it was let go again before the read:
     // a quick tap, or a touchpad's tap-click, comes and goes between two frames.
     void NotePress(const SDL_Event& event);
+    // A key (an SDL scancode) that went down for an open menu, which took it: the game
+    // reads it as released until it goes up.
+    void HoldBackKey(int scancode);
+    // The same for every key down when a box or a dialog ends: the Esc that cancels it does
+    // not also hide the message window, the Enter that confirms it turns no page.
+    void HoldBackKeysDown();
 
     void BeginFrame(uint64_t frame) override {}
     bool ReadKeyboard(uint8_t state[kKeyboardCodes]) override;
@@ -51,6 +57,7 @@ private:
     int64_t m_nWheel = 0;  // notches since the last mouse read
     uint32_t m_uPressedButtons = 0;  // SDL button masks gone down since the last mouse read
     bool m_bKeyPressed[kKeyboardCodes] = {};  // game key codes gone down since the last read
+    bool m_bHeldBack[kKeyboardCodes] = {};    // game key codes taken by a box, dialog or menu
     std::u16string m_strText;
 };
 

@@ -110,6 +110,8 @@ public:
     // shown with every layer over it. False when the player closed the window meanwhile.
     bool ModalFrame();
     int ModalDepth() const { return static_cast<int>(m_vModals.size()); }
+    // A box or dialog closed: the keys that closed it are not the game's.
+    void ModalEnded() { m_input.HoldBackKeysDown(); }
 
 private:
     void Translate(const SDL_Event& e);
@@ -272,6 +274,7 @@ void SdlWindow::Translate(const SDL_Event& e) {
     if (m_bImGui) ImGui_ImplSDL2_ProcessEvent(&e);
     m_input.HandleEvent(e);
     m_input.NotePress(e);
+    if (e.type == SDL_KEYDOWN && m_bMenuOpen) m_input.HoldBackKey(e.key.keysym.scancode);  // the menu's key
     switch (e.type) {
     case SDL_QUIT:
         PostMessage(WM_CLOSE, 0, 0);
@@ -558,6 +561,7 @@ int SdlWindow::RunDialog(DialogModel& model) {
         if (!alive && !model.Ended()) model.PlayerPress(IDCANCEL);
         if (!alive && !model.Ended()) model.CloseByHost(-1);
     }
+    ModalEnded();
     return model.Result();
 }
 
@@ -619,6 +623,7 @@ int SdlWindowBoxHost::Show(void*, const std::u16string& caption, const std::u16s
         bool alive = m_pWindow->ModalFrame();
         if (!alive && answer == 0) answer = closeAnswer;
     }
+    m_pWindow->ModalEnded();
     return answer;
 }
 
