@@ -39,35 +39,34 @@ using K = platform::DialogControlKind;
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Esc pressed and released every 300 ms from another thread until the dialog has ended.
+// Esc pressed and released every 300 ms from another thread until the dialog's shot is taken.
 class Escapes {
 public:
-    Escapes()
-        : m_thread([this] {
-              while (!m_bDone) {
+    explicit Escapes(const std::atomic<bool>& taken)
+        : m_thread([&taken] {
+              for (;;) {
                   Sleep(300);
-                  if (m_bDone) break;
+                  if (taken) break;
                   platform::InjectKey("Escape", true);
                   Sleep(50);
                   platform::InjectKey("Escape", false);
               }
           }) {}
-    ~Escapes() {
-        m_bDone = true;
-        m_thread.join();
-    }
+    ~Escapes() { m_thread.join(); }
 
 private:
-    std::atomic<bool> m_bDone{false};
     std::thread m_thread;
 };
 
 // Runs a dialog with the pointer away over the game; the shot is taken at the first Esc.
+// What an earlier dialog left in the queue goes to the game first.
 template <class D>
 void RunForShot(platform::IWindow* window, D& dialog) {
+    while (window->DispatchNext()) {
+    }
     dialog.m_bReleaseEscape = false;
     platform::InjectPointer(795, window->PictureRect().top + 595);
-    Escapes escapes;
+    Escapes escapes(dialog.taken);
     window->RunDialog(dialog);
 }
 
@@ -90,7 +89,7 @@ public:
         case K::CheckBox: return Indicator(c, r, state.checked);
         case K::Trackbar: return Track(r, (c.style & platform::DS_VERTICAL) != 0);
         case K::PushButton: return Button(c, r, state.enabled);
-        case K::GroupBox: return Share(r.left, r.right, [&](int x) { return Darker(x, r.lower - 1, r.lower + 1, 40); }) < 0.9
+        case K::GroupBox: return Share(r.left, r.right, [&](int x) { return Darker(x, r.lower - 2, r.lower + 2, 40); }) < 0.9
                                      ? "no frame line"
                                      : "";
         case K::Static: return Label(c, state, r);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -43,11 +44,13 @@ public:
     void OnCommand(int id, int code) override {
         if (shot.pixels.empty() && id == platform::IDCANCEL) {
             m_pWindow->ReadWindowPixels(&shot.pixels, &shot.width, &shot.height);
+            taken = true;
             if (m_bReleaseEscape) platform::InjectKey("Escape", false);
         }
         Base::OnCommand(id, code);
     }
     WindowShot shot;
+    std::atomic<bool> taken{false};  // for a thread that presses Esc until the shot is taken
     bool m_bReleaseEscape = true;  // Esc went down before the dialog: its release follows the shot
 
 protected:
