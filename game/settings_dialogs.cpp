@@ -8,6 +8,7 @@
 #include "game/game_sound.h"
 #include "game/game_state.h"
 #include "game/settings_edit.h"
+#include "platform/font.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 
@@ -173,15 +174,29 @@ void SystemSettingsDialogProc::OnInit() {
     for (int id : kColourControls) SetRange(id, 0, kColourRangeHigh, kColourPage);
     MoveTrackbars();
     FillPreviewRect(IDC_COLOUR_PREVIEW, kPreviewWidth, kPreviewHeight);
-    int current = -1, fallback = -1;
-    if (m_pFaces) {
-        for (const std::u16string& face : *m_pFaces) {
-            int index = AddItem(IDC_FONT_FACE, face);
-            if (face == s.m_szFontFace) current = index;
-            if (face == kFallbackFontFace) fallback = index;
+    if (m_pFaces)
+        for (const std::u16string& face : *m_pFaces) AddItem(IDC_FONT_FACE, face);
+    // The current face, else "ＭＳ 明朝"; either by its own entry or by the one it is drawn with.
+    for (const std::u16string& face : {std::u16string(s.m_szFontFace), std::u16string(kFallbackFontFace)}) {
+        const int entry = FaceEntry(face);
+        if (entry < 0) continue;
+        if (State(IDC_FONT_FACE).items[static_cast<size_t>(entry)] != face) {
+            m_nStandIn = entry;
+            m_strStandInFor = face;
         }
+        SetSelection(IDC_FONT_FACE, entry);
+        break;
     }
-    SetSelection(IDC_FONT_FACE, current >= 0 ? current : fallback);
+}
+
+int SystemSettingsDialogProc::FaceEntry(const std::u16string& face) const {
+    const std::vector<std::u16string>& items = State(IDC_FONT_FACE).items;
+    auto found = std::find(items.begin(), items.end(), face);
+    if (found == items.end()) {
+        const std::u16string drawnWith = platform::ResolveFontFamily(face);
+        if (!drawnWith.empty()) found = std::find(items.begin(), items.end(), drawnWith);
+    }
+    return found == items.end() ? -1 : static_cast<int>(found - items.begin());
 }
 
 void SystemSettingsDialogProc::OnScroll(int id, int code, int position) {
@@ -212,7 +227,10 @@ void SystemSettingsDialogProc::OnCommand(int id, int code) {
         const int selected = GetSelection(IDC_FONT_FACE);
         const std::vector<std::u16string>& items = State(IDC_FONT_FACE).items;
         const bool chosen = selected >= 0 && selected < static_cast<int>(items.size());
-        SetFontFace(&s, chosen ? items[static_cast<size_t>(selected)].c_str() : kFallbackFontFace);
+        // The entry that stands in for an uninstalled face keeps that face's name: the
+        // text is drawn the same, and the settings stay as the player left them.
+        if (chosen && selected == m_nStandIn) SetFontFace(&s, m_strStandInFor.c_str());
+        else SetFontFace(&s, chosen ? items[static_cast<size_t>(selected)].c_str() : kFallbackFontFace);
         EndDialog(1);
         break;
     }

@@ -39,7 +39,9 @@ const platform::DialogTemplate& NameDialogTemplate();
 // Dialog 113 over a copy of the settings (the caller keeps it and the face list alive):
 // screen mode, drawing speed, the text window's colour with its preview, the font face
 // and the two skip switches. OK ends with 1 after storing the controls in the copy,
-// Cancel with -1.
+// Cancel with -1. A face that is not in the list (not installed, as "ＭＳ 明朝" is not
+// here) shows as the listed face the text engine draws it with; while that entry stays
+// selected, OK keeps the name the settings had.
 class SystemSettingsDialogProc : public platform::DialogModel {
 public:
     SystemSettingsDialogProc(GameSettingsRecord* settings, const std::vector<std::u16string>* faces);
@@ -56,8 +58,14 @@ private:
     // The preview static shows the copy's colour (its opacity is not shown).
     void FillPreviewRect(int control, int width, int height);
 
+    // The entry of the font box that shows a face, -1 without one: the face itself, else the
+    // listed face it is drawn with.
+    int FaceEntry(const std::u16string& face) const;
+
     GameSettingsRecord* m_pSettings;
     const std::vector<std::u16string>* m_pFaces;
+    int m_nStandIn = -1;            // the entry shown for a face the list does not hold
+    std::u16string m_strStandInFor;  // that face
 };
 
 // Dialog 115 over a copy of the settings: the three switches, the four volumes (each

@@ -37,8 +37,26 @@ std::u16string Lower(std::u16string s) {
     return s;
 }
 
-// The first face fontconfig matches for a pattern string, or false.
-bool MatchPattern(const std::string& pattern, bool requireFamily, const std::string& family, FontLocation* out) {
+// A family name as a Japanese system lists it: the one given in Japanese, else the first.
+std::u16string ListedFamily(FcPattern* font) {
+    FcChar8* name = nullptr;
+    FcChar8* first = nullptr;
+    FcChar8* japanese = nullptr;
+    for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &name) == FcResultMatch; ++k) {
+        if (!first) first = name;
+        FcChar8* lang = nullptr;
+        if (FcPatternGetString(font, FC_FAMILYLANG, k, &lang) == FcResultMatch &&
+            std::string(reinterpret_cast<const char*>(lang)) == "ja")
+            japanese = name;
+    }
+    FcChar8* chosen = japanese ? japanese : first;
+    return chosen ? Utf8ToUtf16(reinterpret_cast<const char*>(chosen)) : std::u16string();
+}
+
+// The first face fontconfig matches for a pattern string, or false; with listed, its
+// family as the list names it.
+bool MatchPattern(const std::string& pattern, bool requireFamily, const std::string& family, FontLocation* out,
+                  std::u16string* listed) {
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
     if (!pat) return false;
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
@@ -64,6 +82,7 @@ bool MatchPattern(const std::string& pattern, bool requireFamily, const std::str
             int index = 0;
             FcPatternGetInteger(match, FC_INDEX, 0, &index);
             out->index = index;
+            if (listed) *listed = ListedFamily(match);
         }
     }
     FcPatternDestroy(match);
@@ -80,12 +99,11 @@ std::string EscapeFamily(const std::string& family) {
     return out;
 }
 
-}  // namespace
-
-bool ResolveFontFace(const std::u16string& faceName, FontLocation* out) {
+// The walk of ResolveFontFace; with listed, the found face's family too.
+bool Resolve(const std::u16string& faceName, FontLocation* out, std::u16string* listed) {
     if (!FcInit()) return false;
     std::string family = Utf16ToUtf8(faceName);
-    if (!family.empty() && MatchPattern(EscapeFamily(family), true, family, out)) return true;
+    if (!family.empty() && MatchPattern(EscapeFamily(family), true, family, out, listed)) return true;
 
     // Names of the Windows Japanese faces: the same kind of face from what is installed.
     std::u16string lower = Lower(faceName);
@@ -96,11 +114,21 @@ bool ResolveFontFace(const std::u16string& faceName, FontLocation* out) {
     if (mincho || gothic) {
         const char* kinds[2][2] = {{"IPAMincho", "IPAPMincho"}, {"IPAGothic", "IPAPGothic"}};
         const char* named = kinds[mincho ? 0 : 1][proportional ? 1 : 0];
-        if (MatchPattern(named, true, named, out)) return true;
-        if (MatchPattern(mincho ? "serif:lang=ja" : "sans-serif:lang=ja", false, "", out)) return true;
+        if (MatchPattern(named, true, named, out, listed)) return true;
+        if (MatchPattern(mincho ? "serif:lang=ja" : "sans-serif:lang=ja", false, "", out, listed)) return true;
     }
-    if (MatchPattern(":lang=ja", false, "", out)) return true;
-    return MatchPattern("", false, "", out);
+    if (MatchPattern(":lang=ja", false, "", out, listed)) return true;
+    return MatchPattern("", false, "", out, listed);
+}
+
+}  // namespace
+
+bool ResolveFontFace(const std::u16string& faceName, FontLocation* out) { return Resolve(faceName, out, nullptr); }
+
+std::u16string ResolveFontFamily(const std::u16string& faceName) {
+    FontLocation location;
+    std::u16string family;
+    return Resolve(faceName, &location, &family) ? family : std::u16string();
 }
 
 bool FaceCoversText(const FontLocation& location, const std::u16string& text) {
@@ -129,19 +157,8 @@ std::vector<std::u16string> ListFixedPitchJapaneseFaces() {
         int spacing = FC_PROPORTIONAL;
         FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
         if (spacing != FC_MONO && spacing != FC_DUAL) continue;
-        // Prefer the family name given in Japanese, as a Japanese system lists it.
-        FcChar8* name = nullptr;
-        FcChar8* first = nullptr;
-        FcChar8* japanese = nullptr;
-        for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &name) == FcResultMatch; ++k) {
-            if (!first) first = name;
-            FcChar8* lang = nullptr;
-            if (FcPatternGetString(font, FC_FAMILYLANG, k, &lang) == FcResultMatch &&
-                std::string(reinterpret_cast<const char*>(lang)) == "ja")
-                japanese = name;
-        }
-        FcChar8* chosen = japanese ? japanese : first;
-        if (chosen) names.insert(Utf8ToUtf16(reinterpret_cast<const char*>(chosen)));
+        std::u16string name = ListedFamily(font);
+        if (!name.empty()) names.insert(name);
     }
     if (set) FcFontSetDestroy(set);
     if (os) FcObjectSetDestroy(os);

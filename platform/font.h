@@ -21,8 +21,13 @@ struct FontLocation {
 // Finds the face for a name as the settings store it ("ＭＳ 明朝", "IPAゴシック", ...):
 // an installed family of that name; else, for names of the Mincho or Gothic kind, an
 // installed Japanese Mincho or Gothic face; else the system's Japanese default; else any
-// face. False only when no face at all can be found.
+// face. False only when no face at all can be found. This is the face the text engine
+// draws with.
 bool ResolveFontFace(const std::u16string& faceName, FontLocation* out);
+// The family of the face ResolveFontFace finds for a name, as ListFixedPitchJapaneseFaces
+// names families: what a font box shows for a name that is not installed. Empty when no
+// face is found or it names no family.
+std::u16string ResolveFontFamily(const std::u16string& faceName);
 
 // True when the face has a glyph for every character of text; false when it lacks one or
 // does not open as a font.

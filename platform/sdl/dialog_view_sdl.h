@@ -3,7 +3,9 @@
 // controls' state from the model, and records what the player does as the model's player
 // actions, applied after the frame (a notification may open another dialog). Edits run
 // SDL's text input only while one has the focus, tell the input method where the field
-// is, and show the composition in progress. Internal to the SDL window.
+// is, and show the composition in progress. The look every control shows at rest (frames,
+// boxes, rings, tracks, the default button's mark) is the desktop look set once for the
+// window's ImGui context. Internal to the SDL window.
 #pragma once
 
 #include <SDL.h>
@@ -16,6 +18,14 @@
 #include "platform/dialog.h"
 
 namespace platform {
+
+// Sets the current ImGui context's style to a desktop dialog's: opaque grey faces, white
+// fields with a border, boxed check boxes and ringed radio buttons, square corners, and no
+// dimming of what lies behind a modal popup (the game's last frame stays as it was).
+void UseDesktopLook();
+// A push button in the desktop look; the default button (the one Enter presses) carries a
+// blue frame. True when clicked.
+bool DesktopButton(const char* label, const ImVec2& size, bool isDefault);
 
 class SdlDialogView {
 public:
@@ -57,6 +67,8 @@ private:
     void DrawUpDown(const DialogControl& c, const ImVec2& size);
     void DrawGroupBox(const DialogControl& c, const ImVec2& at, const ImVec2& size);
     void DrawPicture(const DialogControl& c, size_t index);
+    // A dotted frame around the last item while its control has the model's focus.
+    void MarkFocus(const DialogControl& c);
     void TrackFocus(const DialogControl& c);
     void Record(Action::Kind kind, int id, int value = 0, int position = 0, std::u16string text = {});
     void UpdateTextInput();
@@ -67,6 +79,7 @@ private:
     float m_fFontPixels;                // the template's font size in pixels
     float m_fFontScale;
     bool m_bMeasured = false;
+    bool m_bPlaced = false;             // centred over the window
     float m_fBaseX = 6, m_fBaseY = 12;  // dialog base units in pixels
     std::string m_strTitle;
     std::vector<Action> m_vActions;

@@ -34,4 +34,11 @@ bool InjectButton(int button, bool down, int x, int y) {
     return SDL_PushEvent(&e) == 1;
 }
 
+bool InjectPointer(int x, int y) {
+    SDL_Window* window = SDL_GetKeyboardFocus() ? SDL_GetKeyboardFocus() : SDL_GetMouseFocus();
+    if (!window) return false;
+    SDL_WarpMouseInWindow(window, x, y);
+    return true;
+}
+
 }  // namespace platform

@@ -14,5 +14,8 @@ bool InjectKey(const char* scancodeName, bool down, uint16_t modifiers = 0);
 // Queues a mouse button (1 left, 2 middle, 3 right) going down (or up) over the window's
 // pixel x, y; false when the queue refuses it.
 bool InjectButton(int button, bool down, int x, int y);
+// Moves the pointer over the window's pixel x, y (a warp: the display server moves it and
+// tells the window); false without a window.
+bool InjectPointer(int x, int y);
 
 }  // namespace platform

@@ -70,6 +70,13 @@ void SdlInputSource::HoldBackHeld() {
     m_uHeldBackButtons = SDL_GetMouseState(nullptr, nullptr);
 }
 
+void SdlInputSource::HoldBackKey(int scancode) {
+    int code = KeyCodeFromScancode(scancode);
+    if (code < 0 || code >= kKeyboardCodes) return;
+    m_bKeyHeldBack[code] = true;
+    m_bKeyPressed[code] = false;
+}
+
 void SdlInputSource::SetActive(bool active) {
     m_bActive = active;
     Reacquire();

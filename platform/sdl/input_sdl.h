@@ -37,6 +37,9 @@ public:
     // A box or dialog has just ended: the keys and buttons still down were pressed for it
     // (Esc or Enter answered it), not for the game, and read as up until they are let go.
     void HoldBackHeld();
+    // A key (an SDL scancode) that went down for an open menu, which took it: the game
+    // reads it as released until it goes up.
+    void HoldBackKey(int scancode);
 
     void BeginFrame(uint64_t frame) override {}
     bool ReadKeyboard(uint8_t state[kKeyboardCodes]) override;

@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -122,6 +123,8 @@ private:
     // Composes the output; with read, the composed pixels are read back before showing.
     void Render(const std::function<void()>& modal, std::vector<uint32_t>* read = nullptr, int* readW = nullptr,
                 int* readH = nullptr);
+    // Gives ImGui the pointer's place in the window (see the definition).
+    void FollowPointer();
     void DrawMenuBar(bool enabled);
     void DrawModals(size_t from);
     // Whether this frame must be composed and shown: the picture changed, input or a window
@@ -231,7 +234,7 @@ bool SdlWindow::Open(const std::u16string& caption, int width, int height, std::
         m_pDialogFont = io.Fonts->AddFontFromFileTTF(font.path.c_str(), kDialogFontSize, &config,
                                                      io.Fonts->GetGlyphRangesJapanese());
     }
-    ImGui::StyleColorsLight();
+    UseDesktopLook();
     ImGui_ImplSDL2_InitForSDLRenderer(m_pWindow);
     ImGui_ImplSDLRenderer_Init(m_pRenderer);
     m_bImGui = true;
@@ -292,6 +295,7 @@ void SdlWindow::Translate(const SDL_Event& e) {
     if (m_bImGui) ImGui_ImplSDL2_ProcessEvent(&e);
     m_input.HandleEvent(e);
     m_input.NotePress(e);
+    if (e.type == SDL_KEYDOWN && m_bMenuOpen) m_input.HoldBackKey(e.key.keysym.scancode);  // the menu's key
     switch (e.type) {
     case SDL_QUIT:
         PostMessage(WM_CLOSE, 0, 0);
@@ -404,10 +408,32 @@ void SdlWindow::RestoreWindowPlace() {
     Layout();
 }
 
+void SdlWindow::FollowPointer() {
+    // The backend asks for the desktop-wide pointer position, which SDL's X11 driver keeps
+    // in a cache that pointer motion does not always refresh (a pointer moved through XTest,
+    // as xdotool moves it, left it behind): hovering over the menu bar or a dialog then
+    // showed nothing until the next click. Over the window, the position SDL keeps from the
+    // window's own motion events is current.
+    if (!m_pWindow || SDL_GetMouseFocus() != m_pWindow) return;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+}
+
 void SdlWindow::DrawMenuBar(bool enabled) {
     if (!m_pMenu) return;
     std::vector<MenuItem>* popups = &m_pMenu->popups;
     if (!ImGui::BeginMainMenuBar()) return;
+    // Esc closes the innermost open menu, as on a desktop (ImGui does it only with its
+    // keyboard navigation, which the game's keys rule out). Once a menu is open, moving over
+    // another title opens that one: ImGui's own menu bar does it.
+    bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    auto closeOnEscape = [&escape] {
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        if (!escape || g.OpenPopupStack.Size != g.BeginPopupStack.Size) return;
+        ImGui::ClosePopupToLevel(g.BeginPopupStack.Size - 1, true);
+        escape = false;
+    };
     std::function<void(std::vector<MenuItem>&)> items = [&](std::vector<MenuItem>& list) {
         for (MenuItem& item : list) {
             if (item.IsSeparator()) {
@@ -415,6 +441,7 @@ void SdlWindow::DrawMenuBar(bool enabled) {
             } else if (!item.items.empty()) {
                 if (ImGui::BeginMenu(Label(item.text).c_str(), !item.grayed)) {
                     items(item.items);
+                    closeOnEscape();
                     ImGui::EndMenu();
                 }
             } else if (ImGui::MenuItem(MenuLabel(item.text, item.id).c_str(), nullptr, item.checked,
@@ -426,6 +453,7 @@ void SdlWindow::DrawMenuBar(bool enabled) {
     for (MenuItem& popup : *popups) {
         if (ImGui::BeginMenu(Label(popup.text).c_str(), enabled && !popup.grayed)) {
             items(popup.items);
+            closeOnEscape();
             ImGui::EndMenu();
         }
     }
@@ -459,6 +487,7 @@ void SdlWindow::Render(const std::function<void()>& modal, std::vector<uint32_t>
     }
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    FollowPointer();
     ImGui::NewFrame();
     DrawMenuBar(!modal);
     if (modal) modal();
@@ -641,7 +670,7 @@ int SdlWindowBoxHost::Show(void*, const std::u16string& caption, const std::u16s
         for (size_t i = 0; i < buttons.size(); ++i) {
             if (i) ImGui::SameLine();
             if (buttons[i] == def) ImGui::SetItemDefaultFocus();
-            if (ImGui::Button(ButtonLabel(buttons[i]), ImVec2(96, 0))) answer = buttons[i];
+            if (DesktopButton(ButtonLabel(buttons[i]), ImVec2(96, 0), buttons[i] == def)) answer = buttons[i];
         }
         if (top && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) && answer == 0) answer = def;
         if (top && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && answer == 0) answer = closeAnswer;

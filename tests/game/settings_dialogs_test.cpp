@@ -14,6 +14,7 @@
 #include "game/settings_edit.h"
 #include "platform/headless/dialog_script.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -87,20 +88,45 @@ TEST(SystemSettingsDialog, ScriptsAndWhatTheyLeaveInTheCopy) {
     }
 }
 
-TEST(SystemSettingsDialog, FontBoxListsTheFacesAndFallsBackToMincho) {
-    GameSettingsRecord copy = StartSettings();
-    SetFontFace(&copy, u"Unknown Face");
-    SystemSettingsDialogProc dialog(&copy, &kFaces);
-    EXPECT_EQ(RunScripted(dialog, "113: press 1"), 1);
-    EXPECT_EQ(dialog.State(IDC_FONT_FACE).items, kFaces);
-    EXPECT_EQ(std::u16string(copy.m_szFontFace), u"ＭＳ 明朝");
-    // Without the fall-back in the list nothing is selected, and OK still takes it.
-    const std::vector<std::u16string> others = {u"IPAゴシック"};
-    SetFontFace(&copy, u"Unknown Face");
-    SystemSettingsDialogProc second(&copy, &others);
-    EXPECT_EQ(RunScripted(second, "113: press 1"), 1);
-    EXPECT_EQ(second.State(IDC_FONT_FACE).selection, -1);
-    EXPECT_EQ(std::u16string(copy.m_szFontFace), u"ＭＳ 明朝");
+// The font box shows the face the text is drawn with. The faces installed here are the IPA
+// ones (Debian's fonts-ipafont), so "ＭＳ 明朝" is drawn with IPA明朝 and "ＭＳ ゴシック" with
+// IPAゴシック; a name of no kind at all with the system's Japanese default, IPAゴシック.
+TEST(SystemSettingsDialog, FontBoxSelectsTheFaceTheTextIsDrawnWith) {
+    const std::vector<std::u16string> installed = {u"IPAゴシック", u"IPA明朝"};
+    const std::vector<std::u16string> minchoOnly = {u"IPA明朝"};
+    const std::vector<std::u16string> none = {u"Nothing Here"};
+    struct Case {
+        const char16_t* face;
+        const std::vector<std::u16string>* list;
+        const char* script;
+        int selected;              // the entry shown when the dialog opens
+        const char16_t* afterOk;   // the face the copy holds after the script
+    } cases[] = {
+        {u"ＭＳ 明朝", &installed, "113: press 1", 1, u"ＭＳ 明朝"},
+        {u"ＭＳ ゴシック", &installed, "113: press 1", 0, u"ＭＳ ゴシック"},
+        {u"IPAゴシック", &installed, "113: press 1", 0, u"IPAゴシック"},
+        {u"Unknown Face", &kFaces, "113: press 1", 2, u"Unknown Face"},
+        // Choosing another face stores it; choosing the shown one again keeps the name.
+        {u"ＭＳ 明朝", &installed, "113: set 1037=\"IPAゴシック\"; press 1", 1, u"IPAゴシック"},
+        {u"ＭＳ 明朝", &installed, "113: set 1037=0; set 1037=1; press 1", 1, u"ＭＳ 明朝"},
+        // A face drawn with one the list lacks shows "ＭＳ 明朝" (by its stand-in) and
+        // takes it on OK; with nothing to show, OK takes it too.
+        {u"Unknown Face", &minchoOnly, "113: press 1", 0, u"ＭＳ 明朝"},
+        {u"Unknown Face", &none, "113: press 1", -1, u"ＭＳ 明朝"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        SCOPED_TRACE(platform::Utf16ToUtf8(c.face));
+        GameSettingsRecord copy = StartSettings();
+        SetFontFace(&copy, c.face);
+        SystemSettingsDialogProc dialog(&copy, c.list);
+        dialog.OnInit();
+        EXPECT_EQ(dialog.State(IDC_FONT_FACE).items, *c.list);
+        EXPECT_EQ(dialog.State(IDC_FONT_FACE).selection, c.selected);
+        SystemSettingsDialogProc run(&copy, c.list);
+        EXPECT_EQ(RunScripted(run, c.script), 1);
+        EXPECT_EQ(std::u16string(copy.m_szFontFace), c.afterOk);
+    }
 }
 
 TEST(SoundSettingsDialog, ScriptsAndWhatTheyLeaveInTheCopy) {

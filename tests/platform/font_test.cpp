@@ -17,13 +17,15 @@ TEST(FontFaces, WindowsJapaneseNamesResolveToInstalledFaces) {
     struct Case {
         std::u16string name;
         std::string fileContains;
+        std::u16string family;  // as the font list names it
     } cases[] = {
-        {u"ＭＳ 明朝", "ipam"},
-        {u"ＭＳ ゴシック", "ipag"},
-        {u"ＭＳ Ｐゴシック", "ipagp"},
-        {u"IPAゴシック", "ipag"},
+        {u"ＭＳ 明朝", "ipam", u"IPA明朝"},
+        {u"ＭＳ ゴシック", "ipag", u"IPAゴシック"},
+        {u"ＭＳ Ｐゴシック", "ipagp", u"IPA Pゴシック"},
+        {u"IPAゴシック", "ipag", u"IPAゴシック"},
     };
     for (const Case& c : cases) {
+        EXPECT_EQ(platform::ResolveFontFamily(c.name), c.family);
         platform::FontLocation loc;
         ASSERT_TRUE(platform::ResolveFontFace(c.name, &loc));
         // Debian links its default Japanese faces to the IPA files.
@@ -45,6 +47,8 @@ TEST(FontFaces, ListHoldsOnlyFixedPitchJapaneseFaces) {
     EXPECT_EQ(std::find(faces.begin(), faces.end(), u"IPA P明朝"), faces.end());
     // Each listed family opens, has kana, and sets Latin letters at half the kana's width.
     for (const std::u16string& name : faces) {
+        // A listed face is found under the name the list gives it.
+        EXPECT_EQ(platform::ResolveFontFamily(name), name);
         platform::FontLocation loc;
         ASSERT_TRUE(platform::ResolveFontFace(name, &loc));
         std::unique_ptr<platform::FontFace> face = platform::FontFace::Open(loc, 32);
