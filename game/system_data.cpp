@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "app/options.h"
+#include "app/winapp.h"
 #include "game/game_state.h"
 #include "lib/misc.h"
 #include "platform/atomicfile.h"
 #include "platform/bytes.h"
 #include "platform/file.h"
+#include "platform/msgbox.h"
 #include "platform/text.h"
 #include "script/script_text.h"
 
@@ -26,6 +28,13 @@ constexpr size_t kSceneFlagsReserve = 256;
 
 // While set, the file on disk could be neither read nor set aside: it is not overwritten.
 bool g_protectFile = false;
+// What the last write could not put on the disk (empty when the file is up to date): the
+// next run takes its record from here, not from the older file, so nothing is lost
+// before a later write succeeds.
+std::vector<uint8_t> g_unsaved;
+// The player has been told that the system data cannot be saved; told again only after a
+// write has succeeded in between.
+bool g_toldOfFailure = false;
 
 void PutName(uint8_t* field, const std::u16string& name) {
     std::u16string fitted = FitHeroName(name);
@@ -140,6 +149,11 @@ bool ParseSystemData(const uint8_t* data, size_t size, SystemDataContents* out, 
 }
 
 SystemDataRead ReadSystemData() {
+    SystemDataContents read;
+    if (!g_unsaved.empty() && ParseSystemData(g_unsaved.data(), g_unsaved.size(), &read, nullptr)) {
+        Apply(read);
+        return SystemDataRead::Unsaved;
+    }
     g_protectFile = false;
     const std::string path = PathToUtf8(GetSystemDataPath().c_str());
     if (!platform::FileExists(path)) {
@@ -147,7 +161,6 @@ SystemDataRead ReadSystemData() {
         return SystemDataRead::Created;
     }
     std::vector<uint8_t> bytes;
-    SystemDataContents read;
     std::string why = "it cannot be read";
     if (ReadFile(path, &bytes) && ParseSystemData(bytes.data(), bytes.size(), &read, &why)) {
         Apply(read);
@@ -166,11 +179,26 @@ SystemDataRead ReadSystemData() {
 bool WriteSystemData() {
     if (g_protectFile) return false;
     std::string error;
-    if (platform::ReplaceFileAtomically(PathToUtf8(GetSystemDataPath().c_str()), BuildSystemData(), &error)) {
+    std::vector<uint8_t> image = BuildSystemData();
+    if (platform::ReplaceFileAtomically(PathToUtf8(GetSystemDataPath().c_str()), image, &error)) {
+        g_unsaved.clear();
+        g_toldOfFailure = false;
         return true;
     }
     DebugPrint(u"save00.dat: %hs\n", error.c_str());
+    g_unsaved = std::move(image);
+    if (!g_toldOfFailure) {
+        g_toldOfFailure = true;
+        platform::ShowMessageBox(MainApp, u"エラー",
+                                 u"システムデータを保存できませんでした。\n" + platform::Utf8ToUtf16(error),
+                                 platform::MB_OK | platform::MB_ICONWARNING);
+    }
     return false;
+}
+
+void ForgetUnsavedSystemData() {
+    g_unsaved.clear();
+    g_toldOfFailure = false;
 }
 
 bool IsCgSeen(const char16_t* name) {

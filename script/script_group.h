@@ -54,6 +54,9 @@ public:
     // error is reported and thrown as for CompileScript.
     int LoadIvTables(const char* text, size_t size, const char16_t* fileName);
 
+    // The PAGE node numbered page when a node follows it, so that a run can start after
+    // it; null otherwise.
+    ScriptStateNode* FindResumePage(int page) const;
     // The PAGE node before the first LAB node named name (ignoring case), or null when
     // there is none. A LAB without a PAGE node directly before it throws ScriptError2
     // ("ラベルの直前にページ区切りがありません") with the LAB's line.

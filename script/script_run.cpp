@@ -85,13 +85,18 @@ void ScriptStateGroup::PrepareRun() {
 
 void ScriptStateGroup::OnRunEnd() {}
 
+ScriptStateNode* ScriptStateGroup::FindResumePage(int page) const {
+    for (ScriptStateNode* node = GetHead(); node; node = node->GetNext()) {
+        if (node->m_nType == SN_PAGE && node->m_nPage == page) return node->GetNext() ? node : nullptr;
+    }
+    return nullptr;
+}
+
 ScriptStateNode* ScriptStateGroup::FindStartNode(int page) {
     if (page == -1) return GetHead();
-    for (ScriptStateNode* node = GetHead(); node; node = node->GetNext()) {
-        if (node->m_nType != SN_PAGE || node->m_nPage != page) continue;
-        if (!node->GetNext()) break;
+    if (ScriptStateNode* found = FindResumePage(page)) {
         CurrentPage = page;
-        return node->GetNext();
+        return found->GetNext();
     }
     ScriptError2 error;
     MakeScriptError(&error, page, u"%s", u"再開できるページが見つかりません");

@@ -90,8 +90,11 @@ inline void WriteDataArchives(const std::string& folder, const std::string& star
 inline void WriteDataFolders(const std::string& folder, const std::string& startScript) {
     std::filesystem::create_directories(folder + "/script/data");
     std::filesystem::create_directories(folder + "/script/sound");
-    for (const auto& [name, bytes] : ScriptMembers(startScript))
-        WriteText(folder + "/script/data/" + name, std::string(bytes.begin(), bytes.end()));
+    for (const auto& [name, bytes] : ScriptMembers(startScript)) {
+        const std::string path = folder + "/script/data/" + name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteText(path, std::string(bytes.begin(), bytes.end()));
+    }
 }
 
 }  // namespace game_test
