@@ -10,6 +10,7 @@
 
 #include "app/frame.h"
 #include "app/options.h"
+#include "app/script_frame.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "dxdraw/matrix.h"
@@ -144,6 +145,20 @@ void RunScripts() {
     } while (code != RS_QUIT);
 }
 
+// The game's frame step for the interpreter (the pending task's frames, the frame count
+// and the quit check between nodes), for as long as the program runs.
+class ScriptFrameHookInstalled {
+public:
+    ScriptFrameHookInstalled() : m_pPrevious(SetScriptFrameHook(&m_hook)) {}
+    ~ScriptFrameHookInstalled() { SetScriptFrameHook(m_pPrevious); }
+    ScriptFrameHookInstalled(const ScriptFrameHookInstalled&) = delete;
+    ScriptFrameHookInstalled& operator=(const ScriptFrameHookInstalled&) = delete;
+
+private:
+    AppScriptFrameHook m_hook;
+    IScriptFrameHook* m_pPrevious;
+};
+
 // The record of what is being thrown: an error record as it is; anything else that got
 // this far (a script error raised outside a run, the library's exceptions) as an error
 // record of its own, so that it is reported like any other.
@@ -260,6 +275,7 @@ int RunVelm(int argc, const char* const* argv) {
     int code = kExitNormal;
     {
         GameCommandsInstalled commands;
+        ScriptFrameHookInstalled frameHook;
         try {
             code = RunApplication(commandLine);
         } catch (...) {

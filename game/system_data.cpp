@@ -28,13 +28,6 @@ constexpr size_t kSceneFlagsReserve = 256;
 
 // While set, the file on disk could be neither read nor set aside: it is not overwritten.
 bool g_protectFile = false;
-// What the last write could not put on the disk (empty when the file is up to date): the
-// next run takes its record from here, not from the older file, so nothing is lost
-// before a later write succeeds.
-std::vector<uint8_t> g_unsaved;
-// The player has been told that the system data cannot be saved; told again only after a
-// write has succeeded in between.
-bool g_toldOfFailure = false;
 
 void PutName(uint8_t* field, const std::u16string& name) {
     std::u16string fitted = FitHeroName(name);
@@ -149,8 +142,11 @@ bool ParseSystemData(const uint8_t* data, size_t size, SystemDataContents* out, 
 }
 
 SystemDataRead ReadSystemData() {
+    // The file is older than what a failed write held: nothing of that is lost before a
+    // later write succeeds.
     SystemDataContents read;
-    if (!g_unsaved.empty() && ParseSystemData(g_unsaved.data(), g_unsaved.size(), &read, nullptr)) {
+    const std::vector<uint8_t>& unsaved = Game().UnsavedSystemData;
+    if (!unsaved.empty() && ParseSystemData(unsaved.data(), unsaved.size(), &read, nullptr)) {
         Apply(read);
         return SystemDataRead::Unsaved;
     }
@@ -180,25 +176,22 @@ bool WriteSystemData() {
     if (g_protectFile) return false;
     std::string error;
     std::vector<uint8_t> image = BuildSystemData();
+    GameState& g = Game();
     if (platform::ReplaceFileAtomically(PathToUtf8(GetSystemDataPath().c_str()), image, &error)) {
-        g_unsaved.clear();
-        g_toldOfFailure = false;
+        g.UnsavedSystemData.clear();
+        g.SystemDataFailureTold = false;
         return true;
     }
     DebugPrint(u"save00.dat: %hs\n", error.c_str());
-    g_unsaved = std::move(image);
-    if (!g_toldOfFailure) {
-        g_toldOfFailure = true;
+    g.UnsavedSystemData = std::move(image);
+    // Once: a disk that stays full would otherwise ask at every end of a run.
+    if (!g.SystemDataFailureTold) {
+        g.SystemDataFailureTold = true;
         platform::ShowMessageBox(MainApp, u"エラー",
                                  u"システムデータを保存できませんでした。\n" + platform::Utf8ToUtf16(error),
                                  platform::MB_OK | platform::MB_ICONWARNING);
     }
     return false;
-}
-
-void ForgetUnsavedSystemData() {
-    g_unsaved.clear();
-    g_toldOfFailure = false;
 }
 
 bool IsCgSeen(const char16_t* name) {

@@ -48,10 +48,9 @@ SystemDataRead ReadSystemData();
 // Replaces "save00.dat" atomically with the record; false (the old file kept whole) when it
 // cannot be written, or when the file is being protected after a failed read. The first
 // failure after a success shows the player a box ("システムデータを保存できませんでした。"
-// and the reason); the record is kept for the next read, and the next write tries again.
+// and the reason); the image is kept for the next read (UnsavedSystemData), and the next
+// write tries again.
 bool WriteSystemData();
-// Forgets a record that a failed write kept, and that the player was told (tests).
-void ForgetUnsavedSystemData();
 
 // True when SeenCgList holds the name, compared ignoring case.
 bool IsCgSeen(const char16_t* name);

@@ -1,7 +1,8 @@
 // The program started on damaged files: each archive cut short or with bits flipped, and a
-// damaged "save00.dat", damaged slots and a damaged "velm.ini". Whatever the damage, the
-// program ends by itself without a crash, the data is never written, and no file of the
-// player is lost: a damaged system data file is set aside, not overwritten.
+// damaged "save00.dat", damaged slots and a damaged "velm.ini", and files that name pages
+// and labels the script lacks. Whatever the damage, the program ends by itself without a
+// crash, the data is never written, and no file of the player is lost: a damaged system
+// data file is set aside, not overwritten.
 #include <cstdio>
 
 #include "tests/game/play_demo.h"
@@ -169,6 +170,57 @@ std::vector<Row> SavedSlotRows() {
     return rows;
 }
 
+// What the story's files say that this script does not hold: a slot whose resume page is
+// past the script's last page (a slot of another version of the game), and replay entries
+// whose labels lead nowhere. The slot is refused as a damaged one and the title comes back;
+// each entry shows its script error and the replay stays, until the player leaves it.
+std::vector<Row> ScriptMismatchRows() {
+    using namespace demo;
+    Session save(ToTheFourthPage().Click(520, kButtonX, ButtonY(kQuickSave)));
+    save.Frames(700);
+    Session load(PastTheLogo().Click(80, ItemX(), ItemY(kLoad)));
+    load.Dialogs("110: set 1021=90; press 1\n").Answers("yes,ok").Capture({kTitleShown, 390}).Frames(400);
+    auto pageBeyondTheScript = [](Machine& m) {
+        std::string bytes = ReadText(m.Slot(91));
+        ASSERT_GT(bytes.size(), 60u);
+        for (int i = 0; i < 4; ++i) bytes[56 + i] = static_cast<char>(99999 >> (8 * i) & 0xFF);
+        WriteFile(m.Slot(91), bytes);
+        WriteFile(m.Out("before_save/save91.dat"), bytes);
+    };
+    // The first two cells of the replay name a label the script lacks and one it holds
+    // right after a command; both are unlocked in the system data.
+    auto labelsThatLeadNowhere = [](Machine& m) {
+        std::string config = ReadText(m.Data("script/data/config.xml"));
+        for (auto [from, to] : {std::pair<std::string, std::string>{"flag=\"SCENE01\"", "flag=\"NOLABEL\""},
+                                {"flag=\"SCENE02\"", "flag=\"NOPB\""}}) {
+            const size_t at = config.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            config.replace(at, from.size(), to);
+        }
+        WriteFile(m.Data("script/data/config.xml"), config);
+        WriteFile(m.Data("script/data/_start.txt"), ReadText(m.Data("script/data/_start.txt")) + ".LAB NOPB\n");
+        std::string system(2308, '\0');
+        system.replace(0, 4, "\xff\xff\xff\xff");  // no slot saved yet
+        WriteFile(m.Settings("save00.dat"), system + std::string("NOLABEL\0NOPB\0\0\0", 15));
+    };
+    Session replay(AlbumThenReplay().Click(220, CellX(0) + 70, kCellY + 52).Click(250, CellX(1) + 70, kCellY + 52));
+    replay.Capture({kReplayShown, 290}).Frames(300);
+    return {
+        Row("SlotWithAPageBeyondTheScript", DataForm::Archives,
+            {{save, {ExitsWith(0), KeepsSlot(91)}},
+             {load,
+              {ExitsWith(0), Shows({"エラー", "91番のデータは壊れているため、ロードできません。"}), BytesKept("save/save91.dat"),
+               Alike(kTitleShown, 390, 0, 0, 500, 600)},
+              pageBeyondTheScript}}),
+        Row("ReplayLabelsThatLeadNowhere", DataForm::Loose,
+            {{replay,
+              {ExitsWith(0), Shows({"Exception Error", "Message: ラベルが見つかりません。[NOLABEL]"}),
+               Shows({"Exception Error", "Message: ラベルの直前にページ区切りがありません"}),
+               Alike(kReplayShown, 290, CellX(2), 0, 800 - CellX(2), 600), Keeps("velm.ini")}}},
+            labelsThatLeadNowhere),
+    };
+}
+
 class DamagedArchive : public ::testing::TestWithParam<Row> {};
 TEST_P(DamagedArchive, EndsWithoutHarm) { PlayRow(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Start, DamagedArchive, ::testing::ValuesIn(ArchiveRows()), RowName());
@@ -177,6 +229,7 @@ class DamagedPlayerFile : public ::testing::TestWithParam<Row> {};
 TEST_P(DamagedPlayerFile, EndsWithoutHarm) { PlayRow(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Start, DamagedPlayerFile, ::testing::ValuesIn(PlayerFileRows()), RowName());
 INSTANTIATE_TEST_SUITE_P(Load, DamagedPlayerFile, ::testing::ValuesIn(SavedSlotRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(Script, DamagedPlayerFile, ::testing::ValuesIn(ScriptMismatchRows()), RowName());
 
 }  // namespace
 }  // namespace play
