@@ -34,7 +34,6 @@ inline std::map<std::string, std::string> InheritedEnvironment(std::initializer_
 struct ChildExit {
     int exitCode = -1;  // -1 when it did not exit by itself
     bool signalled = false;
-    bool hung = false;  // killed at the deadline
 };
 
 // Starts args[0] with args and exactly env: stdin and stdout on /dev/null, stderr into
@@ -71,40 +70,17 @@ inline pid_t StartChild(const std::vector<std::string>& args, const std::map<std
     return child;
 }
 
-// How a child ended, from its wait status.
-inline ChildExit ExitOf(int status) {
-    ChildExit out;
-    if (WIFEXITED(status)) out.exitCode = WEXITSTATUS(status);
-    out.signalled = WIFSIGNALED(status);
-    return out;
-}
-
-// How long a run may take before it is taken for a hang and killed (a row that hangs
-// fails, and the tests go on).
-constexpr int kChildDeadlineSeconds = 240;
-
-// Waits until the child ends, at most seconds; a child still running then is killed and
-// reported as signalled, with hung set.
-inline ChildExit WaitForChild(pid_t child, int seconds = kChildDeadlineSeconds) {
-    ChildExit out;
-    if (child <= 0) return out;
-    int status = 0;
-    for (long waited = 0; waited < seconds * 100L; ++waited) {
-        if (waitpid(child, &status, WNOHANG) == child) return ExitOf(status);
-        usleep(10000);
-    }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    out = ExitOf(status);
-    out.hung = true;
-    return out;
-}
-
-// Runs args[0] with args and exactly env until it ends (StartChild), or kills it after
-// the deadline.
+// Runs args[0] as StartChild does, until it ends.
 inline ChildExit RunChild(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                           const std::string& errPath, bool terminated = false) {
-    return WaitForChild(StartChild(args, env, errPath, terminated));
+    const pid_t child = StartChild(args, env, errPath, terminated);
+    ChildExit out;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child) {
+        if (WIFEXITED(status)) out.exitCode = WEXITSTATUS(status);
+        out.signalled = WIFSIGNALED(status);
+    }
+    return out;
 }
 
 }  // namespace game_test

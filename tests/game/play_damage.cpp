@@ -1,8 +1,7 @@
 // The program started on damaged files: each archive cut short or with bits flipped, and a
-// damaged "save00.dat", damaged slots and a damaged "velm.ini", and files that name pages
-// and labels the script lacks. Whatever the damage, the program ends by itself without a
-// crash, the data is never written, and no file of the player is lost: a damaged system
-// data file is set aside, not overwritten.
+// damaged "save00.dat", damaged slots and a damaged "velm.ini". Whatever the damage, the
+// program ends by itself without a crash, the data is never written, and no file of the
+// player is lost: a damaged system data file is set aside, not overwritten.
 #include <cstdio>
 
 #include "tests/game/play_demo.h"
@@ -148,28 +147,6 @@ std::vector<Row> PlayerFileRows() {
     return rows;
 }
 
-// A slot that a quick save wrote, damaged before the next start, which loads it from the
-// title: the load is refused or falls back without a crash, and the file stays.
-std::vector<Row> SavedSlotRows() {
-    using namespace demo;
-    std::vector<Row> rows;
-    for (Damage d : {Damage::CutToHalf, Damage::FlippedHeader, Damage::FlippedBody}) {
-        Session save(ToTheFourthPage().Click(520, kButtonX, ButtonY(kQuickSave)));
-        save.Frames(700);
-        Session load(PastTheLogo().Click(80, ItemX(), ItemY(kLoad)).Keys(200, 600, 20, "Return"));
-        load.Dialogs("110: set 1021=90; press 1\n").Answers("yes,ok,ok,ok").Frames(600);
-        auto damage = [d](Machine& m) {
-            std::string bytes = Damaged(ReadText(m.Slot(91)), d);
-            WriteFile(m.Slot(91), bytes);
-            WriteFile(m.Out("before_save/save91.dat"), bytes);
-        };
-        rows.emplace_back(std::string("QuickSaveSlot") + DamageName(d), DataForm::Archives,
-                          std::vector<Start>{{save, {ExitsWith(0), KeepsSlot(91)}},
-                                             {load, {EndsCleanly(), BytesKept("save/save91.dat")}, damage}});
-    }
-    return rows;
-}
-
 // What the story's files say that this script does not hold: a slot whose resume page is
 // past the script's last page (a slot of another version of the game), and replay entries
 // whose labels lead nowhere. The slot is refused as a damaged one and the title comes back;
@@ -221,6 +198,32 @@ std::vector<Row> ScriptMismatchRows() {
     };
 }
 
+class MismatchedScript : public ::testing::TestWithParam<Row> {};
+TEST_P(MismatchedScript, EndsWithoutHarm) { PlayRow(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Start, MismatchedScript, ::testing::ValuesIn(ScriptMismatchRows()), RowName());
+
+// A slot that a quick save wrote, damaged before the next start, which loads it from the
+// title: the load is refused or falls back without a crash, and the file stays.
+std::vector<Row> SavedSlotRows() {
+    using namespace demo;
+    std::vector<Row> rows;
+    for (Damage d : {Damage::CutToHalf, Damage::FlippedHeader, Damage::FlippedBody}) {
+        Session save(ToTheFourthPage().Click(520, kButtonX, ButtonY(kQuickSave)));
+        save.Frames(700);
+        Session load(PastTheLogo().Click(80, ItemX(), ItemY(kLoad)).Keys(200, 600, 20, "Return"));
+        load.Dialogs("110: set 1021=90; press 1\n").Answers("yes,ok,ok,ok").Frames(600);
+        auto damage = [d](Machine& m) {
+            std::string bytes = Damaged(ReadText(m.Slot(91)), d);
+            WriteFile(m.Slot(91), bytes);
+            WriteFile(m.Out("before_save/save91.dat"), bytes);
+        };
+        rows.emplace_back(std::string("QuickSaveSlot") + DamageName(d), DataForm::Archives,
+                          std::vector<Start>{{save, {ExitsWith(0), KeepsSlot(91)}},
+                                             {load, {EndsCleanly(), BytesKept("save/save91.dat")}, damage}});
+    }
+    return rows;
+}
+
 class DamagedArchive : public ::testing::TestWithParam<Row> {};
 TEST_P(DamagedArchive, EndsWithoutHarm) { PlayRow(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Start, DamagedArchive, ::testing::ValuesIn(ArchiveRows()), RowName());
@@ -229,7 +232,6 @@ class DamagedPlayerFile : public ::testing::TestWithParam<Row> {};
 TEST_P(DamagedPlayerFile, EndsWithoutHarm) { PlayRow(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Start, DamagedPlayerFile, ::testing::ValuesIn(PlayerFileRows()), RowName());
 INSTANTIATE_TEST_SUITE_P(Load, DamagedPlayerFile, ::testing::ValuesIn(SavedSlotRows()), RowName());
-INSTANTIATE_TEST_SUITE_P(Script, DamagedPlayerFile, ::testing::ValuesIn(ScriptMismatchRows()), RowName());
 
 }  // namespace
 }  // namespace play
