@@ -92,7 +92,7 @@ void ResetScriptThreads() {
 
 // A termination signal is a close the player has already confirmed: it ends the game
 // once, as the confirmed close does.
-static void TakeTerminationRequest() {
+void TakeTerminationRequest() {
     if (!platform::TerminationRequested() || QuitRequested) return;
     QuitRequested = 1;
     throw MakeQuitError(kQuitLinePump);

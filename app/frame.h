@@ -49,6 +49,9 @@ int StepFrame();
 // and does not return. Throws the quit error as soon as a close is confirmed, and once
 // when a termination signal arrived (platform/terminate.h), a close already confirmed.
 void PumpMessages();
+// Throws the quit error once when a termination signal arrived (platform/terminate.h), as a
+// confirmed close: the pump takes it, and so does the interpreter between two nodes.
+void TakeTerminationRequest();
 
 // Frames stepped since the start of the process (the headless logs count these).
 uint64_t FrameCount();

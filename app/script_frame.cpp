@@ -11,6 +11,10 @@ int AppScriptFrameHook::WaitFrame() { return ::WaitFrame(); }
 
 uint32_t AppScriptFrameHook::HeldInput() { return InputState.m_uHeld; }
 
+uint64_t AppScriptFrameHook::FrameCount() { return ::FrameCount(); }
+
+void AppScriptFrameHook::CheckQuit() { TakeTerminationRequest(); }
+
 void InstallScriptFrameHook() {
     static AppScriptFrameHook hook;
     SetScriptFrameHook(&hook);

@@ -19,6 +19,7 @@
 #include "dxdraw/view.h"
 #include "game/compose.h"
 #include "game/config.h"
+#include "game/game_main.h"
 #include "game/game_sound.h"
 #include "game/game_state.h"
 #include "game/picture.h"
@@ -232,11 +233,25 @@ private:
         return true;
     }
 
+    // The page break before the entry's label. A label the script lacks, or one without a
+    // page break before it, is a script error of the layout: shown in the exception box,
+    // and the replay stays (null).
+    static TextScript::ScriptStateNode* FindReplayPage(ScriptStateGroup_App* script, const AlbumEntry& entry) {
+        try {
+            TextScript::ScriptStateNode* page = script->FindLabel(entry.flag.c_str());
+            if (!page) ThrowScriptError(0, u"ラベルが見つかりません。[%s]", entry.flag.c_str());
+            return page;
+        } catch (const TextScript::ScriptError2& error) {
+            ShowExceptionBox(ScriptErrorRecord(script->m_strFileName.c_str(), error, u"Runtime"));
+            return nullptr;
+        }
+    }
+
     // The scene played from the page break before its label, on an empty scene.
     bool Replay(const AlbumEntry& entry) {
         ScriptStateGroup_App* script = Game().RunningScript;
-        TextScript::ScriptStateNode* page = script ? script->FindLabel(entry.flag.c_str()) : nullptr;
-        if (!page) ThrowScriptError(0, u"ラベルが見つかりません。[%s]", entry.flag.c_str());
+        TextScript::ScriptStateNode* page = script ? FindReplayPage(script, entry) : nullptr;
+        if (!page) return true;
         ShowPage(false);
         int result = 0;
         {

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 
 #include "app/frame.h"
 #include "app/options.h"
+#include "app/script_frame.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "dxdraw/matrix.h"
@@ -32,12 +34,15 @@
 #include "platform/terminate.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "script/script_error.h"
+#include "script/script_exception.h"
 #include "sound/sound.h"
 
 namespace {
 
 bool g_bDataMissing = false;
 bool g_bWindowMade = false;
+bool g_bEndedByError = false;
 
 // The settings items, grayed while the brand logo shows.
 constexpr int kSettingsItems[] = {ID_SOUND_SETTINGS, ID_SYSTEM_SETTINGS, ID_NAME};
@@ -157,6 +162,48 @@ void RunScripts() {
     } while (code != RS_QUIT);
 }
 
+// The game's frame step for the interpreter (the pending task's frames, the frame count
+// and the quit check between nodes), for as long as the program runs.
+class ScriptFrameHookInstalled {
+public:
+    ScriptFrameHookInstalled() : m_pPrevious(SetScriptFrameHook(&m_hook)) {}
+    ~ScriptFrameHookInstalled() { SetScriptFrameHook(m_pPrevious); }
+    ScriptFrameHookInstalled(const ScriptFrameHookInstalled&) = delete;
+    ScriptFrameHookInstalled& operator=(const ScriptFrameHookInstalled&) = delete;
+
+private:
+    AppScriptFrameHook m_hook;
+    IScriptFrameHook* m_pPrevious;
+};
+
+// The record of what is being thrown: an error record as it is; anything else that got
+// this far (a script error raised outside a run, the library's exceptions) as an error
+// record of its own, so that it is reported like any other.
+ExceptionHandle RecordOfCurrentException() {
+    try {
+        throw;
+    } catch (const ExceptionHandle& e) {
+        return e;
+    } catch (const TextScript::ScriptError2& e) {
+        return ExceptionHandle().SetSource(u"script", e.line).Format(kErrorTypeError, nullptr, u"%s", e.text);
+    } catch (const ScriptException& e) {
+        return ExceptionHandle().SetSource(u"main", 0).Format(kErrorTypeError, nullptr, u"ScriptException %d", e.code);
+    } catch (const std::exception& e) {
+        return ExceptionHandle().SetSource(u"main", 0).Format(kErrorTypeError, nullptr, u"%hs", e.what());
+    } catch (...) {
+        return ExceptionHandle().SetSource(u"main", 0).Format(kErrorTypeError, nullptr, u"unknown exception");
+    }
+}
+
+// An error that ended the game: the debug output gets it, then the player in the entry's
+// box, and the exit code says so. The quit and the end of the data pass quietly.
+void ReportEndingError(const ExceptionHandle& e) {
+    if (IsQuietError(e)) return;
+    ReportExceptionToDebugOutput(e);
+    ShowExceptionBox(e);
+    g_bEndedByError = true;
+}
+
 }  // namespace
 
 // The pointer is shown as a number only: it may point anywhere, so nothing it points at
@@ -219,8 +266,8 @@ int InitAndRunGame() {
     ApplySoundSwitches();
     try {
         GameMain(shell);
-    } catch (const ExceptionHandle& e) {
-        ReportExceptionToDebugOutput(e);
+    } catch (...) {
+        ReportEndingError(RecordOfCurrentException());
     }
     shell.Shutdown();
     return 0;
@@ -229,10 +276,11 @@ int InitAndRunGame() {
 int RunApplication(const std::u16string& commandLine) {
     ReadSettingsAndOptions(commandLine);
     if (!platform::AcquireInstanceLock(u"VELM", platform::Utf16ToUtf8(SettingsFolder))) return kExitNormal;
-    g_bWindowMade = g_bDataMissing = false;
+    g_bWindowMade = g_bDataMissing = g_bEndedByError = false;
     InitAndRunGame();
     WriteSettingsBack();
     if (!g_bWindowMade) return kExitNoWindow;
+    if (g_bEndedByError) return kExitException;
     return g_bDataMissing ? kExitNoData : kExitNormal;
 }
 
@@ -245,10 +293,11 @@ int RunVelm(int argc, const char* const* argv) {
     int code = kExitNormal;
     {
         GameCommandsInstalled commands;
+        ScriptFrameHookInstalled frameHook;
         try {
             code = RunApplication(commandLine);
-        } catch (const ExceptionHandle& e) {
-            ShowExceptionBox(e);
+        } catch (...) {
+            ShowExceptionBox(RecordOfCurrentException());
             code = kExitException;
         }
     }

@@ -102,6 +102,11 @@ struct GameState {
     int LastSaveSlot = -1;
     std::u16string HeroFamilyName;  // at most kHeroNameUnits - 1 units (SetHeroName)
     std::u16string HeroGivenName;
+    // The file image the last write of "save00.dat" could not put on the disk (empty once
+    // a write succeeded): the next run reads it instead of the older file. And whether the
+    // player has been told of the failure since the last write that succeeded.
+    std::vector<uint8_t> UnsavedSystemData;
+    bool SystemDataFailureTold = false;
 
     // --- The script runtime: what a run plays on, its scene and the channel tracks. ---
     // The archives and the screen view, set by the start-up (not owned).

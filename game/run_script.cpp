@@ -103,8 +103,9 @@ int PlayRun(ScriptStateGroup_App* group, int mode) {
     int page = -1;
     if (mode >= 2) {
         std::u16string message;
-        if (!LoadSaveSlot(mode - 1, &message)) {
-            // A slot gone or damaged since it was chosen: say so and go back to the title.
+        if (!LoadSaveSlot(mode - 1, &message, group)) {
+            // A slot gone or damaged since it was chosen, or one made for another script
+            // (its page is not in this one): say so and go back to the title.
             platform::ShowMessageBox(MainApp, u"エラー", message, platform::MB_OK | platform::MB_ICONWARNING);
             return RS_TITLE;
         }

@@ -19,6 +19,7 @@
 #include "platform/file.h"
 #include "platform/format.h"
 #include "platform/text.h"
+#include "script/script_group.h"
 #include "script/script_run.h"
 #include "script/variables.h"
 
@@ -414,12 +415,29 @@ int FindQuickSaveSlot() {
     return -1;
 }
 
-int LoadSaveSlot(int slot, std::u16string* message) {
+namespace {
+
+// The page a run starts after for a slot's resume page: a slot saved before the first page
+// break (page 0) starts from the first node. False when the script has no such page.
+bool FindStartPage(const TextScript::ScriptStateGroup* script, int32_t resumePage, int* start) {
+    *start = resumePage <= 0 ? -1 : resumePage;
+    return !script || *start == -1 || script->FindResumePage(*start);
+}
+
+}  // namespace
+
+int LoadSaveSlot(int slot, std::u16string* message, const TextScript::ScriptStateGroup* script) {
     GameState& g = Game();
     g.ResumePage = -1;
     SlotFileContents c;
     std::string why;
-    if (!SlotInRange(slot) || !ReadSlotFile(GetSaveSlotPath(slot), &c, &why)) {
+    int start = -1;
+    bool intact = SlotInRange(slot) && ReadSlotFile(GetSaveSlotPath(slot), &c, &why);
+    if (intact && !FindStartPage(script, c.resumePage, &start)) {
+        why = "its resume page " + std::to_string(c.resumePage) + " is not a page of the script";
+        intact = false;
+    }
+    if (!intact) {
         bool missing = !SlotInRange(slot) || !SaveSlotExists(slot);
         if (!missing) DebugPrint(u"load: slot %d: %hs\n", slot, why.c_str());
         if (message) {
@@ -436,7 +454,7 @@ int LoadSaveSlot(int slot, std::u16string* message) {
     live.Clear();
     for (const auto& variable : c.variables) live.Set(platform::SjisToUtf16(variable.first).c_str(), variable.second);
     SnapshotVariables();
-    g.ResumePage = c.resumePage;
+    g.ResumePage = start;
     return 1;
 }
 

@@ -18,6 +18,9 @@ struct IArchive;
 namespace DxDraw {
 class DxSurface;
 }
+namespace TextScript {
+class ScriptStateGroup;
+}
 
 // The slot file's layout (all integers little-endian).
 constexpr size_t kSlotHeadSize = 56;             // up to the resume page
@@ -113,9 +116,11 @@ int QuickSave(std::string* error = nullptr);
 int FindQuickSaveSlot();
 
 // Restores the game from an intact slot: scene blocks, backlog, live variables and their
-// snapshot, and ResumePage. 1; or 0 with nothing of the game changed except ResumePage,
-// which becomes -1, and a message for the player in message (may be null).
-int LoadSaveSlot(int slot, std::u16string* message = nullptr);
+// snapshot, and ResumePage (-1, the first node, for a slot saved before the first page
+// break). 1; or 0 with nothing of the game changed except ResumePage, which becomes -1,
+// and a message for the player in message (may be null). With script, a slot whose
+// resume page is no page of it to start after is refused as a damaged one.
+int LoadSaveSlot(int slot, std::u16string* message = nullptr, const TextScript::ScriptStateGroup* script = nullptr);
 
 // One line per slot 1..count: ">" before the current index's line, else a blank; an
 // intact slot "%c%02d %04d/%02d/%02d %02d:%02d:%02d %-30hs ", a missing one dashes, a

@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "app/options.h"
+#include "app/winapp.h"
 #include "game/game_state.h"
 #include "lib/misc.h"
 #include "platform/atomicfile.h"
 #include "platform/bytes.h"
 #include "platform/file.h"
+#include "platform/msgbox.h"
 #include "platform/text.h"
 #include "script/script_text.h"
 
@@ -140,6 +142,14 @@ bool ParseSystemData(const uint8_t* data, size_t size, SystemDataContents* out, 
 }
 
 SystemDataRead ReadSystemData() {
+    // The file is older than what a failed write held: nothing of that is lost before a
+    // later write succeeds.
+    SystemDataContents read;
+    const std::vector<uint8_t>& unsaved = Game().UnsavedSystemData;
+    if (!unsaved.empty() && ParseSystemData(unsaved.data(), unsaved.size(), &read, nullptr)) {
+        Apply(read);
+        return SystemDataRead::Unsaved;
+    }
     g_protectFile = false;
     const std::string path = PathToUtf8(GetSystemDataPath().c_str());
     if (!platform::FileExists(path)) {
@@ -147,7 +157,6 @@ SystemDataRead ReadSystemData() {
         return SystemDataRead::Created;
     }
     std::vector<uint8_t> bytes;
-    SystemDataContents read;
     std::string why = "it cannot be read";
     if (ReadFile(path, &bytes) && ParseSystemData(bytes.data(), bytes.size(), &read, &why)) {
         Apply(read);
@@ -166,10 +175,22 @@ SystemDataRead ReadSystemData() {
 bool WriteSystemData() {
     if (g_protectFile) return false;
     std::string error;
-    if (platform::ReplaceFileAtomically(PathToUtf8(GetSystemDataPath().c_str()), BuildSystemData(), &error)) {
+    std::vector<uint8_t> image = BuildSystemData();
+    GameState& g = Game();
+    if (platform::ReplaceFileAtomically(PathToUtf8(GetSystemDataPath().c_str()), image, &error)) {
+        g.UnsavedSystemData.clear();
+        g.SystemDataFailureTold = false;
         return true;
     }
     DebugPrint(u"save00.dat: %hs\n", error.c_str());
+    g.UnsavedSystemData = std::move(image);
+    // Once: a disk that stays full would otherwise ask at every end of a run.
+    if (!g.SystemDataFailureTold) {
+        g.SystemDataFailureTold = true;
+        platform::ShowMessageBox(MainApp, u"エラー",
+                                 u"システムデータを保存できませんでした。\n" + platform::Utf8ToUtf16(error),
+                                 platform::MB_OK | platform::MB_ICONWARNING);
+    }
     return false;
 }
 

@@ -38,13 +38,18 @@ enum class SystemDataRead {
     Created,   // there was none: it was written from the record
     SetAside,  // it was damaged or unreadable: renamed aside, written anew from the record
     Kept,      // it could not be read nor set aside: left alone, and not overwritten this run
+    Unsaved,   // the last write failed: what it could not write was taken instead of the file
 };
 // Reads "save00.dat" into the game's record (the lists are appended to, not emptied), or
 // creates it when it is missing. A damaged file is renamed to "save00.dat.damaged" (or
-// ".damaged.N" when that name is taken) and play goes on with the record as it is.
+// ".damaged.N" when that name is taken) and play goes on with the record as it is. After a
+// failed write, the record that write held is read instead, the file being older.
 SystemDataRead ReadSystemData();
 // Replaces "save00.dat" atomically with the record; false (the old file kept whole) when it
-// cannot be written, or when the file is being protected after a failed read.
+// cannot be written, or when the file is being protected after a failed read. The first
+// failure after a success shows the player a box ("システムデータを保存できませんでした。"
+// and the reason); the image is kept for the next read (UnsavedSystemData), and the next
+// write tries again.
 bool WriteSystemData();
 
 // True when SeenCgList holds the name, compared ignoring case.

@@ -60,7 +60,10 @@ void ReadJumpEntries(ScriptReader& r, IVJUMPTABLEGROUP& list) {
 // next "#" or the end of the text.
 std::unique_ptr<IVJUDGETABLENODE> ReadJudgeBlock(ScriptReader& r) {
     auto block = std::make_unique<IVJUDGETABLENODE>();
-    block->m_nKey = ParseDecimalText(platform::SjisToUtf16(r.ReadDigits()).c_str());
+    // No digits is key 0; a key past the int range would wrap round onto another key.
+    const std::u16string digits = platform::SjisToUtf16(r.ReadDigits());
+    if (!digits.empty() && !ParseDecimalFits(digits.c_str(), &block->m_nKey))
+        ThrowScriptError(r.GetLine(), u"判定キーが範囲外です。[%s]", digits.c_str());
     r.SkipLine();
     r.SkipWhite();
     block->m_strLabel = ReadUpperName(r);

@@ -32,8 +32,13 @@ void ThrowScriptError(int line, const char16_t* format, ...) {
     throw error;
 }
 
-void ReportScriptError(const char16_t* fileName, const TextScript::ScriptError2& error, const char16_t* stage) {
+ExceptionHandle ScriptErrorRecord(const char16_t* fileName, const TextScript::ScriptError2& error,
+                                  const char16_t* stage) {
     if (!fileName) fileName = u"";
     DebugPrint(u"%s(%d): %s Error: %s\n", fileName, error.line, stage, error.text);
-    throw ExceptionHandle().SetSource(fileName, error.line).Format(kErrorTypeError, nullptr, u"%s", error.text);
+    return ExceptionHandle().SetSource(fileName, error.line).Format(kErrorTypeError, nullptr, u"%s", error.text);
+}
+
+void ReportScriptError(const char16_t* fileName, const TextScript::ScriptError2& error, const char16_t* stage) {
+    throw ScriptErrorRecord(fileName, error, stage);
 }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/error.h"
+
 namespace TextScript {
 
 struct ScriptError2 {
@@ -24,7 +26,10 @@ void MakeScriptError(TextScript::ScriptError2* out, int line, const char16_t* fo
 // MakeScriptError, then throws the record.
 [[noreturn]] void ThrowScriptError(int line, const char16_t* format, ...);
 
-// Writes "fileName(line): STAGE Error: text\n" to the debug output and throws the
+// Writes "fileName(line): STAGE Error: text\n" to the debug output and returns the
 // ExceptionHandleT of the record (type 0, Source = fileName, Line = its line).
+ExceptionHandleT<char16_t> ScriptErrorRecord(const char16_t* fileName, const TextScript::ScriptError2& error,
+                                             const char16_t* stage);
+// ScriptErrorRecord, then throws the record.
 [[noreturn]] void ReportScriptError(const char16_t* fileName, const TextScript::ScriptError2& error,
                                     const char16_t* stage);

@@ -107,8 +107,14 @@ ScriptStateNode* ExecuteRsx(ScriptStateNode* node) {
     return node->GetNext();
 }
 
+// A key written as a number must be one: a number past the int range would wrap round to
+// some other key and jump there.
 ScriptStateNode* ExecuteIvg(ScriptStateNode* node) {
-    return node->GetGroup()->JumpByJudgeTable(GetValue(Arg(node, 0), 0));
+    const char16_t* key = Arg(node, 0);
+    int32_t number = 0;
+    if (IsDigitUnit(key[0]) && !ParseDecimalFits(key, &number))
+        ThrowScriptError(node->m_nLine, u"判定キーが範囲外です。[%s]", key);
+    return node->GetGroup()->JumpByJudgeTable(GetValue(key, 0));
 }
 
 // The engine's commands by node type; every other type goes on to the next node (and

@@ -11,6 +11,7 @@
 #include "script/judge_table.h"
 #include "script/script_node.h"
 #include "script/script_reader.h"
+#include "script/script_run.h"
 
 struct ACT;
 
@@ -32,11 +33,13 @@ public:
     virtual void OnRunEnd();
     // Runs the script from the first node (page -1) or after the PAGE node numbered page
     // (CurrentPage becomes page), executing node after node and driving the pending task
-    // to its end after each. Returns RUN_ENDED (the end node, any ExceptionHandleT caught,
-    // SX_ABORT), RUN_TITLE or RUN_LOAD (SX_TITLE, SX_LOAD; variables snapshotted) or
-    // RUN_GOBACK (SX_GOBACK), after OnRunEnd. A ScriptError2 (a missing resume page
-    // among them) is written to the debug output and leaves as an ExceptionHandleT
-    // (Source = the file name, Line = the record's) without OnRunEnd.
+    // to its end after each. Returns RUN_ENDED (the end node, the quit request, SX_ABORT),
+    // RUN_TITLE or RUN_LOAD (SX_TITLE, SX_LOAD; variables snapshotted) or RUN_GOBACK
+    // (SX_GOBACK), after OnRunEnd. A ScriptError2 (a missing resume page, m_nNodeLimit
+    // nodes without a frame among them) is written to the debug output and leaves as an
+    // ExceptionHandleT (Source = the file name, Line = the record's) without OnRunEnd; an
+    // error record of a command (type 0) leaves as it is, also without OnRunEnd. The frame
+    // hook's quit check runs before every node.
     virtual int Run(int page);
     // An application's hook; 0 in the engine. The result is pointer-sized, so an event
     // may hand back a pointer whole.
@@ -51,6 +54,9 @@ public:
     // error is reported and thrown as for CompileScript.
     int LoadIvTables(const char* text, size_t size, const char16_t* fileName);
 
+    // The PAGE node numbered page when a node follows it, so that a run can start after
+    // it; null otherwise.
+    ScriptStateNode* FindResumePage(int page) const;
     // The PAGE node before the first LAB node named name (ignoring case), or null when
     // there is none. A LAB without a PAGE node directly before it throws ScriptError2
     // ("ラベルの直前にページ区切りがありません") with the LAB's line.
@@ -75,6 +81,9 @@ public:
     IVJUDGETABLEGROUP m_JudgeList;
     ACT* m_pPendingTask = nullptr;
     ScriptStateNode* m_pCurrentNode = nullptr;
+    // Nodes a run may execute in a row while the frame hook's count stands still; 0 for
+    // no limit.
+    int32_t m_nNodeLimit = kRunNodeLimit;
 
 private:
     // The first node of a run from page; a missing page throws ScriptError2 (line = page).

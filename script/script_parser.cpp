@@ -205,10 +205,9 @@ void ParseScript(ScriptStateGroup* group) { Parser(*group).Run(); }
 void ThrowParseError(const char16_t* message) {
     const ScriptStateGroup* group = g_pCompilingGroup;
     const char16_t* name = group ? group->m_strFileName.c_str() : u"";
-    DebugPrint(u"%s(%d): %s\n", name, -1, message);
-    throw ExceptionHandle()
-        .SetSource(name, group ? group->m_Reader.GetLine() : 0)
-        .Format(kErrorTypeError, nullptr, u"%s", message);
+    const int line = group ? group->m_Reader.GetLine() : 0;
+    DebugPrint(u"%s(%d): %s\n", name, line, message);
+    throw ExceptionHandle().SetSource(name, line).Format(kErrorTypeError, nullptr, u"%s", message);
 }
 
 namespace TextScript {

@@ -28,6 +28,37 @@ uint32_t HeldInput() {
     return hook ? hook->HeldInput() : 0;
 }
 
+uint64_t FramesSoFar() {
+    IScriptFrameHook* hook = GetScriptFrameHook();
+    return hook ? hook->FrameCount() : 0;
+}
+
+// What a run watches between two nodes: a request to end the process, and a script that
+// goes on node after node while no frame passes (a loop without a wait), which would
+// otherwise hold the game for ever.
+class NodeWatch {
+public:
+    explicit NodeWatch(int32_t limit) : m_nLimit(limit), m_nFrames(FramesSoFar()) {}
+
+    void BeforeNode() {
+        if (IScriptFrameHook* hook = GetScriptFrameHook()) hook->CheckQuit();
+    }
+    void AfterNode(const ScriptStateNode* node) {
+        const uint64_t frames = FramesSoFar();
+        if (frames != m_nFrames) {
+            m_nFrames = frames;
+            m_nNodes = 0;
+        } else if (m_nLimit > 0 && ++m_nNodes >= m_nLimit) {
+            ThrowScriptError(node->m_nLine, u"待ちのないまま%d個のコマンドが続きました（終わらないループ？）", m_nLimit);
+        }
+    }
+
+private:
+    int32_t m_nLimit;
+    int32_t m_nNodes = 0;
+    uint64_t m_nFrames;
+};
+
 int ResultOfException(int code) {
     switch (code) {
     case SX_TITLE: SnapshotVariables(); return RUN_TITLE;
@@ -54,13 +85,18 @@ void ScriptStateGroup::PrepareRun() {
 
 void ScriptStateGroup::OnRunEnd() {}
 
+ScriptStateNode* ScriptStateGroup::FindResumePage(int page) const {
+    for (ScriptStateNode* node = GetHead(); node; node = node->GetNext()) {
+        if (node->m_nType == SN_PAGE && node->m_nPage == page) return node->GetNext() ? node : nullptr;
+    }
+    return nullptr;
+}
+
 ScriptStateNode* ScriptStateGroup::FindStartNode(int page) {
     if (page == -1) return GetHead();
-    for (ScriptStateNode* node = GetHead(); node; node = node->GetNext()) {
-        if (node->m_nType != SN_PAGE || node->m_nPage != page) continue;
-        if (!node->GetNext()) break;
+    if (ScriptStateNode* found = FindResumePage(page)) {
         CurrentPage = page;
-        return node->GetNext();
+        return found->GetNext();
     }
     ScriptError2 error;
     MakeScriptError(&error, page, u"%s", u"再開できるページが見つかりません");
@@ -88,18 +124,23 @@ int ScriptStateGroup::Run(int page) {
     int result = RUN_ENDED;
     PrepareRun();
     try {
+        NodeWatch watch(m_nNodeLimit);
         for (ScriptStateNode* node = FindStartNode(page); node;) {
+            watch.BeforeNode();
             m_pCurrentNode = node;
             node = node->Execute();
             RunPendingTask();
+            watch.AfterNode(m_pCurrentNode);
         }
     } catch (const ScriptError2& error) {
         // A task left by the failed command would hold its pool node for good.
         FreePendingTask();
         ReportScriptError(m_strFileName.c_str(), error, u"Runtime");
-    } catch (const ExceptionHandle&) {
-        // Errors of the application's commands and the quit request end the run quietly.
+    } catch (const ExceptionHandle& e) {
         FreePendingTask();
+        // The quit request ends the run; an error of a command (a picture that cannot be
+        // had) ends the game, and whoever ends it tells the player.
+        if (e.Type != kErrorTypeQuit) throw;
         result = RUN_ENDED;
     } catch (const ScriptException& exception) {
         FreePendingTask();

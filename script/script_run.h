@@ -18,6 +18,10 @@ enum : int {
     RUN_GOBACK = 3,   // SX_GOBACK: the game decides where to go back to
 };
 
+// Nodes a run executes while no frame passes before it is taken for a loop that never
+// waits and ended with a script error (ScriptStateGroup::m_nNodeLimit).
+constexpr int32_t kRunNodeLimit = 5000000;
+
 // Held input that asks the pending task to finish at once: left Shift or left Ctrl
 // (the input flags IN_SHIFT_L | IN_CTRL_L); the task is then sent ACTM_SKIP.
 constexpr uint32_t kRunSkipHeldInput = 0x50000;

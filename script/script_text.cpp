@@ -54,3 +54,15 @@ int32_t ParseDecimalText(const char16_t* text) {
     for (const char16_t* p = text; p && *p; ++p) value = value * 10u + (static_cast<uint32_t>(*p) - u'0');
     return static_cast<int32_t>(value);
 }
+
+bool ParseDecimalFits(const char16_t* text, int32_t* value) {
+    if (!text || !*text) return false;
+    int64_t v = 0;
+    for (const char16_t* p = text; *p; ++p) {
+        if (!IsDigitUnit(*p)) return false;
+        v = v * 10 + (*p - u'0');
+        if (v > INT32_MAX) return false;
+    }
+    *value = static_cast<int32_t>(v);
+    return true;
+}

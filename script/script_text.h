@@ -26,3 +26,6 @@ inline bool IsDigitUnit(uint32_t c) { return c >= '0' && c <= '9'; }
 // The decimal value of a text that scripts give as a number: every unit is taken as a
 // digit (value * 10 + unit - '0'), wrapping at 32 bits. Null is 0.
 int32_t ParseDecimalText(const char16_t* text);
+// The value of a text of decimal digits that fits a non-negative int; false (nothing
+// stored) for an empty text, a unit other than a digit, or a value above 2147483647.
+bool ParseDecimalFits(const char16_t* text, int32_t* value);

@@ -186,6 +186,7 @@ int RunScript(const Args& args) {
     SceneReplayActive = options.replay ? 1 : 0;
     try {
         TraceScriptGroup group(LimitedTrace(options.maxNodes));
+        group.m_nNodeLimit = 0;  // the trace counts every node against --max-nodes itself
         group.m_strFileName = platform::Utf8ToUtf16(options.path);
         if (!options.ivPath.empty())
             group.LoadIvTables(reinterpret_cast<const char*>(iv.data()), iv.size(), u"iv.txt");

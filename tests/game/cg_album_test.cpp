@@ -48,8 +48,9 @@ std::vector<uint8_t> Png(uint32_t rgb, int w = 800, int h = 600) {
     return game_test::SolidPng(w, h, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
 }
 
-// A scenario: a first page, the scene "SC01" ending at its SED, a last page.
-const char kScenario[] = "あ\n\n.LAB SC01\nい\n.SED\nう\n\n.LAB SC02\nえ\n";
+// A scenario: a first page, the scene "SC01" ending at its SED, a last page, and a label
+// without a page break before it.
+const char kScenario[] = "あ\n\n.LAB SC01\nい\n.SED\nう\n\n.LAB SC02\nえ\n.LAB SC03\n";
 
 struct SceneSeen {
     int messages = 0, seds = 0;
@@ -98,6 +99,7 @@ protected:
         Game().RunningScript = nullptr;
         ExtrasStage::TearDown();
     }
+    // Again for another layout: the script is compiled once.
     void UseData(int albumPages, const char* thirdFlag = "SC02") {
         const std::string config = "<config>" + AlbumXml(albumPages) + ReplayXml(thirdFlag) + "</config>";
         UseArchive({{"config.xml", std::vector<uint8_t>(config.begin(), config.end())},
@@ -110,7 +112,7 @@ protected:
                     {"CGB0000.png", Png(kGreen)},
                     {"CGC0000.png", Png(kBlue)}});
         const std::vector<uint8_t> script = extras_fixture::Sjis(kScenario);
-        group.CompileScript(reinterpret_cast<const char*>(script.data()), script.size(), u"test.txt");
+        if (!group.GetHead()) group.CompileScript(reinterpret_cast<const char*>(script.data()), script.size(), u"test.txt");
         Game().RunningScript = &group;
     }
     // The page's sprites: background, the entries, exit, previous, next.
@@ -278,20 +280,38 @@ TEST_F(AlbumTest, ALoadInsideAReplayLeavesTheReplay) {
     EXPECT_EQ(SceneReplayActive, 0);
 }
 
-TEST_F(AlbumTest, AReplayLabelTheScriptLacksIsAScriptErrorOfLineZero) {
-    UseData(1, "SC09");
-    Game().SceneFlagNames = {u"SC09"};
-    Script(Click(3, 460, 60));
-    bool raised = false;
-    try {
+// A replay entry whose label the script lacks, or whose label has no page break before
+// it, is a script error shown in the exception box (a missing label has no line; the other
+// names its label's), and the replay stays on its page until the player leaves it.
+TEST_F(AlbumTest, AReplayLabelThatLeadsNowhereIsShownAndTheReplayStays) {
+    struct Case {
+        const char* flag;
+        std::u16string shown;
+    } cases[] = {
+        {"SC09", u"Source: test.txt\r\nLine: 0\r\nPtr: 0000000000000000\r\nMessage: ラベルが見つかりません。[SC09]"},
+        {"SC03", u"Source: test.txt\r\nLine: 11\r\nPtr: 0000000000000000\r\nMessage: ラベルの直前にページ区切りがありません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        UseData(1, c.flag);
+        Game().SceneFlagNames = {std::u16string(c.flag, c.flag + std::strlen(c.flag))};
+        const size_t before = boxes.Shown().size();
+        Script(Click(3, 460, 60) + RightClick(30));
+        const uint64_t start = FrameCount();
+        size_t viewsLater = 0;
+        Probe([&] {
+            if (FrameCount() == start + 20) viewsLater = Children(Game().ScreenView).size();
+        });
         ShowScenePlay();
-    } catch (const TextScript::ScriptError2& e) {
-        raised = true;
-        EXPECT_EQ(e.line, 0);
-        EXPECT_EQ(std::u16string(e.text), u"ラベルが見つかりません。[SC09]");
+        Probe(nullptr);
+        ASSERT_EQ(boxes.Shown().size(), before + 1);
+        EXPECT_EQ(boxes.Shown().back().caption, u"Lumivale　体験版 Exception Error");
+        EXPECT_EQ(boxes.Shown().back().text, u"Type: 0\r\n" + c.shown);
+        EXPECT_EQ(viewsLater, 7u) << "the page stays";
+        EXPECT_EQ(g_scene.messages, 0);
+        EXPECT_EQ(SceneReplayActive, 0);
+        EXPECT_TRUE(Children(Game().ScreenView).empty());
     }
-    EXPECT_TRUE(raised);
-    EXPECT_TRUE(Children(Game().ScreenView).empty());
 }
 
 }  // namespace

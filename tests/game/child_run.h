@@ -38,11 +38,12 @@ struct ChildExit {
     long peakKb = 0;    // the most memory it held at once (resident set)
 };
 
-// Runs args[0] with args and exactly env until it ends: stdin and stdout on /dev/null,
-// stderr into errPath. With terminated, the child starts with a SIGTERM already waiting
-// for it (blocked across the exec), which it takes as soon as its handler is in place.
-inline ChildExit RunChild(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                          const std::string& errPath, bool terminated = false) {
+// Starts args[0] with args and exactly env: stdin and stdout on /dev/null, stderr into
+// errPath. With terminated, the child starts with a SIGTERM already waiting for it
+// (blocked across the exec), which it takes as soon as its handler is in place. The
+// child's process id, or -1.
+inline pid_t StartChild(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                        const std::string& errPath, bool terminated = false) {
     std::vector<std::string> envText, argText = args;
     for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
     std::vector<char*> argv, envp;
@@ -68,6 +69,13 @@ inline ChildExit RunChild(const std::vector<std::string>& args, const std::map<s
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    return child;
+}
+
+// Runs args[0] as StartChild does, until it ends.
+inline ChildExit RunChild(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                          const std::string& errPath, bool terminated = false) {
+    const pid_t child = StartChild(args, env, errPath, terminated);
     ChildExit out;
     int status = 0;
     struct rusage usage {};

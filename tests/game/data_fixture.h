@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -50,6 +51,14 @@ inline std::string MinimalConfig() {
            "<chr><pos name='*' x='400'/></chr><chl><pos name='*' x='400'/></chl>"
            "<backlog><face chr='A' number='1'/></backlog></system></config>";
 }
+// MinimalConfig with one piece of it replaced.
+inline std::string MinimalConfigWith(const std::string& piece, const std::string& replacement) {
+    std::string config = MinimalConfig();
+    const size_t at = config.find(piece);
+    EXPECT_NE(at, std::string::npos) << piece;
+    if (at != std::string::npos) config.replace(at, piece.size(), replacement);
+    return config;
+}
 
 // Writes a DPK archive (version 6) of the members to path.
 inline void WriteArchive(const std::string& path, const Members& members) {
@@ -74,15 +83,22 @@ inline Members ScriptMembers(const std::string& startScript) {
 
 using velm_test::TitleClicks;
 
-// The three archives in folder; skip names one that is left out.
+// The three archives in folder; skip names one that is left out. The script archive's
+// members are replaced by those of the same name in changed, and the others of it added.
 inline void WriteDataArchives(const std::string& folder, const std::string& startScript,
-                              const std::string& skip = "") {
+                              const std::string& skip = "", const Members& changed = {}) {
     std::filesystem::create_directories(folder);
     Members system = {{"SYSTEM.png", SolidPng(800, 600, 200, 200, 200)},
                       {"SUBMIT.WAV", SilentWav()},
                       {"CANCEL.WAV", SilentWav()}};
+    Members script = ScriptMembers(startScript);
+    for (const auto& member : changed) {
+        auto same = std::find_if(script.begin(), script.end(), [&](const auto& m) { return m.first == member.first; });
+        if (same != script.end()) same->second = member.second;
+        else script.push_back(member);
+    }
     if (skip != "system.dpk") WriteArchive(folder + "/system.dpk", system);
-    if (skip != "script.dpk") WriteArchive(folder + "/script.dpk", ScriptMembers(startScript));
+    if (skip != "script.dpk") WriteArchive(folder + "/script.dpk", script);
     if (skip != "sound.dpk") WriteArchive(folder + "/sound.dpk", {{"se/none.txt", Bytes("-")}});
 }
 
@@ -90,8 +106,11 @@ inline void WriteDataArchives(const std::string& folder, const std::string& star
 inline void WriteDataFolders(const std::string& folder, const std::string& startScript) {
     std::filesystem::create_directories(folder + "/script/data");
     std::filesystem::create_directories(folder + "/script/sound");
-    for (const auto& [name, bytes] : ScriptMembers(startScript))
-        WriteText(folder + "/script/data/" + name, std::string(bytes.begin(), bytes.end()));
+    for (const auto& [name, bytes] : ScriptMembers(startScript)) {
+        const std::string path = folder + "/script/data/" + name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteText(path, std::string(bytes.begin(), bytes.end()));
+    }
 }
 
 }  // namespace game_test

@@ -151,6 +151,61 @@ std::vector<Row> PlayerFileRows() {
     return rows;
 }
 
+// What the story's files say that this script does not hold: a slot whose resume page is
+// past the script's last page (a slot of another version of the game), and replay entries
+// whose labels lead nowhere. The slot is refused as a damaged one and the title comes back;
+// each entry shows its script error and the replay stays, until the player leaves it.
+std::vector<Row> ScriptMismatchRows() {
+    using namespace demo;
+    Session save(ToTheFourthPage().Click(520, kButtonX, ButtonY(kQuickSave)));
+    save.Frames(700);
+    Session load(PastTheLogo().Click(80, ItemX(), ItemY(kLoad)));
+    load.Dialogs("110: set 1021=90; press 1\n").Answers("yes,ok").Capture({kTitleShown, 390}).Frames(400);
+    auto pageBeyondTheScript = [](Machine& m) {
+        std::string bytes = ReadText(m.Slot(91));
+        ASSERT_GT(bytes.size(), 60u);
+        for (int i = 0; i < 4; ++i) bytes[56 + i] = static_cast<char>(99999 >> (8 * i) & 0xFF);
+        WriteFile(m.Slot(91), bytes);
+        WriteFile(m.Out("before_save/save91.dat"), bytes);
+    };
+    // The first two cells of the replay name a label the script lacks and one it holds
+    // right after a command; both are unlocked in the system data.
+    auto labelsThatLeadNowhere = [](Machine& m) {
+        std::string config = ReadText(m.Data("script/data/config.xml"));
+        for (auto [from, to] : {std::pair<std::string, std::string>{"flag=\"SCENE01\"", "flag=\"NOLABEL\""},
+                                {"flag=\"SCENE02\"", "flag=\"NOPB\""}}) {
+            const size_t at = config.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            config.replace(at, from.size(), to);
+        }
+        WriteFile(m.Data("script/data/config.xml"), config);
+        WriteFile(m.Data("script/data/_start.txt"), ReadText(m.Data("script/data/_start.txt")) + ".LAB NOPB\n");
+        std::string system(2308, '\0');
+        system.replace(0, 4, "\xff\xff\xff\xff");  // no slot saved yet
+        WriteFile(m.Settings("save00.dat"), system + std::string("NOLABEL\0NOPB\0\0\0", 15));
+    };
+    Session replay(AlbumThenReplay().Click(220, CellX(0) + 70, kCellY + 52).Click(250, CellX(1) + 70, kCellY + 52));
+    replay.Capture({kReplayShown, 290}).Frames(300);
+    return {
+        Row("SlotWithAPageBeyondTheScript", DataForm::Archives,
+            {{save, {ExitsWith(0), KeepsSlot(91)}},
+             {load,
+              {ExitsWith(0), Shows({"エラー", "91番のデータは壊れているため、ロードできません。"}), BytesKept("save/save91.dat"),
+               Alike(kTitleShown, 390, 0, 0, 500, 600)},
+              pageBeyondTheScript}}),
+        Row("ReplayLabelsThatLeadNowhere", DataForm::Loose,
+            {{replay,
+              {ExitsWith(0), Shows({"Exception Error", "Message: ラベルが見つかりません。[NOLABEL]"}),
+               Shows({"Exception Error", "Message: ラベルの直前にページ区切りがありません"}),
+               Alike(kReplayShown, 290, CellX(2), 0, 800 - CellX(2), 600), Keeps("velm.ini")}}},
+            labelsThatLeadNowhere),
+    };
+}
+
+class MismatchedScript : public ::testing::TestWithParam<Row> {};
+TEST_P(MismatchedScript, EndsWithoutHarm) { PlayRow(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Start, MismatchedScript, ::testing::ValuesIn(ScriptMismatchRows()), RowName());
+
 // A slot that a quick save wrote, damaged before the next start, which loads it from the
 // title: the load is refused or falls back without a crash, and the file stays.
 std::vector<Row> SavedSlotRows() {

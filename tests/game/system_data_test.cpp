@@ -1,8 +1,15 @@
-// "save00.dat": its layout, the round trip, the cuts of names that do not fit, and damaged
-// files, which are set aside while play goes on with what the game holds.
+// "save00.dat": its layout, the round trip, the cuts of names that do not fit, damaged
+// files, which are set aside while play goes on with what the game holds, and writes that
+// fail on a full disk.
 #include "game/system_data.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstring>
 #include <random>
+
+#include "platform/msgbox.h"
 
 #include "save_fixture.h"
 
@@ -72,6 +79,77 @@ TEST_F(SystemData, SeenPicturesCompareIgnoringCase) {
     ClearSceneFlags();
     EXPECT_TRUE(Game().SceneFlagNames.empty());
     EXPECT_GE(Game().SceneFlagNames.capacity(), 256u);
+}
+
+// A disk with room for only limit bytes more in any file, for the scope's life.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
+        rlimit full{limit, m_old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldHandler);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+// A write that fails on a full disk tells the player once, with the reason, and keeps
+// what it held: the next run takes its record from there rather than from the older file,
+// which stays whole, and the next write that succeeds puts it on the disk. A failure after
+// that success is told again.
+TEST_F(SystemData, AFailedWriteIsToldOnceAndKeptUntilAWriteSucceeds) {
+    platform::HeadlessMessageBoxHost host;
+    platform::SetMessageBoxHost(&host);
+    ASSERT_TRUE(WriteSystemData());
+    const std::string older = ReadText(SystemFile());
+
+    GameState& g = Game();
+    g.SceneFlagNames = {u"SCENE01"};
+    g.SeenCgList = {u"EV1"};
+    SetPageRead(7);
+    {
+        FullDisk disk(1000);
+        EXPECT_FALSE(WriteSystemData());  // the end of a run
+        EXPECT_FALSE(WriteSystemData());  // and of the next
+    }
+    EXPECT_EQ(ReadText(SystemFile()), older);
+    ASSERT_EQ(host.Shown().size(), 1u);
+    EXPECT_EQ(host.Shown()[0].caption, u"エラー");
+    const std::u16string told = u"システムデータを保存できませんでした。\n";
+    EXPECT_EQ(host.Shown()[0].text.compare(0, told.size(), told), 0);
+    EXPECT_GT(host.Shown()[0].text.size(), told.size()) << "the reason";
+
+    // The next run, as RunScript begins it: the lists emptied, then the system data read.
+    ClearSceneFlags();
+    g.SeenCgList.clear();
+    std::memset(g.PageReadSet, 0, sizeof g.PageReadSet);
+    EXPECT_EQ(ReadSystemData(), SystemDataRead::Unsaved);
+    EXPECT_EQ(g.SceneFlagNames, std::vector<std::u16string>{u"SCENE01"});
+    EXPECT_EQ(g.SeenCgList, std::vector<std::u16string>{u"EV1"});
+    EXPECT_EQ(IsPageRead(7), 1);
+
+    ASSERT_TRUE(WriteSystemData());
+    const std::string bytes = ReadText(SystemFile());
+    SystemDataContents written;
+    ASSERT_TRUE(ParseSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &written, nullptr));
+    EXPECT_EQ(written.sceneFlags, std::vector<std::u16string>{u"SCENE01"});
+    EXPECT_EQ(written.seenCgs, std::vector<std::u16string>{u"EV1"});
+    EXPECT_EQ(written.pageReadSet[0], 0x01);
+    {
+        FullDisk disk(1000);
+        EXPECT_FALSE(WriteSystemData());
+    }
+    EXPECT_EQ(host.Shown().size(), 2u);
+    platform::SetMessageBoxHost(nullptr);
 }
 
 TEST_F(SystemData, DamagedFileIsSetAsideAndPlayGoesOnWithTheRecord) {

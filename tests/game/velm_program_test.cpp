@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "game/system_data.h"
 #include "tests/game/child_run.h"
@@ -59,33 +62,38 @@ protected:
     std::string BoxLog() const { return m_root / "boxes.log"; }
     std::string LockFile() const { return Settings() + "/VELM.lock"; }
 
-    // Runs the program with args and the headless environment; the test's own VELM_*
-    // variables are not passed on.
-    // With terminated, the program starts with a SIGTERM already waiting for it (blocked
-    // across the exec), which it takes as soon as its handler is in place.
-    // extra: more of the headless run's variables (input, dialogs, capture).
-    Outcome Run(const std::vector<std::string>& args = {}, bool terminated = false,
-                const std::map<std::string, std::string>& extra = {}) {
+    // The headless environment of a run (the test's own VELM_* variables are not passed
+    // on), with more of the headless run's variables (input, dialogs, capture) in extra.
+    std::map<std::string, std::string> Environment(const std::map<std::string, std::string>& extra = {}) {
         std::map<std::string, std::string> env = game_test::InheritedEnvironment({"VELM_"});
         env["VELM_HEADLESS"] = "1";
         env["SDL_VIDEODRIVER"] = env["SDL_AUDIODRIVER"] = "dummy";
         env["VELM_BOX_LOG"] = BoxLog();
         env["VELM_MAX_FRAMES"] = "600";
         // Clicks through the brand logo and the title screen into the story.
-        const std::string clicks = m_root / "title_clicks.txt";
-        WriteText(clicks, game_test::TitleClicks(600));
-        env["VELM_INPUT"] = clicks;
+        env["VELM_INPUT"] = Clicks(600);
         for (const auto& [key, value] : extra) env[key] = value;
         env["HOME"] = m_root / "home";
         env["XDG_CONFIG_HOME"] = m_root / "home/.config";
         env["XDG_DOCUMENTS_DIR"] = m_root / "home/Documents";
         env["XDG_RUNTIME_DIR"] = m_root / "run";
+        return env;
+    }
+    std::vector<std::string> Command(const std::vector<std::string>& args) const {
         std::vector<std::string> argText = {Program()};
         argText.insert(argText.end(), args.begin(), args.end());
-        std::string errPath = m_root / "stderr.txt";
+        return argText;
+    }
+    std::string ErrPath() const { return m_root / "stderr.txt"; }
+
+    // Runs the program with args and the headless environment (Environment).
+    // With terminated, the program starts with a SIGTERM already waiting for it (blocked
+    // across the exec), which it takes as soon as its handler is in place.
+    Outcome Run(const std::vector<std::string>& args = {}, bool terminated = false,
+                const std::map<std::string, std::string>& extra = {}) {
         Outcome out;
-        out.exitCode = game_test::RunChild(argText, env, errPath, terminated).exitCode;
-        out.debug = ReadText(errPath);
+        out.exitCode = game_test::RunChild(Command(args), Environment(extra), ErrPath(), terminated).exitCode;
+        out.debug = ReadText(ErrPath());
         return out;
     }
 
@@ -97,6 +105,12 @@ protected:
         return contents.pageReadSet[2047] & 1;
     }
     bool Exists(const std::string& path) const { return fs::exists(path); }
+    // The title clicks up to frame last, in a file of the test for VELM_INPUT.
+    std::string Clicks(int last) const {
+        const std::string path = m_root / ("clicks_" + std::to_string(last) + ".txt");
+        WriteText(path, game_test::TitleClicks(last));
+        return path;
+    }
     std::string Boxes() const { return ReadText(BoxLog()); }
 
     TempFolder m_root;
@@ -211,6 +225,45 @@ TEST_F(VelmProgram, ATerminationSignalAtStartEndsTheGameCleanly) {
     EXPECT_EQ(out.debug.find("Exception"), std::string::npos) << out.debug;
 }
 
+// A termination signal while the script loops without ever waiting ends the game within
+// a second: the normal end, with the settings and the system data written. Each round of
+// the loop jumps back past a long script, so that its node limit lies many seconds away.
+TEST_F(VelmProgram, ATerminationSignalEndsAScriptThatNeverWaits) {
+    std::string script;
+    for (int i = 0; i < 20000; ++i) script += ".RSP X\n";
+    // "REPR" set just before the loop: the system data shows that the run ended in it.
+    script += ".PST REPR = 1\n\n.LAB LOOP\n.PST A + 1\n.JMP LOOP\n";
+    game_test::WriteDataArchives(Game(), script);
+    const std::string shots = m_root / "shots";
+    fs::create_directories(shots);
+    // The title is up by frame 30 and the story begins near frame 50; were frames stepped,
+    // the run would end at frame 200.
+    const pid_t child = game_test::StartChild(
+        Command({}), Environment({{"VELM_CAPTURE", shots}, {"VELM_CAPTURE_FRAMES", "30"}, {"VELM_MAX_FRAMES", "200"}}),
+        ErrPath());
+    ASSERT_GT(child, 0);
+    int status = 0;
+    auto ended = [child, &status] { return waitpid(child, &status, WNOHANG) == child; };
+    for (int i = 0; i < 3000 && !fs::exists(shots + "/frame_000030.bmp"); ++i) usleep(10000);
+    usleep(2000000);
+    ASSERT_FALSE(ended()) << "it ended by itself:\n" << ReadText(ErrPath());
+    const auto signalled = std::chrono::steady_clock::now();
+    kill(child, SIGTERM);
+    bool done = false;
+    for (int i = 0; i < 1000 && !(done = ended()); ++i) usleep(10000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    if (!done) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        FAIL() << "still running 10 s after the signal";
+    }
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::hex << status << "\n" << ReadText(ErrPath());
+    EXPECT_TRUE(Exists(Ini()));
+    EXPECT_EQ(PrologueSeen(), 1) << "the run in the loop ended normally";
+    EXPECT_EQ(Boxes(), "");
+}
+
 // A save folder that cannot be made: the box naming it, exit code 1 at once, and the
 // settings are not written back.
 TEST_F(VelmProgram, ASaveFolderThatCannotBeMadeEndsAtOnce) {
@@ -269,6 +322,82 @@ TEST_F(VelmProgram, TheSettingsDialogsChangeTheIniFileAndTheWindow) {
     const uint32_t before = pixel("frame_000110.bmp", 400, 500), after = pixel("frame_000200.bmp", 400, 500);
     EXPECT_NE(before, after);
     EXPECT_GT(after & 0xFF, (after >> 16) & 0xFF) << std::hex << after << " blue over red";
+}
+
+// A PNG whose header claims width x height (its check sum made right) over the pixels of
+// a small one.
+std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = game_test::SolidPng(8, 8, 10, 20, 30);
+    auto put = [&png](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    };
+    put(16, width);
+    put(20, height);
+    put(29, static_cast<uint32_t>(crc32(0, png.data() + 12, 17)));  // over "IHDR" and its 13 bytes
+    return png;
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes) {
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+}
+
+// Every error that ends the game reaches the player: the debug output has the record, the
+// exception box shows it, the normal end writes the settings (and the system data, once a
+// run has read it) and the exit code is 1.
+TEST_F(VelmProgram, AnErrorThatEndsTheGameIsShownAndFails) {
+    const std::string fallBacks = [] {
+        std::string text;
+        for (int i = 0; i < 20; ++i) text += "FB" + std::to_string(i) + "\n";
+        return text;
+    }();
+    struct Case {
+        const char* what;
+        std::string script;
+        game_test::Members members;      // replacing or adding to the script archive's
+        std::vector<std::string> shown;  // pieces of the box's text
+        bool systemData;                 // a run had read the system data when it ended
+    } cases[] = {
+        {"an unknown command", "\n.FOO 1\n", {}, {"Source: _start.txt", "Line: 2", "Message: コマンド名が違います。"}, false},
+        {"a syntax error names its line", "\n\n.JMP a b\n", {}, {"Source: _start.txt", "Line: 3", "Message: syntax error"},
+         false},
+        {"a jump to a missing label", "\n.JMP NOWHERE\n", {},
+         {"Source: _start.txt", "Line: 3", "Message: ラベルが見つかりません。[NOWHERE]"}, true},
+        {"IVG of a key without a fall-back", ".IVG 25\n", {}, {"Line: 2", "Message: 判定キーが範囲外です。[25]"}, true},
+        {"IVG of a number past the int range", ".IVG 99999999999999999999\n", {},
+         {"Line: 2", "Message: 判定キーが範囲外です。[99999999999999999999]"}, true},
+        {"iv.txt that is no judge table", ".PST A = 1\n", {{"iv.txt", game_test::Bytes(fallBacks + "x\n")}},
+         {"Source: iv.txt", "Line: 21", "Message: 書式が違います"}, false},
+        {"config.xml without its system part", ".PST A = 1\n", {{"config.xml", game_test::Bytes("<config/>")}},
+         {"Message: config.xml: the element 'system' is missing"}, false},
+        {"the route screen's picture missing", ".SSL 0\n", {}, {"select/selbg"}, true},
+        {"an ending roll picture missing", ".END\n", {}, {"ed01"}, true},
+        {"a credit beyond the ending pictures", ".END\n",
+         {{"ed01.png", game_test::SolidPng(800, 600, 10, 10, 10)},
+          {"config.xml", game_test::Bytes(game_test::MinimalConfigWith("credit='1'", "credit='2'"))}},
+         {"ed02"},
+         true},
+        {"a truncated PNG", ".SSL 0\n", {{"select/selbg.png", Cut(game_test::SolidPng(800, 600, 1, 2, 3))}},
+         {"select/selbg"}, true},
+        {"a PNG claiming 100000 x 100000", ".SSL 0\n", {{"select/selbg.png", PngClaiming(100000, 100000)}},
+         {"select/selbg"}, true},
+        {"a loop that never waits", "\n.LAB LOOP\n.PST A + 1\n.JMP LOOP\n", {},
+         {"Source: _start.txt", "Line: 5", "Message: 待ちのないまま5000000個のコマンドが続きました（終わらないループ？）"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Settings());
+        fs::remove(BoxLog());
+        game_test::WriteDataArchives(Game(), c.script, "", c.members);
+        Outcome out = Run({}, false, {{"VELM_MAX_FRAMES", "1500"}, {"VELM_INPUT", Clicks(1500)}});
+        EXPECT_EQ(out.exitCode, 1) << out.debug;
+        const std::string boxes = Boxes();
+        EXPECT_NE(boxes.find("\tLumivale　体験版 Exception Error\tType: 0"), std::string::npos) << boxes;
+        for (const std::string& piece : c.shown) EXPECT_NE(boxes.find(piece), std::string::npos) << piece << "\n" << boxes;
+        EXPECT_NE(out.debug.find("Exception Error:"), std::string::npos) << out.debug;
+        EXPECT_TRUE(Exists(Ini()));
+        EXPECT_EQ(Exists(Settings() + "/save00.dat"), c.systemData);
+    }
 }
 
 }  // namespace

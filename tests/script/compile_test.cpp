@@ -98,17 +98,17 @@ TEST_F(ScriptTest, CompileErrors) {
     const ErrorCase cases[] = {
         {"unknown keyword", "あ\n\n.GRPX a\n", 3, "コマンド名が違います。",
          "test.txt(3): Compile Error: コマンド名が違います。\n"},
-        {"command without a line end", "あ\n.JMP A", 2, "syntax error", "test.txt(-1): syntax error\n"},
-        {"sharp line without a line end", "＃x", 1, "syntax error", "test.txt(-1): syntax error\n"},
-        {"RST with two characters", ".RST ab\n", 2, "変数名は１文字にして下さい", "test.txt(-1): 変数名は１文字にして下さい\n"},
-        {"RSX with two characters", "\n.RSX 12\n", 3, "変数名は１文字にして下さい", "test.txt(-1): 変数名は１文字にして下さい\n"},
-        {"line starting with a comma", "\n,a\n", 2, "syntax error", "test.txt(-1): syntax error\n"},
-        {"stray half-width kana", "ｱ\n", 1, "syntax error", "test.txt(-1): syntax error\n"},
-        {"word at line start", "abc\n", 1, "syntax error", "test.txt(-1): syntax error\n"},
-        {"full stop at line end", "あ\n.\n", 3, "syntax error", "test.txt(-1): syntax error\n"},
-        {"wrong operator", ".PST a < 1\n", 1, "syntax error", "test.txt(-1): syntax error\n"},
-        {"missing argument", ".SEL l1\n", 2, "syntax error", "test.txt(-1): syntax error\n"},
-        {"extra argument", ".JMP a b\n", 1, "syntax error", "test.txt(-1): syntax error\n"},
+        {"command without a line end", "あ\n.JMP A", 2, "syntax error", "test.txt(2): syntax error\n"},
+        {"sharp line without a line end", "＃x", 1, "syntax error", "test.txt(1): syntax error\n"},
+        {"RST with two characters", ".RST ab\n", 2, "変数名は１文字にして下さい", "test.txt(2): 変数名は１文字にして下さい\n"},
+        {"RSX with two characters", "\n.RSX 12\n", 3, "変数名は１文字にして下さい", "test.txt(3): 変数名は１文字にして下さい\n"},
+        {"line starting with a comma", "\n,a\n", 2, "syntax error", "test.txt(2): syntax error\n"},
+        {"stray half-width kana", "ｱ\n", 1, "syntax error", "test.txt(1): syntax error\n"},
+        {"word at line start", "abc\n", 1, "syntax error", "test.txt(1): syntax error\n"},
+        {"full stop at line end", "あ\n.\n", 3, "syntax error", "test.txt(3): syntax error\n"},
+        {"wrong operator", ".PST a < 1\n", 1, "syntax error", "test.txt(1): syntax error\n"},
+        {"missing argument", ".SEL l1\n", 2, "syntax error", "test.txt(2): syntax error\n"},
+        {"extra argument", ".JMP a b\n", 1, "syntax error", "test.txt(1): syntax error\n"},
     };
     for (const ErrorCase& c : cases) {
         m_debug.clear();

@@ -82,12 +82,15 @@ TEST_F(JudgeTables, FormatErrors) {
         const char* name;
         std::string text;
         int line;
+        const char* message = "書式が違います";
     };
     std::string nine = FallBacks() + "#1\nL\n";
     for (int i = 0; i < 9; ++i) nine += "V" + std::to_string(i) + " == 1\n";
     const Case cases[] = {
         {"text before the first block", FallBacks() + "\n\n  x\n", 23},
         {"a ninth condition", nine, 31},
+        // It would wrap round to key 3.
+        {"a key past the int range", FallBacks() + "#4294967299\nL\n", 21, "判定キーが範囲外です。[4294967299]"},
     };
     for (const Case& c : cases) {
         m_debug.clear();
@@ -98,8 +101,8 @@ TEST_F(JudgeTables, FormatErrors) {
         } catch (const ExceptionHandle& e) {
             EXPECT_EQ(Utf8(e.Source), "iv.txt") << c.name;
             EXPECT_EQ(e.Line, c.line) << c.name;
-            EXPECT_EQ(Utf8(e.Message), "書式が違います") << c.name;
-            EXPECT_EQ(m_debug, "iv.txt(" + std::to_string(c.line) + "): Compile Error: 書式が違います\n") << c.name;
+            EXPECT_EQ(Utf8(e.Message), c.message) << c.name;
+            EXPECT_EQ(m_debug, "iv.txt(" + std::to_string(c.line) + "): Compile Error: " + c.message + "\n") << c.name;
         }
     }
 }

@@ -169,6 +169,9 @@ TEST_F(RunTest, EngineCommands) {
          "2 IVG,11 PAGE,12 LAB,13 PST,14 PAGE,15 LAB,15 RETURN", 0, 0, "KEY=4 R=4 SCORE=0", ""},
         {"IVG: a fall-back label missing names the IVG line", kJudge, IvText(kJudgeBlocks), -1, false, {{u"KEY", 5}},
          "2 IVG", 0, 0, "KEY=5 SCORE=0", "2: ラベルが見つかりません。[FB5]"},
+        // 4294967300 would wrap round to key 4 and take its fall-back.
+        {"IVG: a key past the int range is refused, not wrapped", ".IVG 4294967300\n\n.LAB FB4\n.PST R = 4\n",
+         IvText(""), -1, false, {}, "2 IVG", 0, 0, "", "2: 判定キーが範囲外です。[4294967300]"},
         {"CLM passes over its run", ".CLM あ\n.CLM い\n.PST A = 1\n.CLM う\n", "", -1, false, {},
          "2 CLM,4 PST,5 CLM,5 RETURN", 0, 0, "A=1", ""},
     };
@@ -267,17 +270,25 @@ public:
         ++frames;
         if (frames == throwAt) {
             if (quit) throw ExceptionHandle().SetSource(u"main", 295).Format(kErrorTypeQuit, nullptr, u"Quit");
+            if (error) throw ExceptionHandle().SetSource(u"dxdraw", 9).Format(kErrorTypeError, nullptr, u"no picture");
             throw ScriptException{code};
         }
         return 0;
     }
     uint32_t HeldInput() override { return frames >= holdFrom ? held : 0; }
+    uint64_t FrameCount() override { return static_cast<uint64_t>(frames); }
+    void CheckQuit() override {
+        if (++checks == quitAtCheck) throw ExceptionHandle().SetSource(u"main", 295).Format(kErrorTypeQuit, nullptr, u"Quit");
+    }
 
     int frames = 0;
+    int checks = 0;
+    int quitAtCheck = -1;
     int holdFrom = 1 << 30;
     uint32_t held = 0;
     int throwAt = -1;
     bool quit = false;
+    bool error = false;
     int code = 0;
 
 private:
@@ -397,6 +408,75 @@ TEST_F(PendingTask, ErrorOfADerivedCommandLeavesWithItsLine) {
     EXPECT_EQ(m_debug, "test.txt(4): Runtime Error: 絵がありません。[C01]\n");
     EXPECT_EQ(m_group.m_nRunEnds, 0);
     EXPECT_EQ(m_group.m_pCurrentNode->m_nType, SN_CHR);
+}
+
+// A script that goes on node after node while no frame passes ends at the node limit,
+// naming a line of its loop; one that lets a frame pass on every round runs on; a quit
+// request ends either between two nodes.
+TEST_F(PendingTask, LoopsEndAtTheNodeLimitOrByAQuitBetweenNodes) {
+    const char kBusyLoop[] = "\n.LAB L\n.PST A + 1\n.JMP L\n";  // PAGE, LAB, PST, JMP, PAGE, ...
+    struct Case {
+        const char* name;
+        const char* script;
+        int limit;
+        int quitAtCheck;
+        int throwAt;      // the frame at which the frame step throws SX_TITLE
+        int result;       // when no error leaves
+        const char* error;  // "LINE: MESSAGE" of the error that leaves, or empty
+        int a;              // A at the end: the rounds that ran
+    } cases[] = {
+        {"a loop without a wait", kBusyLoop, 1000, -1, -1, 0, "5: 待ちのないまま1000個のコマンドが続きました（終わらないループ？）",
+         250},
+        {"no limit: a quit ends it", kBusyLoop, 0, 40001, -1, RUN_ENDED, "", 10000},
+        {"a quit before the limit", kBusyLoop, 1000, 6, -1, RUN_ENDED, "", 1},
+        {"a loop with a frame each round", "\n.LAB L\n.PST A + 1\n.GRP 1\n.JMP L\n", 5, -1, 50, RUN_TITLE, "", 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskGroup group;
+        FrameDouble frames;
+        frames.quitAtCheck = c.quitAtCheck;
+        frames.throwAt = c.throwAt;
+        frames.code = SX_TITLE;
+        group.m_nNodeLimit = c.limit;
+        std::string script = Sjis(c.script);
+        group.CompileScript(script.data(), script.size(), u"test.txt");
+        LiveVariables().Clear();
+        m_debug.clear();
+        std::string error;
+        int result = -1;
+        try {
+            result = group.Run(-1);
+        } catch (const ExceptionHandle& e) {
+            error = std::to_string(e.Line) + ": " + Utf8(e.Message);
+            EXPECT_EQ(m_debug, "test.txt(" + std::to_string(e.Line) + "): Runtime Error: " + Utf8(e.Message) + "\n");
+        }
+        EXPECT_EQ(error, c.error);
+        if (!*c.error) {
+            EXPECT_EQ(result, c.result);
+        }
+        EXPECT_EQ(group.m_nRunEnds, *c.error ? 0 : 1);
+        EXPECT_EQ(GetValue(u"A", 0), c.a);
+        LiveVariables().Clear();
+    }
+}
+
+// An error record (a picture that cannot be had, in the game) ends the run and leaves it
+// as it is, for the game to report; only the quit request ends a run quietly.
+TEST_F(PendingTask, AnErrorRecordLeavesTheRun) {
+    m_frames.throwAt = 2;
+    m_frames.error = true;
+    try {
+        Run(kTaskScript);
+        ADD_FAILURE() << "the error record did not leave the run";
+    } catch (const ExceptionHandle& e) {
+        EXPECT_EQ(Utf8(e.Source), "dxdraw");
+        EXPECT_EQ(e.Type, kErrorTypeError);
+    }
+    EXPECT_EQ(m_group.m_nRunEnds, 0);
+    EXPECT_TRUE(TaskFreed());
+    EXPECT_EQ(GetValue(u"B", 0), 0);
+    EXPECT_EQ(m_debug, "");
 }
 
 TEST_F(PendingTask, ARunStartsWithoutALeftoverTask) {

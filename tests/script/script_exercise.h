@@ -25,8 +25,8 @@ inline ScriptTextOutcome ExerciseScriptText(const char* text, size_t size) {
         if (e.Source[0] == 0 || e.Message[0] == 0) ++outcome.unclear;
     };
     {
-        // Jumps may loop for ever: a run stops after a few hundred nodes, by the
-        // error record that any run ends on quietly.
+        // Jumps may loop for ever: a run stops after a few hundred nodes, by an error
+        // record, which leaves the run.
         int budget = 0;
         TraceScriptGroup group([&budget](const TextScript::ScriptStateNode&) {
             if (++budget > 500) throw ExceptionHandle();

@@ -23,6 +23,7 @@
 #include "lib/archivewriter.h"
 #include "tests/sound/ogg_fixture.h"
 #include "tests/test_files.h"
+#include "tests/title_clicks.h"
 
 namespace {
 
@@ -340,11 +341,11 @@ protected:
         std::filesystem::create_directories(m_settings);
     }
 
-    Outcome RunVelm(const std::string& env = "") {
+    Outcome RunVelm(const std::string& env = "", rlim_t fileSize = RLIM_INFINITY) {
         return RunIn(m_work, "XDG_DOCUMENTS_DIR='" + m_work / "docs" + "' XDG_CONFIG_HOME='" + m_work / "config" +
                                "' VELM_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VELM_MAX_FRAMES=3 " + env +
                                " '" + kProgram + "'",
-                   Limits{RLIM_INFINITY, false, 60});
+                   Limits{fileSize, false, 60});
     }
 
     std::string Ini() const { return m_settings + "/velm.ini"; }
@@ -408,6 +409,31 @@ TEST_F(ProgramRun, SecondInstanceWithAnotherRuntimeFolderDoesNotRun) {
     close(held);
     EXPECT_EQ(ReadText(Ini()), "[velm]\nMainVolume=12\n");
     EXPECT_FALSE(std::ifstream(m_work / "boxes").good());  // it never got as far as a box
+}
+
+// On a full disk the system data cannot be written: the player is told once, not at every
+// end of a run, the game goes on, and the file of the earlier start stays whole. The play:
+// a new game, back to the title from the menu (the first end of a run), then the title
+// until the frame limit ends the second run.
+TEST_F(ProgramRun, AFullDiskIsToldOnceAndTheGameGoesOn) {
+    WriteText(m_work / "play.input", velm_test::TitleClicks(100) + "300: menu=40003\n");
+    const std::string play = "VELM_INPUT=play.input VELM_MAX_FRAMES=500 VELM_BOX_LOG=boxes ";
+    if (!RanThrough(RunVelm(play).status) || !std::ifstream(m_settings + "/save00.dat").good())
+        GTEST_SKIP() << "no demo data in this build";
+    const std::string earlier = ReadText(m_settings + "/save00.dat");
+    std::remove((m_work / "boxes").c_str());
+    // Room for the settings file, not for the system data.
+    Outcome o = RunVelm(play, 1000);
+    EXPECT_EQ(o.status, 0) << o.err;
+    const std::string boxes = ReadText(m_work / "boxes");
+    size_t told = 0;
+    for (size_t at = boxes.find("システムデータを保存できませんでした。"); at != std::string::npos;
+         at = boxes.find("システムデータを保存できませんでした。", at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << boxes;
+    EXPECT_NE(boxes.find("\tエラー\t"), std::string::npos) << boxes;
+    EXPECT_EQ(ReadText(m_settings + "/save00.dat"), earlier);
+    EXPECT_NE(o.err.find("save00.dat:"), std::string::npos) << o.err;
 }
 
 // A bad input script for a headless run: the box is logged and the exit status says so.
