@@ -249,7 +249,8 @@ std::vector<Row> OversizedMemberRows() {
         std::string member = c.member, head = c.head;
         rows.emplace_back(c.name, DataForm::Loose,
                           std::vector<Start>{{ShortPlay(),
-                                              {EndsCleanly(), DebugSays(c.message),
+                                              {EndsCleanly(), ExitsWith(1), Shows({"Exception Error", c.message}),
+                                               DebugSays(c.message),
                                                Custom("holds far less than the member", [](Machine&, const Outcome& out) {
                                                    EXPECT_LT(static_cast<uint64_t>(out.peakKb) * 1024, kBytes / 2);
                                                })}}},
@@ -280,7 +281,9 @@ std::vector<Row> ConfigNumberRows() {
     std::vector<Row> rows;
     for (const Case& c : cases) {
         std::string from = c.from, to = c.to;
-        rows.emplace_back(c.name, DataForm::Loose, std::vector<Start>{{c.session, {EndsCleanly(), DebugSays(c.message)}}},
+        rows.emplace_back(c.name, DataForm::Loose, std::vector<Start>{{c.session,
+                                                                         {EndsCleanly(), ExitsWith(1), Shows({"Exception Error", c.message}),
+                                                                          DebugSays(c.message)}}},
                           [from, to](Machine& m) {
                               const std::string path = m.Data("script/data/config.xml");
                               std::string xml = ReadText(path);
