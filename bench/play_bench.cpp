@@ -2,13 +2,18 @@
 // matters to a player: one frame of a 60 Hz display (16.7 ms). The game runs in a child
 // process, exactly as the velm program runs (RunVelm), driven by an input script; the frame
 // step's announcement of each frame (platform::BeginFrame) is wrapped at link time to stamp
-// the time, so each frame's length is the time between two announcements. Also measured:
-// the time from the process's start to the end of the brand logo's first frame (goal
-// 300 ms) and the peak resident memory of the whole run (goal 80 MB).
+// the time, so each frame's length is the time between two announcements. The playthrough
+// runs on every processor the benchmark may use (goal: every frame within half a 60 Hz
+// frame, 8.3 ms) and pinned to the first of them alone, as `taskset -c 0` would run it, with
+// the picture workers sharing that processor with the game (goal: within one 60 Hz frame);
+// the two alternate, and each stretch's slowest frame is the median of the runs'. Also
+// measured: the time from the process's start to the end of the brand logo's first frame
+// (goal 300 ms) and the peak resident memory of the whole run (goal 80 MB).
 //   build/release/bench/velm_bench_play [--benchmark_filter=...]
 // The demo's data must be built (./run.sh play, or ctest -R velm_demo_build) into
 // build/release/data, where the program looks ("../data/" of this program's folder).
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,6 +26,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +36,8 @@
 namespace {
 
 constexpr double kFrameGoalMs = 1000.0 / 60.0;
+constexpr double kAllProcessorsGoalMs = kFrameGoalMs / 2;
+constexpr int kPlayRuns = 5;  // of each kind, alternating
 constexpr double kStartGoalMs = 300.0;
 constexpr double kMemoryGoalMb = 80.0;
 constexpr size_t kMaxStamps = 1 << 16;
@@ -83,9 +92,9 @@ const char kPlayInput[] =
     "1300: buttons=R\n1302: buttons=\n";
 
 const Stretch kStretches[] = {
-    {"logo_fade", 2, 64},          {"title_fade", 160, 220},     {"typing_text", 240, 640},
-    {"picture_fade", 640, 900},   {"backlog_scroll", 905, 1000}, {"album", 1170, 1300},
-    {"whole_run", 2, 1400},
+    {"logo_fade", 2, 64},          {"title_fade", 160, 220},      {"typing_text", 240, 640},
+    {"picture_fade", 640, 900},   {"backlog_scroll", 905, 1000}, {"extras_menu", 1140, 1169},
+    {"album", 1170, 1300},        {"whole_run", 2, 1400},
 };
 
 struct Result {
@@ -95,8 +104,18 @@ struct Result {
     int exitCode = -1;
 };
 
-// Runs the game once in a child with the input script; false when it could not run.
-bool RunGame(const std::string& input, int frames, Result* out) {
+// The first processor the benchmark may run on, for the pinned runs; -1 when unknown.
+int FirstProcessor() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) return cpu;
+    return -1;
+}
+
+// Runs the game once in a child with the input script, on that processor alone when
+// pinTo is not -1; false when it could not run.
+bool RunGame(const std::string& input, int frames, Result* out, int pinTo = -1) {
     if (!g_stamps) {
         void* shared = mmap(nullptr, sizeof(Stamps), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (shared == MAP_FAILED) return false;
@@ -113,6 +132,13 @@ bool RunGame(const std::string& input, int frames, Result* out) {
     std::fflush(nullptr);
     pid_t child = fork();
     if (child == 0) {
+        if (pinTo >= 0) {
+            // The threads the game starts inherit the mask.
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(pinTo, &one);
+            if (sched_setaffinity(0, sizeof(one), &one) != 0) _exit(126);
+        }
         setenv("VELM_HEADLESS", "1", 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -151,28 +177,95 @@ double Slowest(const Result& r, int from, int to, int* frame = nullptr) {
     return slowest;
 }
 
-// Each stretch's slowest frame beside the 60 Hz frame.
+// The slowest frame of one stretch over the runs of one kind: the median run's.
+struct Median {
+    double ms = 0;
+    int frame = 0;
+};
+
+Median MedianSlowest(const std::vector<Result>& runs, const Stretch& s) {
+    std::vector<Median> each;
+    for (const Result& r : runs) {
+        Median m;
+        m.ms = Slowest(r, s.from, s.to, &m.frame);
+        each.push_back(m);
+    }
+    std::sort(each.begin(), each.end(), [](const Median& a, const Median& b) { return a.ms < b.ms; });
+    return each.empty() ? Median{} : each[each.size() / 2];
+}
+
+// The run's slowest frames, slowest first, as "frame ms" pairs.
+std::string SlowestFrames(const Result& r, size_t count) {
+    std::vector<std::pair<double, int>> frames;
+    for (size_t i = 1; i < r.frameMs.size(); ++i) frames.push_back({r.frameMs[i], static_cast<int>(i) + 1});
+    count = std::min(count, frames.size());
+    std::partial_sort(frames.begin(), frames.begin() + count, frames.end(), std::greater<>());
+    std::string out;
+    char item[32];
+    for (size_t i = 0; i < count; ++i) {
+        std::snprintf(item, sizeof(item), "%s%d %.2f", i ? ", " : "", frames[i].second, frames[i].first);
+        out += item;
+    }
+    return out;
+}
+
+// Each stretch's slowest frame beside the 60 Hz frame, on every processor and on one.
 void BM_PlayFrames(benchmark::State& state) {
-    Result r;
+    const int processor = FirstProcessor();
+    if (processor < 0) {
+        state.SkipWithError("no processor to pin the game to");
+        return;
+    }
+    std::vector<Result> all, one;
     for (auto _ : state) {
-        if (!RunGame(kPlayInput, 1400, &r)) {
-            state.SkipWithError("the game did not run");
-            return;
+        for (int run = 0; run < kPlayRuns; ++run) {
+            Result r;
+            if (!RunGame(kPlayInput, 1400, &r)) {
+                state.SkipWithError("the game did not run");
+                return;
+            }
+            all.push_back(r);
+            if (!RunGame(kPlayInput, 1400, &r, processor)) {
+                state.SkipWithError("the game did not run on one processor");
+                return;
+            }
+            one.push_back(r);
         }
     }
-    for (const Stretch& s : kStretches) state.counters[std::string(s.name) + "_slowest_ms"] = Slowest(r, s.from, s.to);
-    state.counters["goal_frame_ms"] = kFrameGoalMs;
-    state.counters["frames"] = static_cast<double>(r.frameMs.size());
-    state.counters["peak_rss_mb"] = r.peakMb;
-    state.counters["goal_rss_mb"] = kMemoryGoalMb;
-    std::printf("%zu frames run; goal: every frame within one 60 Hz frame (%.1f ms)\n", r.frameMs.size(), kFrameGoalMs);
+    double peakMb = 0;
+    for (const std::vector<Result>* runs : {&all, &one})
+        for (const Result& r : *runs) peakMb = std::max(peakMb, r.peakMb);
     for (const Stretch& s : kStretches) {
-        int frame = 0;
-        double slowest = Slowest(r, s.from, s.to, &frame);
-        std::printf("  %-15s frames %4d-%4d: slowest %6.2f ms (frame %d)  %s\n", s.name, s.from, s.to, slowest, frame,
-                    slowest <= kFrameGoalMs ? "within" : "OVER");
+        state.counters[std::string(s.name) + "_slowest_ms"] = MedianSlowest(all, s).ms;
+        state.counters[std::string(s.name) + "_one_core_slowest_ms"] = MedianSlowest(one, s).ms;
     }
-    std::printf("peak memory %.1f MB (goal under %.0f MB)\n", r.peakMb, kMemoryGoalMb);
+    state.counters["goal_frame_ms"] = kFrameGoalMs;
+    state.counters["frames"] = static_cast<double>(all.front().frameMs.size());
+    state.counters["peak_rss_mb"] = peakMb;
+    state.counters["goal_rss_mb"] = kMemoryGoalMb;
+    std::printf("%zu frames run, %d runs on every processor and %d on processor %d alone; each stretch's slowest\n"
+                "frame, the median of the runs'. Goal: within half a 60 Hz frame (%.1f ms) on every processor,\n"
+                "within one (%.1f ms) on one\n",
+                all.front().frameMs.size(), kPlayRuns, kPlayRuns, processor, kAllProcessorsGoalMs, kFrameGoalMs);
+    std::printf("  %-15s %-11s %-26s %s\n", "stretch", "frames", "every processor", "one processor");
+    for (const Stretch& s : kStretches) {
+        const Median a = MedianSlowest(all, s), o = MedianSlowest(one, s);
+        std::printf("  %-15s %4d-%4d   %6.2f ms (frame %4d) %-6s %6.2f ms (frame %4d) %s\n", s.name, s.from, s.to, a.ms,
+                    a.frame, a.ms <= kAllProcessorsGoalMs ? "within" : "OVER", o.ms, o.frame,
+                    o.ms <= kFrameGoalMs ? "within" : "OVER");
+    }
+    const Stretch& whole = kStretches[std::size(kStretches) - 1];
+    auto medianRun = [&](const std::vector<Result>& runs) -> const Result& {
+        std::vector<size_t> order(runs.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return Slowest(runs[a], whole.from, whole.to) < Slowest(runs[b], whole.from, whole.to);
+        });
+        return runs[order[order.size() / 2]];
+    };
+    std::printf("slowest frames of the median run (frame ms), every processor: %s\n", SlowestFrames(medianRun(all), 5).c_str());
+    std::printf("slowest frames of the median run (frame ms), one processor:   %s\n", SlowestFrames(medianRun(one), 5).c_str());
+    std::printf("peak memory %.1f MB (goal under %.0f MB)\n", peakMb, kMemoryGoalMb);
 }
 BENCHMARK(BM_PlayFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 

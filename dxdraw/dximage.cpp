@@ -259,6 +259,20 @@ int DxImage::LoadFromMemory(const uint8_t* data, size_t size) {
         return LoadFromDib(header, nullptr, size - sizeof(BITMAPFILEHEADER));
     }
     if (size >= 4 && std::memcmp(data + 1, "PNG", 3) == 0) {
+        // An empty 32-bit image takes the rows straight from the decoder: no DIB to fill and
+        // copy. One that holds a picture keeps it when the file turns out damaged.
+        if (m_nBpp == 32 && !m_pBits) {
+            PngTo32 result = DecodePngTo32(data, size, [this](int32_t width, int32_t height, uint8_t** row) {
+                if (!Create(width, height) || !m_pBits) return false;
+                for (int32_t y = 0; y < height; ++y) row[y] = PixelAddress(0, y);
+                return true;
+            });
+            if (result == PngTo32::Done) return 1;
+            if (result == PngTo32::Failed) {
+                FreePicture();
+                return 0;
+            }
+        }
         std::unique_ptr<PackedDib> dib = DecodePng(data, size);
         return dib ? LoadFromDib(*dib) : 0;
     }

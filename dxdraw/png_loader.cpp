@@ -1,8 +1,8 @@
-// DecodePng: PNG pictures from memory through libpng's read side.
+// DecodePng and DecodePngTo32: PNG pictures from memory through libpng's read side.
 //
 // libpng reports errors by longjmp back to the setjmp of DecodePngInto, so that function
 // keeps nothing with a destructor alive across library calls: the state lives in a plain
-// record that DecodePng cleans up.
+// record that its caller cleans up.
 #include <png.h>
 
 #include <csetjmp>
@@ -27,6 +27,8 @@ struct PngJob {
     png_infop info = nullptr;
     PackedDib* dib = nullptr;     // owned until handed out
     png_bytep* rows = nullptr;    // malloc'd
+    const Png32Rows* target = nullptr;  // DecodePngTo32's rows, in place of a DIB
+    bool notTrueColour = false;   // DecodePngTo32 was given a picture of fewer bits
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -132,6 +134,17 @@ bool DecodePngInto(PngJob* job) {
     if (!IsSanePictureSize(width, height)) return false;
     PngShape shape = SetTransforms(job->png, job->info, depth, colorType);
     if (!shape.bits) return false;
+    if (job->target) {
+        if (shape.bits < 24) {
+            job->notTrueColour = true;
+            return false;
+        }
+        // The fourth byte as the 32-bit converter makes it of the DIB: 0 where there was no
+        // alpha, transparency (255 less the opacity) where there was.
+        if (shape.bits == 24) png_set_filler(job->png, 0, PNG_FILLER_AFTER);
+        else png_set_invert_alpha(job->png);
+        shape.bits = 32;
+    }
     if (shape.palette) {
         png_colorp palette = nullptr;
         int count = 0;
@@ -145,16 +158,25 @@ bool DecodePngInto(PngJob* job) {
     // The rows libpng will write must fit the DIB's rows, whatever the file claimed.
     if (png_get_rowbytes(job->png, job->info) > stride) return false;
 
-    job->dib = MakePackedDib(w, h, shape.bits, shape.colors).release();
-    if (!job->dib) return false;
-    FillColorTable(job->png, job->info, shape, job->dib);
     job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
     if (!job->rows) return false;
-    uint8_t* bits = job->dib->Bits();
-    for (int32_t i = 0; i < h; ++i) job->rows[i] = bits + static_cast<size_t>(h - 1 - i) * stride;
+    if (job->target) {
+        if (!(*job->target)(w, h, job->rows)) return false;
+    } else {
+        job->dib = MakePackedDib(w, h, shape.bits, shape.colors).release();
+        if (!job->dib) return false;
+        FillColorTable(job->png, job->info, shape, job->dib);
+        uint8_t* bits = job->dib->Bits();
+        for (int32_t i = 0; i < h; ++i) job->rows[i] = bits + static_cast<size_t>(h - 1 - i) * stride;
+    }
     png_read_image(job->png, job->rows);
     png_read_end(job->png, nullptr);
     return true;
+}
+
+void EndJob(PngJob* job) {
+    std::free(job->rows);
+    if (job->png) png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr, nullptr);
 }
 
 }  // namespace
@@ -165,10 +187,19 @@ std::unique_ptr<PackedDib> DecodePng(const uint8_t* data, size_t size) {
     job.cursor = {data, size};
     bool ok = DecodePngInto(&job);
     std::unique_ptr<PackedDib> dib(job.dib);
-    std::free(job.rows);
-    if (job.png) png_destroy_read_struct(&job.png, job.info ? &job.info : nullptr, nullptr);
+    EndJob(&job);
     if (!ok) dib.reset();
     return dib;
+}
+
+PngTo32 DecodePngTo32(const uint8_t* data, size_t size, const Png32Rows& rows) {
+    if (!data) return PngTo32::Failed;
+    PngJob job;
+    job.cursor = {data, size};
+    job.target = &rows;
+    bool ok = DecodePngInto(&job);
+    EndJob(&job);
+    return ok ? PngTo32::Done : job.notTrueColour ? PngTo32::NotTrueColour : PngTo32::Failed;
 }
 
 }  // namespace DxDraw

@@ -1,14 +1,20 @@
 // Pictures by base name and the layer cache (see picture.h).
 #include "game/picture.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <future>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "dxdraw/dib.h"
 #include "dxdraw/library_messages.h"
@@ -18,6 +24,7 @@
 #include "lib/error.h"
 #include "lib/limits.h"
 #include "lib/refptr.h"
+#include "platform/threads.h"
 #include "script/script_text.h"
 
 using DxDraw::DxSurface;
@@ -181,9 +188,44 @@ LayerCache& Cache() {
 // Names match without regard to case in every archive, so the key folds it too.
 LayerKey KeyOf(IArchive* archive, const char16_t* baseName) { return {archive, UpperCase(baseName ? baseName : u"")}; }
 
-// Pictures being decoded ahead, or kept, by key. Each worker holds a reference to its
-// archive; the archives read a member through a handle of its own, and the decoders keep
-// no shared state.
+// A picture decoded ahead, on the worker: quiet, since a failure is met again where the
+// picture is shown and reported there.
+DxSurface* DecodeAhead(IArchive* archive, const std::u16string& base) {
+    DxDraw::QuietLibraryErrors quiet;
+    try {
+        return LoadPicture(archive, base.c_str(), 1);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The surface of a decode ahead, or null when it failed or never ran.
+DxSurface* Collect(std::future<DxSurface*>& result) {
+    try {
+        return result.get();
+    } catch (const std::future_error&) {
+        return nullptr;
+    }
+}
+
+// At most this many pictures decode ahead at once: as many as a screen asks for together
+// (the extras menu asks for both albums' first pages and sheets).
+constexpr int kMostPictureWorkers = 4;
+
+// Workers beside the game's own thread: one for each processor it leaves free, and a single
+// one when it has none to spare. On a single processor a worker of each picture would take
+// turns with the game's thread one after another, each for a whole time slice, and make
+// one frame wait behind all of them.
+int PictureWorkerLimit() {
+    static const int limit = std::clamp(platform::UsableProcessorCount() - 1, 1, kMostPictureWorkers);
+    return limit;
+}
+
+// Pictures being decoded ahead, or kept, by key. A few workers decode them in the order
+// they were asked for. A picture still waiting its turn when it is wanted is taken out of
+// the line and decoded by the caller, not behind the others. Each job holds a reference
+// to its archive; the archives read a member through a handle of their own, and the
+// decoders keep no shared state.
 class Prefetches {
 public:
     ~Prefetches() { Clear(); }
@@ -194,19 +236,24 @@ public:
         archive->AddRef();
         RefPtr<IArchive> held(archive);
         std::u16string base(baseName);
-        try {
-            m_pending.emplace(key, std::async(std::launch::async, [held, base]() -> DxSurface* {
-                                  // A failure is met again where the picture is shown, and reported there.
-                                  DxDraw::QuietLibraryErrors quiet;
-                                  try {
-                                      return LoadPicture(held.Get(), base.c_str(), 1);
-                                  } catch (...) {
-                                      return nullptr;
-                                  }
-                              }));
-        } catch (const std::system_error&) {
-            // No thread to spare: the picture decodes where it is shown.
+        Job job{key, std::packaged_task<DxSurface*()>([held, base] { return DecodeAhead(held.Get(), base); })};
+        std::future<DxSurface*> result = job.decode.get_future();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            // A worker more while the line is longer than the workers waiting for it.
+            if (static_cast<int>(m_queue.size()) >= m_nIdle && static_cast<int>(m_vWorkers.size()) < PictureWorkerLimit()) {
+                try {
+                    m_vWorkers.emplace_back([this] { Work(); });
+                } catch (const std::system_error&) {
+                    // No thread to spare: the picture waits for a worker, or, with none,
+                    // decodes where it is shown.
+                    if (m_vWorkers.empty()) return;
+                }
+            }
+            m_queue.push_back(std::move(job));
         }
+        m_wake.notify_one();
+        m_pending.emplace(key, std::move(result));
     }
 
     void Keep(IArchive* archive, const char16_t* baseName, DxSurface* surface) {
@@ -219,23 +266,70 @@ public:
     }
 
     // The surface decoded ahead or kept (one reference, the caller's), or null when none
-    // was started or its decode failed.
+    // was started, its decode failed or had not begun.
     DxSurface* Take(const LayerKey& key) {
         auto it = m_pending.find(key);
         if (it == m_pending.end()) return nullptr;
-        DxSurface* surface = it->second.get();
+        std::future<DxSurface*> result = std::move(it->second);
         m_pending.erase(it);
-        return surface;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto waiting = std::find_if(m_queue.begin(), m_queue.end(), [&](const Job& job) { return job.key == key; });
+            if (waiting != m_queue.end()) {
+                m_queue.erase(waiting);
+                return nullptr;
+            }
+        }
+        return Collect(result);
     }
 
+    // Drops the jobs not begun, waits for those under way, and releases every surface not
+    // taken; the workers end with them.
     void Clear() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.clear();
+            m_bStop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& worker : m_vWorkers) worker.join();
+        m_vWorkers.clear();
+        m_bStop = false;
         for (auto& pending : m_pending)
-            if (DxSurface* surface = pending.second.get()) surface->Release();
+            if (DxSurface* surface = Collect(pending.second)) surface->Release();
         m_pending.clear();
     }
 
 private:
+    struct Job {
+        LayerKey key;
+        std::packaged_task<DxSurface*()> decode;
+    };
+
+    void Work() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            ++m_nIdle;
+            m_wake.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
+            --m_nIdle;
+            if (m_bStop) return;
+            Job job = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            job.decode();
+            lock.lock();
+        }
+    }
+
+    // The game's thread alone touches the results and the workers' list; the line and the
+    // idle count are shared with the workers.
     std::map<LayerKey, std::future<DxSurface*>> m_pending;
+    std::vector<std::thread> m_vWorkers;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_queue;
+    int m_nIdle = 0;
+    bool m_bStop = false;
 };
 
 Prefetches& Prefetched() {

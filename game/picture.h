@@ -25,8 +25,9 @@ class DxSurface;
 DxDraw::DxSurface* LoadScriptImage(IArchive* archive, const char16_t* baseName, int quiet);
 // Starts decoding a picture that a screen shows soon on a worker thread (a screen with a
 // large sheet, while the screen before it is still up); the next LoadScriptImage of the same
-// archive and name takes it, waiting for the decode if it has not ended. One that fails is
-// loaded again by that call, which reports the error.
+// archive and name takes it, waiting for the decode if it is under way, or decoding it
+// itself if its turn has not come. One that fails is loaded again by that call, which
+// reports the error.
 void PrefetchScriptImage(IArchive* archive, const char16_t* baseName);
 // Keeps a picture a screen is done with but shows again (a reference of its own): the next
 // LoadScriptImage of the same archive and name takes it. The surface must not be drawn into.

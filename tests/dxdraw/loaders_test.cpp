@@ -135,11 +135,17 @@ TEST_F(Decoders, PngPicturesOfEveryKind) {
         {"RGB with a tRNS colour", keyed, {{1, 2, 3, 1, 2, 4}}, 32, {0xFF010203, 0x00010204}},
     };
     ExpectDecodes(cases, EncodePng, DecodePng);
-    // The same files through the engine's format dispatch.
+    // The same files through the engine's format dispatch, which writes the true-colour
+    // ones into the image without a DIB: the same pixels either way, interlaced too.
     for (const Case& c : cases) {
-        std::vector<uint8_t> file = EncodePng(c.picture, c.rows);
-        DxImage image(32);
-        EXPECT_EQ(image.LoadFromMemory(file.data(), file.size()), 1) << c.what;
+        for (bool interlaced : {false, true}) {
+            PngPicture picture = c.picture;
+            picture.interlaced = interlaced;
+            std::vector<uint8_t> file = EncodePng(picture, c.rows);
+            DxImage image(32);
+            EXPECT_EQ(image.LoadFromMemory(file.data(), file.size()), 1) << c.what;
+            EXPECT_EQ(Pixels(image), c.pixels) << c.what << (interlaced ? ", interlaced" : "");
+        }
     }
     EXPECT_TRUE(m_boxes.captions.empty());
 }
@@ -180,6 +186,9 @@ TEST_F(Decoders, InterlacedPngGivesTheSamePixels) {
     std::vector<uint32_t> expect = DecodeToPixels(DecodePng(plain.data(), plain.size()));
     ASSERT_EQ(expect.size(), 99u);
     EXPECT_EQ(DecodeToPixels(DecodePng(interlaced.data(), interlaced.size())), expect);
+    DxImage image(32);
+    ASSERT_EQ(image.LoadFromMemory(interlaced.data(), interlaced.size()), 1);
+    EXPECT_EQ(Pixels(image), expect);
 }
 
 TEST_F(Decoders, PngErrorsShowTheLibraryBox) {
@@ -190,6 +199,17 @@ TEST_F(Decoders, PngErrorsShowTheLibraryBox) {
     ASSERT_FALSE(m_boxes.captions.empty());
     EXPECT_EQ(m_boxes.captions[0], u"libpng error");
     EXPECT_NE(m_boxes.texts[0].find(u"\n\nOnMemory:\n"), std::u16string::npos);
+
+    // Through the format dispatch: an empty image stays empty, one with a picture keeps it.
+    DxImage empty(32);
+    EXPECT_EQ(empty.LoadFromMemory(file.data(), file.size()), 0);
+    EXPECT_EQ(empty.GetBits(), nullptr);
+    std::vector<uint8_t> whole = EncodePng(picture, {{1, 2, 3}});
+    DxImage held(32);
+    ASSERT_EQ(held.LoadFromMemory(whole.data(), whole.size()), 1);
+    EXPECT_EQ(held.LoadFromMemory(file.data(), file.size()), 0);
+    EXPECT_EQ(Pixels(held), std::vector<uint32_t>{0x00010203});
+    EXPECT_EQ(m_boxes.captions.size(), 3u);
 }
 
 namespace {

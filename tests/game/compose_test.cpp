@@ -11,6 +11,7 @@
 #include "platform/headless/input_headless.h"
 #include "game/picture.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 #include "tests/game/game_fixture.h"
 
 namespace {
@@ -281,6 +282,29 @@ TEST_F(ComposeTest, PicturesDecodedAheadOrKeptAreTakenByTheNextLoad) {
     PrefetchScriptImage(archive.Get(), u"none");
     DropPrefetchedPictures();
     EXPECT_EQ(ahead->GetRefCount(), 2);  // this test's two holders
+}
+
+// More pictures asked for at once than there are workers: those still waiting their turn
+// when taken are decoded by the load itself, the others waited for; either way each load
+// has its own picture. The game's end drops what is still waiting or not taken.
+TEST_F(ComposeTest, ManyPicturesDecodedAheadEachGoToItsOwnLoad) {
+    constexpr int kCount = 12;
+    game_test::Members members;
+    for (int i = 0; i < kCount; ++i)
+        members.push_back({"p" + std::to_string(i) + ".png",
+                           game_test::SolidPng(200, 150, static_cast<uint8_t>(i * 20), 7, static_cast<uint8_t>(250 - i))});
+    UseArchive(members);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kCount; ++i) PrefetchScriptImage(archive.Get(), platform::Utf8ToUtf16("p" + std::to_string(i)).c_str());
+        // The last asked for first: it is the likeliest to be still waiting.
+        for (int i = kCount - 1; i >= (round == 0 ? 0 : kCount / 2); --i) {
+            ComPtr<DxSurface> picture(LoadScriptImage(archive.Get(), platform::Utf8ToUtf16("p" + std::to_string(i)).c_str(), 0));
+            ASSERT_TRUE(picture) << i;
+            EXPECT_EQ(picture->GetRefCount(), 1) << i;
+            EXPECT_EQ(PixelAt(picture.Get(), 199, 149), (std::vector<int>{250 - i, 7, i * 20, 0})) << i;
+        }
+        DropPrefetchedPictures();
+    }
 }
 
 // The CG view shows the picture over everything until a click: left gives 1 (also with
