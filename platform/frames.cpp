@@ -17,4 +17,6 @@ uint64_t ReadFrameLimit() {
 
 void BeginFrame(uint64_t frame) { HeadlessMessageBoxHost::SetFrame(frame); }
 
+uint64_t CurrentFrame() { return HeadlessMessageBoxHost::Frame(); }
+
 }  // namespace platform

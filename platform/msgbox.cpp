@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/text.h"
+#include "platform/wait_state.h"
 
 namespace platform {
 namespace {
@@ -148,6 +149,7 @@ void HeadlessMessageBoxHost::Log(const std::vector<std::u16string>& fields) {
 
 int HeadlessMessageBoxHost::Show(void*, const std::u16string& caption, const std::u16string& text,
                                  uint32_t style) {
+    WaitStateScope wait(WaitState::Of(WaitKind::Box));
     std::string answer = TakeAnswer();
     int id = MessageBoxDefault(style);
     for (int button : MessageBoxButtons(style))

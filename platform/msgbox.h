@@ -69,7 +69,8 @@ IMessageBoxHost* GetMessageBoxHost();
 // The headless host: answers in order from a list ("yes", "no", "ok", "cancel", "abort",
 // "retry", "ignore", "default"), then "default"; an answer the box has no button for
 // takes the default. Each box is appended to the log file, when one is set, as
-// frame<TAB>caption<TAB>text<TAB>answer (UTF-8, LF as "\n").
+// frame<TAB>caption<TAB>text<TAB>answer (UTF-8, LF as "\n"), and published as the state
+// "box" while it is answered.
 class HeadlessMessageBoxHost : public IMessageBoxHost {
 public:
     // Reads VELM_ANSWERS and VELM_BOX_LOG.

@@ -39,8 +39,8 @@ public:
     // Writes the picture as a 32-bit BMP (opaque); false when the file cannot be written.
     bool SaveBmp(const std::string& path) const;
     // After frame n: saves DIR/frame_NNNNNN.bmp when VELM_CAPTURE names DIR and n is in
-    // VELM_CAPTURE_FRAMES (a comma list). Returns true when a file was written.
-    bool CaptureFrame(uint64_t frame) const;
+    // VELM_CAPTURE_FRAMES (a comma list) or requested is set. True when a file was written.
+    bool CaptureFrame(uint64_t frame, bool requested = false) const;
 
 private:
     int m_nWidth;

@@ -13,11 +13,65 @@
 namespace platform {
 namespace {
 
+using Change = HeadlessInputSource::Change;
+
+uint64_t AddFrames(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+// "+N" with N a whole number of frames.
+bool ParseOffset(const std::string& text, uint64_t* frames) {
+    long long n = 0;
+    if (text.size() < 2 || text[0] != '+' || text[1] < '0' || text[1] > '9') return false;
+    if (!ParseBoundedInt(text.substr(1), 0, LLONG_MAX, &n)) return false;
+    *frames = static_cast<uint64_t>(n);
+    return true;
+}
+
+// The words after "when": STATE [NUMBER] [+N]. An error text, empty on success.
+std::string ParseWhen(const std::vector<std::string>& words, Change* change) {
+    change->start = Change::Start::WhenState;
+    if (words.size() < 2 || !WaitKindFromName(words[1], &change->waitKind))
+        return "'when' wants a state (none, title, page N, choice K, dialog ID, box, backlog, album, replay, "
+               "ending), not '" + (words.size() < 2 ? std::string() : words[1]) + "'";
+    size_t next = 2;
+    if (WaitKindHasNumber(change->waitKind)) {
+        long long n = 0;
+        if (words.size() <= next || !ParseBoundedInt(words[next], INT_MIN, INT_MAX, &n))
+            return "'when " + LowerAscii(words[1]) + "' wants a number";
+        change->waitNumber = static_cast<int>(n);
+        ++next;
+    }
+    if (words.size() > next && ParseOffset(words[next], &change->frame)) ++next;
+    if (words.size() > next) return "'when' does not know '" + words[next] + "' (a frame offset is +N)";
+    return "";
+}
+
+// The head of a line: FRAME, +N or when STATE [+N]; nothing when it is none of them.
+std::optional<std::string> ParseHead(const std::string& head, Change* change) {
+    std::vector<std::string> words;
+    for (const std::string& word : SplitOutsideQuotes(head, " \t"))
+        if (!word.empty()) words.push_back(word);
+    if (!words.empty() && LowerAscii(words[0]) == "when") return ParseWhen(words, change);
+    if (ParseOffset(head, &change->frame)) {
+        change->start = Change::Start::AfterLine;
+        return "";
+    }
+    long long frame = 0;
+    if (!ParseBoundedInt(head, 0, LLONG_MAX, &frame)) return std::nullopt;
+    change->frame = static_cast<uint64_t>(frame);
+    return "";
+}
+
 // Parses one item into change; returns an error text, empty on success.
-std::string ParseItem(const std::string& item, HeadlessInputSource::Change* change) {
+std::string ParseItem(const std::string& item, Change* change) {
     size_t eq = item.find('=');
+    std::string name = LowerAscii(item.substr(0, eq));
+    if (name == "capture") {
+        if (eq != std::string::npos) return "capture takes no value ('" + item + "')";
+        change->capture = true;
+        return "";
+    }
     if (eq == std::string::npos) return "item '" + item + "' has no '='";
-    std::string name = LowerAscii(item.substr(0, eq)), value = item.substr(eq + 1);
+    std::string value = item.substr(eq + 1);
     std::vector<std::string> parts = SplitOutsideQuotes(value, ",");
     long long n = 0;
     if (name == "key") {
@@ -59,7 +113,7 @@ std::string ParseItem(const std::string& item, HeadlessInputSource::Change* chan
 }
 
 // Parses the items of one line into change; returns an error text, empty on success.
-std::string ParseItems(const std::string& items, HeadlessInputSource::Change* change) {
+std::string ParseItems(const std::string& items, Change* change) {
     for (const std::string& item : SplitOutsideQuotes(items, " \t")) {
         if (item.empty()) continue;
         std::string fault = ParseItem(item, change);
@@ -70,20 +124,32 @@ std::string ParseItems(const std::string& items, HeadlessInputSource::Change* ch
 
 }  // namespace
 
+HeadlessInputSource::~HeadlessInputSource() { RemoveWaitStateListener(this); }
+
 bool HeadlessInputSource::LoadScript(const std::string& text, std::string* error) {
     std::vector<Change> changes;
-    auto line = [&](long long frame, const std::string& items) -> std::string {
+    uint64_t earliest = 0;  // the earliest frame the line before can take effect
+    auto line = [&](const std::string& head, const std::string& items) -> std::optional<std::string> {
         Change change;
-        change.frame = static_cast<uint64_t>(frame);
-        if (!changes.empty() && change.frame < changes.back().frame)
-            return "frame " + std::to_string(change.frame) + " comes after frame " +
-                   std::to_string(changes.back().frame);
-        std::string fault = ParseItems(items, &change);
+        std::optional<std::string> fault = ParseHead(head, &change);
+        if (!fault || !fault->empty()) return fault;
+        if (change.start == Change::Start::AtFrame) {
+            if (change.frame < earliest)
+                return "frame " + std::to_string(change.frame) + " comes after frame " + std::to_string(earliest);
+            earliest = change.frame;
+        } else {
+            earliest = AddFrames(earliest, change.frame);
+        }
+        std::string itemFault = ParseItems(items, &change);
         changes.push_back(std::move(change));
-        return fault;
+        return itemFault;
     };
-    if (!ForEachScriptLine(text, LLONG_MAX, "FRAME:", line, error)) return false;
+    if (!ForEachScriptLine(text, "FRAME:, +N: or when STATE:", line, error)) return false;
     m_vChanges = std::move(changes);
+    bool waits = false;
+    for (const Change& change : m_vChanges) waits = waits || change.start == Change::Start::WhenState;
+    if (waits) AddWaitStateListener(this);
+    else RemoveWaitStateListener(this);
     Restart();
     return true;
 }
@@ -96,6 +162,8 @@ bool HeadlessInputSource::LoadScriptFile(const std::string& path, std::string* e
 
 void HeadlessInputSource::Restart() {
     m_nNext = 0;
+    m_nLastApplied = 0;
+    ScheduleNext();
     m_bStarted = false;
     m_nFrame = 0;
     std::memset(m_keys, 0, sizeof(m_keys));
@@ -104,6 +172,25 @@ void HeadlessInputSource::Restart() {
     m_nWheel = 0;
     m_strText.clear();
     m_vMenus.clear();
+    m_bCapture = false;
+}
+
+void HeadlessInputSource::ScheduleNext() {
+    m_bDueKnown = false;
+    if (m_nNext >= m_vChanges.size()) return;
+    const Change& change = m_vChanges[m_nNext];
+    if (change.start == Change::Start::WhenState) return;
+    m_nDue = change.start == Change::Start::AtFrame ? change.frame : AddFrames(m_nLastApplied, change.frame);
+    m_bDueKnown = true;
+}
+
+void HeadlessInputSource::OnWaitState(const WaitState& state, uint64_t frame) {
+    if (m_bDueKnown || m_nNext >= m_vChanges.size()) return;
+    const Change& change = m_vChanges[m_nNext];
+    if (state.kind != change.waitKind || (WaitKindHasNumber(state.kind) && state.number != change.waitNumber)) return;
+    // The frame after the one it was published in is the first whose input can answer it.
+    m_nDue = AddFrames(AddFrames(frame, 1), change.frame);
+    m_bDueKnown = true;
 }
 
 void HeadlessInputSource::Apply(const Change& change) {
@@ -116,6 +203,7 @@ void HeadlessInputSource::Apply(const Change& change) {
     m_nWheel += change.wheel;
     m_strText += change.text;
     m_vMenus.insert(m_vMenus.end(), change.menus.begin(), change.menus.end());
+    m_bCapture = m_bCapture || change.capture;
 }
 
 void HeadlessInputSource::BeginFrame(uint64_t frame) {
@@ -123,9 +211,14 @@ void HeadlessInputSource::BeginFrame(uint64_t frame) {
     if (m_bStarted && frame < m_nFrame) Restart();
     m_bStarted = true;
     m_nFrame = frame;
-    m_nWheel = 0;  // the wheel turns and the menu is chosen in their own frame only
+    m_nWheel = 0;  // the wheel turns, the menu is chosen and the capture taken in their own frame only
     m_vMenus.clear();
-    while (m_nNext < m_vChanges.size() && m_vChanges[m_nNext].frame <= frame) Apply(m_vChanges[m_nNext++]);
+    m_bCapture = false;
+    while (m_bDueKnown && m_nDue <= frame) {
+        Apply(m_vChanges[m_nNext++]);
+        m_nLastApplied = frame;
+        ScheduleNext();
+    }
 }
 
 bool HeadlessInputSource::ReadKeyboard(uint8_t state[kKeyboardCodes]) {
@@ -150,6 +243,12 @@ std::vector<int> HeadlessInputSource::TakeMenuChoices() {
     std::vector<int> menus;
     menus.swap(m_vMenus);
     return menus;
+}
+
+bool HeadlessInputSource::TakeCaptureRequest() {
+    bool capture = m_bCapture;
+    m_bCapture = false;
+    return capture;
 }
 
 std::u16string HeadlessInputSource::TakeTypedText() {

@@ -61,14 +61,14 @@ bool HeadlessPresentTarget::SaveBmp(const std::string& path) const {
     return file.Open(path, File::Mode::WriteCreate) && file.Write(data.data(), data.size());
 }
 
-bool HeadlessPresentTarget::CaptureFrame(uint64_t frame) const {
+bool HeadlessPresentTarget::CaptureFrame(uint64_t frame, bool requested) const {
     const char* dir = std::getenv("VELM_CAPTURE");
     const char* frames = std::getenv("VELM_CAPTURE_FRAMES");
-    if (!dir || !*dir || !frames) return false;
-    std::stringstream list(frames);
+    if (!dir || !*dir || (!frames && !requested)) return false;
+    std::stringstream list(frames ? frames : "");
     std::string item;
-    bool wanted = false;
-    while (std::getline(list, item, ','))
+    bool wanted = requested;
+    while (!wanted && std::getline(list, item, ','))
         if (!item.empty() && std::strtoull(item.c_str(), nullptr, 10) == frame) wanted = true;
     if (!wanted) return false;
     char name[32];

@@ -73,26 +73,32 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
-bool ForEachScriptLine(const std::string& text, long long maxHead, const char* headName, const ScriptLineFn& fn,
-                       std::string* error) {
+bool ForEachScriptLine(const std::string& text, const char* headName, const ScriptHeadFn& fn, std::string* error) {
     std::istringstream in(text);
     std::string raw;
     for (int number = 1; std::getline(in, raw); ++number) {
         std::string line = TrimBlanks(StripComment(raw));
         if (line.empty()) continue;
         size_t colon = line.find(':');
-        long long head = 0;
-        std::string fault;
-        if (colon == std::string::npos || !ParseBoundedInt(line.substr(0, colon), 0, maxHead, &head))
-            fault = std::string("a line starts with ") + headName + " ('" + line + "')";
-        else
-            fault = fn(head, line.substr(colon + 1));
-        if (!fault.empty()) {
-            if (error) *error = "line " + std::to_string(number) + ": " + fault;
+        std::optional<std::string> fault;
+        if (colon != std::string::npos) fault = fn(TrimBlanks(line.substr(0, colon)), line.substr(colon + 1));
+        if (!fault) fault = std::string("a line starts with ") + headName + " ('" + line + "')";
+        if (!fault->empty()) {
+            if (error) *error = "line " + std::to_string(number) + ": " + *fault;
             return false;
         }
     }
     return true;
+}
+
+bool ForEachScriptLine(const std::string& text, long long maxHead, const char* headName, const ScriptLineFn& fn,
+                       std::string* error) {
+    auto numbered = [&](const std::string& head, const std::string& rest) -> std::optional<std::string> {
+        long long value = 0;
+        if (!ParseBoundedInt(head, 0, maxHead, &value)) return std::nullopt;
+        return fn(value, rest);
+    };
+    return ForEachScriptLine(text, headName, numbered, error);
 }
 
 bool LoadScriptFromFile(const std::string& path, const char* what,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ std::string LowerAscii(std::string text);
 using ScriptLineFn = std::function<std::string(long long head, const std::string& rest)>;
 bool ForEachScriptLine(const std::string& text, long long maxHead, const char* headName, const ScriptLineFn& fn,
                        std::string* error);
+// The same for heads of any form: fn gets the text before the first ':' (trimmed) and the
+// rest, and answers a fault text, "", or nothing when the head is not one it knows.
+using ScriptHeadFn = std::function<std::optional<std::string>(const std::string& head, const std::string& rest)>;
+bool ForEachScriptLine(const std::string& text, const char* headName, const ScriptHeadFn& fn, std::string* error);
 // Reads a script file and loads it with load; false with *error naming the file (what:
 // "input script") when it does not open or load.
 bool LoadScriptFromFile(const std::string& path, const char* what,

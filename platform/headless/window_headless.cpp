@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
+#include "platform/wait_state.h"
 
 namespace platform {
 
@@ -83,14 +84,18 @@ bool HeadlessWindow::TakeLost() {
 }
 
 void HeadlessWindow::EndFrame() {
-    m_picture.CaptureFrame(m_nFrames);
+    auto* scripted = dynamic_cast<HeadlessInputSource*>(m_pInput.get());
+    m_picture.CaptureFrame(m_nFrames, scripted && scripted->TakeCaptureRequest());
     ++m_nFrames;
     AdvanceVirtualClock(m_nFrameMs);
 }
 
 std::vector<DisplayInfo> HeadlessWindow::Displays() { return {{u"Headless display", u"headless"}}; }
 
-int HeadlessWindow::RunDialog(DialogModel& model) { return m_dialogScript.Run(model); }
+int HeadlessWindow::RunDialog(DialogModel& model) {
+    WaitStateScope wait(WaitState::Dialog(model.Template().id));
+    return m_dialogScript.Run(model);
+}
 
 void HeadlessWindow::SetActive(bool active) {
     if (auto* scripted = dynamic_cast<HeadlessInputSource*>(m_pInput.get())) scripted->SetActive(active);

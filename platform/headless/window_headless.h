@@ -1,6 +1,7 @@
 // The headless window: a message queue that tests post to, the picture kept in memory
-// (captured after the frames VELM_CAPTURE_FRAMES names), the input script of VELM_INPUT
-// with its menu choices, the dialog script of VELM_DIALOGS,
+// (captured after the frames VELM_CAPTURE_FRAMES names and those the input script's
+// "capture" items fall on), the input script of VELM_INPUT with its menu choices, the
+// dialog script of VELM_DIALOGS (each dialog published as the state "dialog ID"),
 // accelerators found in the scripted keys, and the virtual clock moved VELM_FRAME_MS
 // (default 16) per frame. Accelerator keys pressed at script frame n are translated in
 // the pump of frame n + 1, as the window sees a key only after the frame it went down.

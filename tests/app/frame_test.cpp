@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "platform/headless/input_headless.h"
 #include "platform/headless/window_headless.h"
 #include "platform/msgbox.h"
+#include "platform/wait_state.h"
 
 namespace {
 
@@ -317,6 +320,28 @@ TEST_F(FrameTest, WaitClickAndReleaseWaitsUntilNothingIsHeld) {
     Script("2: buttons=L\n3: buttons=L key=Up\n4: buttons=\n6: key=\n");
     EXPECT_EQ(WaitClickAndRelease(), IN_MOUSE_L);
     EXPECT_EQ(FrameCount(), 7u);
+}
+
+// A wait publishes its state between two frames: the log names the frame just drawn, and a
+// "when" line's input arrives from the next frame on (plus its offset), in time for the wait.
+TEST_F(FrameTest, AWhenLineAnswersTheWaitFromTheFrameAfterItsLogLine) {
+    std::string log = ::testing::TempDir() + "frame_test_state_log.txt";
+    std::remove(log.c_str());
+    platform::SetWaitStateLog(log);
+    Script("when page 3 +2: key=Return\n+1: key=\n");
+    EXPECT_EQ(WaitFramesOrInput(5, 1), 0u);
+    {
+        platform::WaitStateScope wait(platform::WaitState::Page(3));
+        EXPECT_EQ(WaitFramesOrInput(0, 1) & IN_OK, IN_OK);
+    }
+    platform::SetWaitStateLog("");
+    EXPECT_EQ(FrameCount(), 9u);  // Return in frame 7, released in frame 8
+    std::ifstream in(log);
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "4\tpage 3");
+    EXPECT_EQ(second, "8\tnone");
 }
 
 TEST_F(FrameTest, MenuChecksAndSettingsAfterCommands) {
