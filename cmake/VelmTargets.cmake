@@ -1,6 +1,23 @@
 # Warnings, sanitizers and the small helpers every folder's CMakeLists uses.
 
-set(VELM_WARNINGS -Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wno-unused-parameter)
+set(VELM_WARNINGS -Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
+if(VELM_WERROR)
+  list(APPEND VELM_WARNINGS -Werror)
+endif()
+
+# The folders not yet cleared of unused parameters (and of the unused constants clang
+# reports): built with these warnings relaxed until they are, then taken off the list.
+set(VELM_RELAXED_FOLDERS game tests/game)
+set(VELM_RELAXED_WARNINGS -Wno-unused-parameter $<$<CXX_COMPILER_ID:Clang>:-Wno-error=unused-const-variable>)
+
+# velm_add_folder(DIR): add_subdirectory(DIR) with the warnings that folder is built with.
+function(velm_add_folder dir)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  if(folder IN_LIST VELM_RELAXED_FOLDERS)
+    list(APPEND VELM_WARNINGS ${VELM_RELAXED_WARNINGS})
+  endif()
+  add_subdirectory(${dir})
+endfunction()
 
 if(VELM_SANITIZE)
   set(VELM_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
@@ -75,6 +92,7 @@ endfunction()
 function(velm_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${VELM_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
