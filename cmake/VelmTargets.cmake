@@ -52,39 +52,46 @@ function(velm_library name)
 endfunction()
 
 # velm_subsystem(NAME DEPS libs... [PRIVATE_DEPS libs...]): the library of the current
-# folder, from every .cpp below it. A folder without sources makes no target yet.
+# folder, from every .cpp below it.
 function(velm_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  if(sources)
-    velm_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+  if(NOT sources)
+    message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR} holds no sources for ${name}")
   endif()
+  velm_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# velm_test_folder(NAME DEPS libs...): one GoogleTest program from every *_test.cpp of the
-# current folder.
+# velm_test_folder(NAME DEPS libs... [FIXTURES fixtures...]): one GoogleTest program from
+# every *_test.cpp of the current folder.
 function(velm_test_folder name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;FIXTURES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  set(deps)
-  foreach(dep IN LISTS ARG_DEPS)
-    if(TARGET ${dep})
-      list(APPEND deps ${dep})
-    endif()
-  endforeach()
-  if(sources AND deps)
-    velm_test(${name} SOURCES ${sources} DEPS ${deps})
+  if(NOT sources)
+    message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR} holds no *_test.cpp for ${name}")
   endif()
+  velm_test(${name} SOURCES ${sources} DEPS ${ARG_DEPS} FIXTURES ${ARG_FIXTURES})
 endfunction()
 
-# velm_test(NAME SOURCES... DEPS libs...): one GoogleTest program, registered with CTest.
+# velm_test(NAME SOURCES... DEPS libs... [FIXTURES fixtures...]): one GoogleTest program,
+# registered with CTest; its tests run after the setup of the fixtures named.
 function(velm_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;FIXTURES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VELM_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "VELM_HEADLESS=1;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    PROPERTIES ENVIRONMENT "VELM_HEADLESS=1;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
+    FIXTURES_REQUIRED "${ARG_FIXTURES}")
+endfunction()
+
+# velm_require_program(VAR PROGRAM PACKAGE): the path of PROGRAM in VAR; without it the
+# configure stops, naming the Debian package that holds it.
+function(velm_require_program var program package)
+  find_program(${var} ${program})
+  if(NOT ${var})
+    message(FATAL_ERROR "${program} not found: install the Debian package ${package} (./run.sh test installs it)")
+  endif()
 endfunction()
 
 # velm_fuzzer(NAME SOURCES... DEPS libs...): one libFuzzer target; run.sh runs each for a
