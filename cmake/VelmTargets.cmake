@@ -42,11 +42,25 @@ if(VELM_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# velm_library(NAME SOURCES... [DEPS libs...]): one subsystem's static library.
+# velm_include_folder(TARGET SCOPE DIR): TARGET sees the headers of the top folder DIR, as
+# "DIR/name.h". Each top folder is seen through a folder of its own in the build
+# (include/DIR, holding a link DIR to the source folder) rather than the whole tree, so that
+# a target finds only the headers of what it links: a header of a higher layer is not found.
+function(velm_include_folder target scope dir)
+  set(view ${CMAKE_BINARY_DIR}/include/${dir})
+  file(MAKE_DIRECTORY ${view})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${view}/${dir} SYMBOLIC)
+  target_include_directories(${target} ${scope} ${view})
+endfunction()
+
+# velm_library(NAME SOURCES... [DEPS libs...]): one subsystem's static library, the headers
+# of its folder seen by whatever links it.
 function(velm_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" folder "${folder}")
+  velm_include_folder(${name} PUBLIC ${folder})
   target_compile_options(${name} PRIVATE ${VELM_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
@@ -100,6 +114,7 @@ function(velm_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VELM_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})  # the tests' fixtures
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
