@@ -101,14 +101,15 @@ run_fuzzers() {
 case "${1:-}" in
   test)
     install_packages
-    build build/release -DCMAKE_BUILD_TYPE=Release
+    # A warning fails the builds of the tests.
+    build build/release -DCMAKE_BUILD_TYPE=Release -DVELM_WERROR=ON
     build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELM_SANITIZE=ON -DVELM_BUILD_BENCH=OFF \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELM_WERROR=ON
     cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELM_TSAN=ON \
-      -DVELM_BUILD_BENCH=OFF >/dev/null
+      -DVELM_BUILD_BENCH=OFF -DVELM_WERROR=ON >/dev/null
     cmake --build build/tsan -j "$JOBS" --target "${TSAN_TESTS[@]##*/}"
     CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=Debug -DVELM_FUZZ=ON \
-      -DVELM_BUILD_TESTS=OFF -DVELM_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+      -DVELM_BUILD_TESTS=OFF -DVELM_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELM_WERROR=ON
     status=0
     run_tests build/release || status=1
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

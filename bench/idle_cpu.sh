@@ -10,6 +10,7 @@ seconds=${1:-5}
 velm=$(realpath "${2:-build/release/game/velm}")
 [ -x "$velm" ] || { echo "no program at $velm (build first)" >&2; exit 1; }
 command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed" >&2; exit 1; }
+command -v xdotool >/dev/null || { echo "xdotool is not installed" >&2; exit 1; }
 
 scratch=$(mktemp -d /tmp/velm_idle_XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
@@ -61,7 +62,5 @@ measure() {
 
 measure default
 measure software
-if command -v xdotool >/dev/null; then
-    measure default moving
-    measure software moving
-fi
+measure default moving
+measure software moving

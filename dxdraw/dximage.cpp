@@ -237,7 +237,7 @@ void DxImage::LoadDib32(const DibLayout& dib) {
     }
 }
 
-int DxImage::Load(IArchive* archive, const char16_t* name, int extra) {
+int DxImage::Load(IArchive* archive, const char16_t* name, int /*extra*/) {
     if (!name) return 0;
     if (archive) {
         uint64_t size = 0;

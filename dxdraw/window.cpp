@@ -56,8 +56,8 @@ TWindow::~TWindow() {
     m_pOwned.reset();
 }
 
-platform::IWindow* TWindow::Create(uint32_t exStyle, const std::u16string& className, const std::u16string& title,
-                                   uint32_t style, const RECT* rect, void* parent, platform::Menu* menu,
+platform::IWindow* TWindow::Create(uint32_t /*exStyle*/, const std::u16string& className, const std::u16string& title,
+                                   uint32_t /*style*/, const RECT* rect, void* /*parent*/, platform::Menu* menu,
                                    std::string* error) {
     std::string why;
     int w = rect ? rect->right - rect->left : 800, h = rect ? rect->bottom - rect->top : 600;

@@ -66,8 +66,8 @@ public:
     // Binds this object to a window made elsewhere (which stays the caller's).
     void Attach(platform::IWindow* window);
 
-    virtual void OnCreate(intptr_t lParam) {}
-    virtual intptr_t WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) { return 0; }
+    virtual void OnCreate(intptr_t /*lParam*/) {}
+    virtual intptr_t WindowProc(uint32_t /*msg*/, uintptr_t /*wParam*/, intptr_t /*lParam*/) { return 0; }
 
     // The procedure of every window bound to an object.
     static intptr_t StaticWindowProc(platform::IWindow* window, uint32_t msg, uintptr_t wParam, intptr_t lParam);

@@ -178,7 +178,7 @@ public:
     IArchive* OpenArchive(const char16_t* path) override;
     std::vector<ArchiveFileInfo> GetFileList() override { return {}; }
     IArchive* Duplicate() override;
-    bool IsCompressed(const char16_t* path) override { return false; }
+    bool IsCompressed(const char16_t* /*path*/) override { return false; }
     ICompressedFile* OpenCompressed(const char16_t* path) override;
 
     // The file the path names under the root (UTF-8), or empty.

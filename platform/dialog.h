@@ -104,7 +104,7 @@ public:
     // WM_COMMAND: a control (or IDOK / IDCANCEL for Enter and Esc) with its code.
     virtual void OnCommand(int id, int code) = 0;
     // WM_HSCROLL / WM_VSCROLL from a trackbar or up-down: code SB_*, the control's position.
-    virtual void OnScroll(int id, int code, int position) {}
+    virtual void OnScroll(int /*id*/, int /*code*/, int /*position*/) {}
 
     const DialogTemplate& Template() const { return m_template; }
     const std::u16string& Caption() const { return m_strCaption; }

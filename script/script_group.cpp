@@ -17,7 +17,7 @@ ScriptStateNode* ScriptStateGroup::CreateNode() {
     return node;
 }
 
-intptr_t ScriptStateGroup::OnEvent(int event, const char16_t* text, int value) { return 0; }
+intptr_t ScriptStateGroup::OnEvent(int /*event*/, const char16_t* /*text*/, int /*value*/) { return 0; }
 
 void ScriptStateGroup::AppendNode(ScriptStateNode* node) {
     node->m_pNext = nullptr;

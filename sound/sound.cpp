@@ -106,7 +106,7 @@ uint32_t ShowSetupFailure(const char16_t* format, uint32_t result) {
 
 // ---- start and end ----
 
-uint32_t SoundInit(void* mainWindow, const SoundConfig& config) {
+uint32_t SoundInit(void* /*mainWindow*/, const SoundConfig& config) {
     SoundShutdown();
     for (EffectSlot& slot : g_effects) FreeEffectSlot(slot);
     for (int i = 0; i < kStreamChannelCount; ++i) ResetChannel(g_channels[i], i);

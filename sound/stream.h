@@ -59,7 +59,7 @@ protected:
     void PrepareSegments(StreamChannel* channel);
     uint32_t FillDecoded(StreamChannel* channel, uint8_t* destination, uint32_t bytes);
     // Decodes up to bytes; fewer at the end of the data.
-    virtual uint32_t Decode(void* destination, uint32_t bytes) { return 0; }
+    virtual uint32_t Decode(void* /*destination*/, uint32_t /*bytes*/) { return 0; }
     uint8_t Silence() const { return m_format.wBitsPerSample == 8 ? 0x80 : 0; }
 
     WAVEFORMATEX m_format{};

@@ -41,7 +41,7 @@ public:
     // reads it as released until it goes up.
     void HoldBackKey(int scancode);
 
-    void BeginFrame(uint64_t frame) override {}
+    void BeginFrame(uint64_t /*frame*/) override {}
     bool ReadKeyboard(uint8_t state[kKeyboardCodes]) override;
     bool ReadMouse(MouseReading* reading) override;
     POINT CursorPosition() override;

@@ -97,7 +97,7 @@ class DemoStoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;
-        if (!fs::exists(std::string(VELM_DEMO_DATA) + "/script.dpk")) GTEST_SKIP() << "no demo data";
+        ASSERT_TRUE(fs::exists(std::string(VELM_DEMO_DATA) + "/script.dpk")) << "no demo data (velm_demo_build makes it)";
         home = ::testing::TempDir() + "demo_story_" + std::to_string(getpid());
         fs::remove_all(home);
         fs::create_directories(home + "/settings");

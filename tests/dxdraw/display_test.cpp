@@ -123,7 +123,7 @@ TEST_F(DisplayTest, ChooserSeesTheDevices) {
 // A frame bound to the headless window, with a screen view that records paints.
 struct PaintView : ssView {
     std::vector<RECT> paints;
-    int OnMessage(uint32_t msg, ViewParam p1, ViewParam p2) override {
+    int OnMessage(uint32_t msg, ViewParam p1, ViewParam /*p2*/) override {
         if (msg == VM_PAINT) paints.push_back(*reinterpret_cast<RECT*>(p1));
         return 1;
     }

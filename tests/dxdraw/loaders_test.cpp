@@ -26,7 +26,7 @@ namespace {
 // Records the boxes the decoders show, so tests see them and nothing reaches stderr.
 class RecordingBoxHost : public platform::IMessageBoxHost {
 public:
-    int Show(void*, const std::u16string& caption, const std::u16string& text, uint32_t style) override {
+    int Show(void*, const std::u16string& caption, const std::u16string& text, uint32_t /*style*/) override {
         captions.push_back(caption);
         texts.push_back(text);
         return platform::IDOK;

@@ -22,7 +22,7 @@ std::string NameOf(const ACT* node) {
     return it == g_names.end() ? "?" : it->second;
 }
 
-int Recorder(ACT* node, unsigned message, ACT* other, void* parameter) {
+int Recorder(ACT* node, unsigned message, ACT* other, void* /*parameter*/) {
     std::string entry = NameOf(node) + ":" + std::to_string(message);
     if (other) entry += ">" + NameOf(other);
     g_log.push_back(entry);

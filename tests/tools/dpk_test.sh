@@ -96,12 +96,10 @@ for name in a.png b.jpg c.ogg d.bin e.txt f.zzz; do head -c 100000 /dev/zero > "
 expected=$(printf 'a.png 49\nb.jpg 49\nc.ogg 49\nd.bin 49\ne.txt 1')
 [ "$(cat "$work/sectors")" = "$expected" ] || fail "stored members: $(cat "$work/sectors")"
 # A real Ogg Vorbis member plays from an archive made with the default options.
-if command -v sox >/dev/null && command -v oggenc >/dev/null; then
-  mkdir -p "$work/snd/bgm"
-  sox -n -r 22050 -c 1 -b 16 "$work/tone.wav" synth 0.5 sine 440
-  oggenc -Q -s 1 -o "$work/snd/bgm/x.ogg" "$work/tone.wav"
-  "$tool" dpk create "$work/snd.dpk" "$work/snd"
-  "$tool" sound play "$work/snd.dpk" bgm/x.ogg "$work/x.wav" || fail "Ogg member of a default archive"
-  [ "$(stat -c %s "$work/x.wav")" -gt 40000 ] || fail "Ogg member of a default archive: output"
-fi
+mkdir -p "$work/snd/bgm"
+sox -n -r 22050 -c 1 -b 16 "$work/tone.wav" synth 0.5 sine 440
+oggenc -Q -s 1 -o "$work/snd/bgm/x.ogg" "$work/tone.wav"
+"$tool" dpk create "$work/snd.dpk" "$work/snd"
+"$tool" sound play "$work/snd.dpk" bgm/x.ogg "$work/x.wav" || fail "Ogg member of a default archive"
+[ "$(stat -c %s "$work/x.wav")" -gt 40000 ] || fail "Ogg member of a default archive: output"
 echo "dpk tool: ok"

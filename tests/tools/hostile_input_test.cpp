@@ -349,10 +349,6 @@ protected:
     }
 
     std::string Ini() const { return m_settings + "/velm.ini"; }
-    // A run that went through to its end and wrote the settings back: 0 on the build's
-    // demo data, the no-data code 2 where the build has none.
-    static bool RanThrough(int status) { return status == 0 || status == 2; }
-
     TempFolder m_work;
     std::string m_settings;
 };
@@ -370,7 +366,7 @@ TEST_F(ProgramRun, IniThatIsNoRegularFileIsLeftAlone) {
         ASSERT_EQ(symlink(target.c_str(), Ini().c_str()), 0);
         struct stat before, after;
         ASSERT_EQ(stat(target.c_str(), &before), 0);
-        EXPECT_TRUE(RanThrough(RunVelm().status));
+        EXPECT_EQ(RunVelm().status, 0);
         ASSERT_EQ(stat(target.c_str(), &after), 0);
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_ino, before.st_ino);
@@ -385,7 +381,7 @@ TEST_F(ProgramRun, WriteBackClearsStaleTemporariesAndKeepsOtherLines) {
     for (const char* stale : {"velm.ini.tmpa1B2c3", "velm.ini.tmpZZZZZZ"}) WriteText(m_settings + "/" + stale, "[velm]\n");
     const std::string sjis = "\x82\xa0\x82\xa2";  // "あい" in Shift-JIS
     WriteText(Ini(), "[mine]\rname=" + sjis + "\rnote=a\r[velm]\rMainVolume=77\rBaseColor=999,-1\r");
-    EXPECT_TRUE(RanThrough(RunVelm().status));
+    EXPECT_EQ(RunVelm().status, 0);
     std::vector<std::string> iniFiles;  // the system data may stand beside them
     for (const std::string& entry : Entries(m_settings))
         if (entry.rfind("velm.ini", 0) == 0) iniFiles.push_back(entry);
@@ -418,8 +414,8 @@ TEST_F(ProgramRun, SecondInstanceWithAnotherRuntimeFolderDoesNotRun) {
 TEST_F(ProgramRun, AFullDiskIsToldOnceAndTheGameGoesOn) {
     WriteText(m_work / "play.input", velm_test::TitleClicks(100) + "300: menu=40003\n");
     const std::string play = "VELM_INPUT=play.input VELM_MAX_FRAMES=500 VELM_BOX_LOG=boxes ";
-    if (!RanThrough(RunVelm(play).status) || !std::ifstream(m_settings + "/save00.dat").good())
-        GTEST_SKIP() << "no demo data in this build";
+    ASSERT_EQ(RunVelm(play).status, 0) << "the demo data of this build (velm_demo_build makes it)";
+    ASSERT_TRUE(std::ifstream(m_settings + "/save00.dat").good());
     const std::string earlier = ReadText(m_settings + "/save00.dat");
     std::remove((m_work / "boxes").c_str());
     // Room for the settings file, not for the system data.
@@ -443,7 +439,7 @@ TEST_F(ProgramRun, BadInputScriptFailsTheRun) {
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(ReadText(m_work / "boxes").find("bad.input"), std::string::npos);
     WriteText(m_work / "good.input", "0: key=\n");
-    EXPECT_TRUE(RanThrough(RunVelm("VELM_INPUT=good.input").status));
+    EXPECT_EQ(RunVelm("VELM_INPUT=good.input").status, 0);
 }
 
 }  // namespace

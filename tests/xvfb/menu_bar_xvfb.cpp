@@ -1,7 +1,7 @@
 // The menu bar and the keyboard under a real pointer and keyboard (xdotool's, which the X
 // server delivers as it delivers a player's): once a menu is open, moving over another title
 // opens that one; Esc closes it and reaches the game no more than the Esc that cancels a
-// dialog does. Skipped without xdotool.
+// dialog does.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,7 +45,6 @@ bool Xdo(std::string args) {
 class MenuBarXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::string(VELM_XDOTOOL).empty()) GTEST_SKIP() << "no xdotool";
         std::string error;
         window = OpenRedSdlWindow(app, &error);
         ASSERT_NE(window, nullptr) << error;

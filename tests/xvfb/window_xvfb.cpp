@@ -123,7 +123,7 @@ protected:
     void SetUp() override {
         if (GetParam()) {
             manager = std::make_unique<OpenboxRun>();
-            if (!manager->Running()) GTEST_SKIP() << "openbox is not installed";
+            ASSERT_TRUE(manager->Running()) << "openbox did not come up";
         }
         ASSERT_TRUE(peer.Ok());
         SdlGameWindowTest::SetUp();
