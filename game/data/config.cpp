@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "game/data/system_data.h"
 #include "game/state/game_state.h"
 #include "lib/archive.h"
 #include "lib/error.h"

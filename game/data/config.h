@@ -12,16 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "game/state/game_state.h"
+
 struct IArchive;
 class XmlNode;
-
-// One entry of a character position table: the letter upper-cased ("*" matches every
-// letter) and the x position in screen pixels. Character layers are always drawn at y 0.
-struct CharacterPosition {
-    char16_t letter;
-    int32_t x;
-};
-using CharacterPositionTable = std::vector<CharacterPosition>;
 
 // One face of the backlog: the character letter (upper case) and its cell in the face column.
 struct BacklogFace {

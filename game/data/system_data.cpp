@@ -206,26 +206,3 @@ void ClearSceneFlags() {
     flags.clear();
     flags.reserve(kSceneFlagsReserve);
 }
-
-std::u16string FitHeroName(const std::u16string& name) {
-    size_t units = name.size() < kHeroNameUnits - 1 ? name.size() : kHeroNameUnits - 1;
-    // A name is also cut at an embedded terminator, as the buffer would end it there.
-    size_t nul = name.find(u'\0');
-    if (nul < units) units = nul;
-    if (units < name.size() && units > 0 && name[units - 1] >= 0xD800 && name[units - 1] <= 0xDBFF) --units;
-    return name.substr(0, units);
-}
-
-std::string CutSjis(const std::string& sjis, size_t maxBytes) {
-    size_t end = 0;
-    while (end < sjis.size() && sjis[end] != 0) {
-        size_t step = platform::IsSjisLeadByte(static_cast<uint8_t>(sjis[end])) ? 2 : 1;
-        if (end + step > maxBytes || end + step > sjis.size()) break;
-        end += step;
-    }
-    return sjis.substr(0, end);
-}
-
-std::string ToSjisCut(const std::u16string& text, size_t maxBytes) {
-    return CutSjis(platform::Utf16ToSjis(text), maxBytes);
-}

@@ -1,8 +1,7 @@
 // The system data "save00.dat" in the settings folder: what the player has achieved across
 // all saves (the last slot saved to, the hero's names, the pages read, the unlocked replay
 // scenes, the pictures seen). The script run reads it when it starts and writes it on every
-// way out; the file is only ever replaced whole and atomically. Also the Shift-JIS cuts the
-// save files share.
+// way out; the file is only ever replaced whole and atomically.
 #pragma once
 
 #include <cstddef>
@@ -57,11 +56,3 @@ bool IsCgSeen(const char16_t* name);
 // Empties SceneFlagNames (room for 256 names kept).
 void ClearSceneFlags();
 
-// A hero name that fits its 64-unit buffer with the terminator: cut to 63 units, never
-// inside a surrogate pair.
-std::u16string FitHeroName(const std::u16string& name);
-// Shift-JIS bytes cut to at most maxBytes, never between a lead byte and its trail byte,
-// and at a NUL byte.
-std::string CutSjis(const std::string& sjis, size_t maxBytes);
-// UTF-16 text as Shift-JIS of at most maxBytes (CutSjis).
-std::string ToSjisCut(const std::u16string& text, size_t maxBytes);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/data/config.h"
+#include "game/state/game_state.h"
 
 namespace DxDraw {
 class DxSurface;

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "game/data/system_data.h"
 #include "platform/text.h"
 
 namespace {
@@ -27,31 +26,40 @@ int IsPageRead(int page) {
 
 void SetHeroName(std::u16string& field, const char16_t* name) { field = FitHeroName(name ? name : u""); }
 
+std::u16string FitHeroName(const std::u16string& name) {
+    size_t units = name.size() < kHeroNameUnits - 1 ? name.size() : kHeroNameUnits - 1;
+    // A name is also cut at an embedded terminator, as the buffer would end it there.
+    size_t nul = name.find(u'\0');
+    if (nul < units) units = nul;
+    if (units < name.size() && units > 0 && name[units - 1] >= 0xD800 && name[units - 1] <= 0xDBFF) --units;
+    return name.substr(0, units);
+}
+
+std::string CutSjis(const std::string& sjis, size_t maxBytes) {
+    size_t end = 0;
+    while (end < sjis.size() && sjis[end] != 0) {
+        size_t step = platform::IsSjisLeadByte(static_cast<uint8_t>(sjis[end])) ? 2 : 1;
+        if (end + step > maxBytes || end + step > sjis.size()) break;
+        end += step;
+    }
+    return sjis.substr(0, end);
+}
+
+std::string ToSjisCut(const std::u16string& text, size_t maxBytes) {
+    return CutSjis(platform::Utf16ToSjis(text), maxBytes);
+}
+
 // --- Scene block names ---
 
 namespace {
-
 constexpr size_t kSceneNameBytes = sizeof(SceneStateBlock::name) - 1;
-
-// The bytes of text that fit limit without cutting a character in two.
-size_t FittingBytes(const std::string& text, size_t limit) {
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t next = at + (platform::IsSjisLeadByte(static_cast<uint8_t>(text[at])) ? 2 : 1);
-        if (next > limit || next > text.size()) break;
-        at = next;
-    }
-    return at;
-}
-
 }  // namespace
 
 void SetSceneBlock(SceneStateBlock* block, uint8_t kind, const char16_t* name) {
-    std::string sjis = platform::Utf16ToSjis(std::u16string(name ? name : u""));
-    size_t bytes = FittingBytes(sjis, kSceneNameBytes);
+    const std::string sjis = ToSjisCut(name ? name : u"", kSceneNameBytes);
     block->kind = kind;
     std::memset(block->name, 0, sizeof block->name);
-    std::memcpy(block->name, sjis.data(), bytes);
+    std::memcpy(block->name, sjis.data(), sjis.size());
 }
 
 std::u16string SceneBlockName(const SceneStateBlock& block) {

@@ -1,7 +1,8 @@
 // The game's shared state: the modes, scene blocks, page-read set and lists that the
 // script runtime, the commands, the saves and the screens read and write. One record,
 // reached through Game(), so that a test can put all of it back with ResetGameState().
-// The script engine keeps its own CurrentPage and SceneReplayActive (script/script_run.h).
+// Also the cuts its names take to fit the fields the files store them in. The script
+// engine keeps its own CurrentPage and SceneReplayActive (script/script_run.h).
 #pragma once
 
 #include <cstddef>
@@ -9,8 +10,6 @@
 #include <deque>
 #include <string>
 #include <vector>
-
-#include "game/data/config.h"
 
 struct IArchive;
 class ssGroup;
@@ -24,6 +23,14 @@ class DxSurface;
 
 // Units of a hero name field, its terminating NUL included.
 constexpr size_t kHeroNameUnits = 64;
+
+// One entry of a character position table: the letter upper-cased ("*" matches every
+// letter) and the x position in screen pixels. Character layers are always drawn at y 0.
+struct CharacterPosition {
+    char16_t letter;
+    int32_t x;
+};
+using CharacterPositionTable = std::vector<CharacterPosition>;
 
 // PendingTransition flags.
 enum : int {
@@ -126,7 +133,8 @@ struct GameState {
     // Per sound channel the name of the last music or voice started on it (cut to fit).
     char16_t ChannelTrack[4][kChannelTrackUnits] = {};
 
-    // From "config.xml" (system part), read once at start-up; see game/data/config.h.
+    // From "config.xml" (system part), read once at start-up (LoadSystemConfig,
+    // game/data/config.h).
     int TitleMenuPos[2] = {0, 0};  // top-left of the title menu
     int EndingPictureCount = 0;
     std::u16string TitleBgmName;   // title, extras and scene replay music
@@ -161,6 +169,15 @@ void SetPageRead(int page);
 // 1 when page n is marked read; 0 for an unread page and for pages outside 0-16383.
 int IsPageRead(int page);
 
+// --- Names cut to their fields ---
 // Copies name into a hero name field (HeroFamilyName or HeroGivenName), cut to the
 // field's 63 units and never inside a surrogate pair; null stores the empty name.
 void SetHeroName(std::u16string& field, const char16_t* name);
+// A hero name that fits its 64-unit buffer with the terminator: cut to 63 units (or at an
+// embedded NUL), never inside a surrogate pair.
+std::u16string FitHeroName(const std::u16string& name);
+// Shift-JIS bytes cut to at most maxBytes, never between a lead byte and its trail byte,
+// and at a NUL byte.
+std::string CutSjis(const std::string& sjis, size_t maxBytes);
+// UTF-16 text as Shift-JIS of at most maxBytes (CutSjis).
+std::string ToSjisCut(const std::u16string& text, size_t maxBytes);
