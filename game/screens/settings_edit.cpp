@@ -9,7 +9,7 @@
 #include "app/winapp.h"
 #include "game/media/game_sound.h"
 #include "game/state/game_state.h"
-#include "game/window/scene_window.h"
+#include "game/window/text_background.h"
 #include "platform/window.h"
 #include "sound/sound.h"
 

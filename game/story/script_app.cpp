@@ -17,6 +17,7 @@
 #include "game/story/commands_story.h"
 #include "game/story/go_back.h"
 #include "game/window/scene_window.h"
+#include "game/window/text_background.h"
 #include "lib/archive.h"
 #include "lib/blockpool.h"
 #include "lib/error.h"

@@ -1,4 +1,4 @@
-// The message window, its animations and its painted frame (see mess_window.h).
+// The message window and its animations (see mess_window.h).
 #include "game/window/mess_window.h"
 
 #include <algorithm>
@@ -358,10 +358,6 @@ void RunOpenAnimation(DxMessWindow* window) {
 void RunCloseAnimation(DxMessWindow* window) {
     ActPtr task(StartCloseAnimation(window));
     RunTaskToEnd(task.get());
-}
-
-void PaintTextBackground(MessageWindow* window, const GameSettingsRecord& settings) {
-    PaintFrameBackground(window->m_pFrame, window->GetPartsPicture(), settings);
 }
 
 void MessageWindow::CloseAtOnce() {

@@ -1,9 +1,9 @@
 // The message window: DxMessWindow, a group of a translucent frame sprite and a message
 // view inset by four margins, with its open and close animations as stand-alone tasks;
 // MessageWindow, the story's window (800 x 200 at y 400) with its five side buttons cut
-// from the parts picture; ApplyTextBackground, which paints its frame from "BaseColor".
-// The script runtime makes one per run (GameMessageWindow); the text and page commands
-// use it. Main thread only.
+// from the parts picture (its frame is painted by text_background.h). The script runtime
+// makes one per run (GameMessageWindow); the text and page commands use it. Main thread
+// only.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,6 @@
 #include "lib/combase.h"
 
 struct ACT;
-struct GameSettingsRecord;
 
 namespace TextScript {
 
@@ -101,6 +100,3 @@ void RunCloseAnimation(TextScript::DxMessWindow* window);
 ISceneWindow* CreateGameMessageWindow();
 // The scene's window as a MessageWindow; null when there is none or it is of another kind.
 MessageWindow* StoryWindow();
-
-// Paints a window's frame as ApplyTextBackground does, from the window's own parts picture.
-void PaintTextBackground(MessageWindow* window, const GameSettingsRecord& settings);

@@ -6,10 +6,8 @@
 #pragma once
 
 class ssView;
-struct GameSettingsRecord;
 namespace DxDraw {
 class DxSprite;
-class DxSurface;
 }
 
 class ISceneWindow {
@@ -18,7 +16,8 @@ public:
     virtual ssView* View() = 0;
     // Runs the close animation in the instant mode and puts the window's mode back.
     virtual void CloseAtOnce() = 0;
-    // The translucent frame sprite that ApplyTextBackground paints, or null.
+    // The translucent frame sprite that ApplyTextBackground (text_background.h) paints, or
+    // null.
     virtual DxDraw::DxSprite* FrameSprite() = 0;
 
 protected:
@@ -33,10 +32,3 @@ using SceneWindowFactory = ISceneWindow* (*)();
 SceneWindowFactory SetSceneWindowFactory(SceneWindowFactory factory);
 // The factory's window, or null without a factory.
 ISceneWindow* CreateSceneWindow();
-
-// Paints GameMessageWindow's frame from the settings' text-window colour and opacity:
-// black, then the band (0, 40)-(800, 240) of the parts picture with its colour bytes ANDed
-// with the colour, drawn translucent at the opacity. Nothing without a window.
-void ApplyTextBackground(const GameSettingsRecord& settings);
-// The painting itself, for any frame sprite and parts picture (null parts: plain black).
-void PaintFrameBackground(DxDraw::DxSprite* frame, DxDraw::DxSurface* parts, const GameSettingsRecord& settings);

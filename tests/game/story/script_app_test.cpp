@@ -20,6 +20,7 @@
 #include "game/story/commands_story.h"
 #include "game/story/transition.h"
 #include "game/window/scene_window.h"
+#include "game/window/text_background.h"
 #include "lib/blockpool.h"
 #include "lib/limits.h"
 #include "lib/xml.h"

@@ -9,6 +9,7 @@
 #include "dxdraw/view.h"
 #include "game/window/holders.h"
 #include "game/window/task_run.h"
+#include "game/window/text_background.h"
 #include "tests/game/mess_fixture.h"
 
 namespace {
