@@ -19,12 +19,14 @@
 #include "game/media/game_sound.h"
 #include "game/media/picture.h"
 #include "game/program/game_commands.h"
+#include "game/program/run_script.h"
 #include "game/state/game_state.h"
 #include "game/story/script_app.h"
 #include "game/title/title.h"
 #include "game/window/mess_window.h"
 #include "game/window/scene_window.h"
 #include "lib/archive.h"
+#include "lib/error.h"
 #include "lib/misc.h"
 #include "lib/refptr.h"
 #include "platform/debug.h"
@@ -205,15 +207,6 @@ void ReportEndingError(const ExceptionHandle& e) {
 }
 
 }  // namespace
-
-// The pointer is shown as a number only: it may point anywhere, so nothing it points at
-// is read.
-void ShowExceptionBox(const ExceptionHandle& e) {
-    if (IsQuietError(e)) return;
-    MessageBoxFormat(nullptr, u"Lumivale　体験版 Exception Error",
-                     u"Type: %d\r\nSource: %s\r\nLine: %d\r\nPtr: %p\r\nMessage: %s", e.Type, e.Source, e.Line, e.Ptr,
-                     e.Message);
-}
 
 int FileExists(const char16_t* path) {
     std::string name = PathToUtf8(path);

@@ -1,12 +1,11 @@
 // The spine of the process: the entry (one process per user), the application's run
-// (settings in, the game, settings out), the set-up and tear-down of the devices, the
-// data set-up with the loop over script runs, and one run of the scenario. Also the
-// small process helpers the screens use. game/program/main.cpp is the entry.
+// (settings in, the game, settings out), the set-up and tear-down of the devices, and the
+// data set-up with the loop over script runs (each one run_script.h's RunScript). Also two
+// small process helpers. game/program/main.cpp is the entry.
 #pragma once
 
 #include <string>
 
-#include "lib/error.h"
 #include "platform/types.h"
 
 class GameShell;
@@ -40,28 +39,6 @@ int InitAndRunGame();
 // The data set-up, the run loop and the data's release. Throws what ends it (the quit
 // request, the end of the data, an error) after releasing everything.
 void GameMain(GameShell& shell);
-
-// Results of RunScript, and the mode of the next run.
-enum : int {
-    RS_QUIT = 0,   // end the program
-    RS_TITLE = 1,  // run again from the title screen
-    // n >= 2: load slot n - 1 and play from it
-};
-
-// One run of the scenario: the judge tables and the script compiled, the title screen
-// (mode 0 or 1) or the save slot mode - 1 (mode 2 or more), the run, the system data
-// written. Returns RS_QUIT, RS_TITLE or a slot number + 1. Error records of reading and
-// compiling leave at once; others leave after the system data is written.
-int RunScript(const char16_t* scriptName, int mode);
-
-// The part of a run the title screen decides: its answer gives the run's mode (true), or
-// ends the run with *result (false): -1 (and any other negative) gives RS_TITLE, 0 RS_QUIT,
-// 1 a new game (mode 0), n >= 2 the slot n - 1.
-bool TakeTitleAnswer(int answer, int* mode, int* result);
-
-// The exception box of the entry ("Lumivale　体験版 Exception Error": type, source,
-// line, pointer, message); nothing for the quiet quit.
-void ShowExceptionBox(const ExceptionHandle& e);
 
 // 1 when the file opens for reading, else 0.
 int FileExists(const char16_t* path);

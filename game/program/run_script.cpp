@@ -1,7 +1,9 @@
-// One run of the scenario (RunScript, see game_main.h). The run's clean-up (system data
+// One run of the scenario (see run_script.h). The run's clean-up (system data
 // written, scene flags and blocks cleared, the run's lists freed) is a scope guard, so
 // that it runs on every way out of the title screen and the story, and only there: an
 // error of reading or compiling leaves before it exists.
+#include "game/program/run_script.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -10,7 +12,6 @@
 #include "app/winapp.h"
 #include "game/data/save_slots.h"
 #include "game/data/system_data.h"
-#include "game/program/game_main.h"
 #include "game/state/game_state.h"
 #include "game/story/script_app.h"
 #include "game/title/title.h"

@@ -12,6 +12,7 @@
 
 #include "app/frame.h"
 #include "app/input.h"
+#include "app/shell.h"
 #include "app/winapp.h"
 #include "dxdraw/drawview.h"
 #include "dxdraw/sprite.h"
@@ -22,7 +23,6 @@
 #include "game/media/game_sound.h"
 #include "game/media/picture.h"
 #include "game/media/screen_parts.h"
-#include "game/program/game_main.h"
 #include "game/state/game_state.h"
 #include "game/story/script_app.h"
 #include "lib/combase.h"

@@ -8,7 +8,7 @@
 #include <deque>
 #include <string>
 
-#include "game/program/game_main.h"
+#include "game/program/run_script.h"
 #include "game/story/commands_story.h"
 #include "game/story/script_app.h"
 #include "game/window/mess_window.h"
