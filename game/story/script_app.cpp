@@ -223,10 +223,6 @@ char* LoadScriptFile(const char16_t* name, uint64_t* length) {
     return text;
 }
 
-void AbortIfRelayout(int) {
-    if (Game().RedrawFlags & RF_RELAYOUT) throw ScriptException{SX_ABORT};
-}
-
 void ClearVariables() { LiveVariables().Clear(); }
 
 void ClearVariableSnapshotApp() { ClearVariableSnapshot(); }

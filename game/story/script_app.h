@@ -57,10 +57,6 @@ public:
 // than kMaxTextFileBytes throws "Script: file too large '%s' (...)" before it is read.
 char* LoadScriptFile(const char16_t* name, uint64_t* length = nullptr);
 
-// The per-character callback of the MESSAGE text: throws ScriptException SX_ABORT while
-// RF_RELAYOUT is set, so the text is laid out again with the new font.
-void AbortIfRelayout(int ignored);
-
 // The live variables emptied; the snapshot emptied.
 void ClearVariables();
 void ClearVariableSnapshotApp();
