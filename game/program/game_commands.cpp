@@ -1,9 +1,9 @@
 // The game's answers to the menu commands (see game_commands.h).
 #include "game/program/game_commands.h"
 
-#include "game/screens/panels.h"
+#include "game/screens/manual.h"
+#include "game/screens/notice.h"
 #include "game/screens/save_dialog.h"
-#include "game/screens/screens.h"
 #include "game/screens/settings_dialogs.h"
 #include "game/state/game_state.h"
 #include "game/story/debug_window.h"

@@ -1,13 +1,10 @@
-// The screens and panels around the story as the commands and the menu reach them: the
-// game's own yes/no box (built with the title screen, title.cpp), the timed notice
-// (panels.cpp) and the backlog (backlog.cpp).
+// The screens around the story as the commands and the menu reach them: the game's own
+// yes/no box (built with the title screen, title.cpp) and the backlog (backlog.cpp).
 #pragma once
 
 #include <cstdint>
 
 // Asks question with the answers "はい" and "いいえ"; 1 for "はい", 0 for "いいえ".
 int ConfirmYesNo(const char16_t* question);
-// A one-line notice over the game for ms milliseconds or until a deciding input.
-void ShowNotice(const char16_t* text, uint32_t ms);
 // The backlog screen over the scene, until the player closes it.
 void ShowBacklog();

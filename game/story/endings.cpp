@@ -3,7 +3,7 @@
 #include "app/frame.h"
 #include "dxdraw/sprite.h"
 #include "game/media/screen_parts.h"
-#include "game/screens/panels.h"
+#include "game/screens/ending_roll.h"
 #include "game/state/game_state.h"
 #include "game/story/commands_story.h"
 #include "game/window/scene_window.h"

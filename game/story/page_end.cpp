@@ -11,6 +11,7 @@
 #include "dxdraw/sprite.h"
 #include "game/data/save_slots.h"
 #include "game/media/game_sound.h"
+#include "game/screens/notice.h"
 #include "game/screens/screens.h"
 #include "game/state/game_state.h"
 #include "game/story/choices.h"

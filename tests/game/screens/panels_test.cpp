@@ -2,7 +2,10 @@
 // pictures, a click cutting holds but never fades, the music faded out after them), the
 // manual's pages and buttons, the settings menu's way back, and the notice that waits for
 // the button's release.
-#include "game/screens/panels.h"
+#include "game/screens/ending_roll.h"
+#include "game/screens/manual.h"
+#include "game/screens/notice.h"
+#include "game/screens/settings_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +15,6 @@
 
 #include "dxdraw/sprite.h"
 #include "game/media/game_sound.h"
-#include "game/screens/screens.h"
 #include "game/story/script_app.h"
 #include "platform/text.h"
 #include "tests/game/frame_probe.h"
