@@ -22,6 +22,14 @@ ViewHolder<DxSprite> AddScreenSprite(DxDraw::DxSurface* surface, const DxDraw::S
     return sprite;
 }
 
+void SetBlend(DxSprite* sprite, uint32_t flags, int level) {
+    sprite->m_Blend.flags = flags;
+    sprite->m_Blend.level = static_cast<int16_t>(level);
+    sprite->SetDirty(DxDraw::DIRTY_WHOLE);
+}
+
+bool Pressed(uint32_t flag) { return (InputState.m_uPressed & flag) != 0; }
+
 void AddToScreen(ssView* view) {
     if (ssGroup* screen = Game().ScreenView) screen->AddChild(view);
 }

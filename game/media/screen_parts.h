@@ -43,6 +43,11 @@ ViewHolder<DxDraw::DxSprite> AddScreenSprite(DxDraw::DxSurface* surface, const D
 // pointer, -1 for none.
 int UpdateHover(HoverTracker& hover, const std::vector<RECT>& rects, const std::function<void(int, bool)>& setLit);
 
+// The sprite's blend flags and level, the whole sprite set dirty.
+void SetBlend(DxDraw::DxSprite* sprite, uint32_t flags, int level);
+// True when this frame's new presses include flag (the IN_* bits).
+bool Pressed(uint32_t flag);
+
 // Adds view as the last child of the screen view (nothing without a screen view).
 void AddToScreen(ssView* view);
 // A picture of the script archive by base name for a screen, one reference, the holder's.

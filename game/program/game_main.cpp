@@ -22,7 +22,7 @@
 #include "game/program/run_script.h"
 #include "game/state/game_state.h"
 #include "game/story/script_app.h"
-#include "game/title/title.h"
+#include "game/title/logo.h"
 #include "game/window/mess_window.h"
 #include "game/window/scene_window.h"
 #include "lib/archive.h"

@@ -1,15 +1,14 @@
 // The backlog screen: the messages of the run again over a darkened copy of the scene,
 // a face beside each message that had a voice (a click on it plays the voice again),
 // scrolled by keys, the wheel, two arrows and a draggable thumb. The page end's backlog
-// button opens it (ShowBacklog, declared in screens.h); the layout is a plain function so
-// that what the screen shows can be checked without drawing it.
+// button opens it (ShowBacklog); the layout is a plain function so that what the screen
+// shows can be checked without drawing it.
 #pragma once
 
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "game/screens/screens.h"
 #include "game/state/game_state.h"
 
 constexpr int kBacklogLineUnits = 46;    // a line holds at most this many UTF-16 units
@@ -32,3 +31,6 @@ BacklogLayout LayoutBacklog(const std::deque<BacklogEntry>& entries);
 
 // The highest first visible line: lines - 25, 0 for 25 lines or fewer.
 int BacklogMaxFirstLine(int lineCount);
+
+// The backlog screen over the scene, until the player closes it.
+void ShowBacklog();

@@ -5,8 +5,6 @@
 // their pages from sprites on the screen view.
 #pragma once
 
-#include "game/screens/screens.h"
-
 // The menu text of "back to the title" while a scene is replayed.
 inline constexpr char16_t kReplayReturnItemText[] = u"再生メニューに戻る(&X)";
 

@@ -1,6 +1,7 @@
 // The screens before the story on a headless screen: the brand logo's fades and hold
 // under clicks, the title menu's hover and choices (the prologue question, the extras
 // menu and back, menu requests), and the drawn yes/no box.
+#include "game/title/logo.h"
 #include "game/title/title.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 #include "app/options.h"
 #include "dxdraw/view.h"
 #include "game/data/save_slots.h"
-#include "game/screens/screens.h"
+#include "game/screens/yes_no_box.h"
 #include "game/state/game_state.h"
 #include "lib/act.h"
 #include "platform/file.h"
