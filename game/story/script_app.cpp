@@ -8,7 +8,7 @@
 #include "app/settings.h"
 #include "dxdraw/sprite.h"
 #include "dxdraw/surface.h"
-#include "game/data/save_slots.h"
+#include "game/data/save_capture.h"
 #include "game/media/compose.h"
 #include "game/media/game_sound.h"
 #include "game/media/picture.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "game/data/save_capture.h"
 #include "game/data/save_slots.h"
 #include "game/data/system_data.h"
 #include "game/state/game_state.h"

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "dxdraw/surface.h"
+#include "game/data/save_capture.h"
 #include "lib/archive.h"
 #include "platform/bytes.h"
 #include "platform/format.h"
