@@ -10,6 +10,7 @@
 #include "dxdraw/cpu.h"
 #include "dxdraw/surface.h"
 #include "lib/act.h"
+#include "lib/misc.h"
 #include "platform/debug.h"
 #include "platform/format.h"
 #include "platform/msgbox.h"
@@ -146,6 +147,15 @@ void ReportExceptionToDebugOutput(const ExceptionHandle& e) {
     platform::DebugOutput(platform::FormatString(u"    Line: %d\n", e.Line).c_str());
     platform::DebugOutput(platform::FormatString(u"     Ptr: %p\n", e.Ptr).c_str());
     platform::DebugOutput(platform::FormatString(u" Message: %s\n", e.Message).c_str());
+}
+
+// The pointer is shown as a number only: it may point anywhere, so nothing it points at
+// is read.
+void ShowExceptionBox(const ExceptionHandle& e) {
+    if (IsQuietError(e)) return;
+    MessageBoxFormat(nullptr, u"Lumivale　体験版 Exception Error",
+                     u"Type: %d\r\nSource: %s\r\nLine: %d\r\nPtr: %p\r\nMessage: %s", e.Type, e.Source, e.Line, e.Ptr,
+                     e.Message);
 }
 
 void GameShell::Shutdown() {

@@ -70,3 +70,6 @@ int SampleRateFor(int soundFreq);
 // The debug output's report of an error that ended the game ("Exception Error:" and the
 // record's fields), unless it is the quiet quit.
 void ReportExceptionToDebugOutput(const ExceptionHandle& e);
+// The player's box of such an error ("Lumivale　体験版 Exception Error": type, source,
+// line, pointer, message), the entry's and the scene replay's; nothing for the quiet quit.
+void ShowExceptionBox(const ExceptionHandle& e);

@@ -14,9 +14,9 @@
 
 #include "bench/bench_ratio.h"
 #include "dxdraw/surface.h"
-#include "game/compose.h"
-#include "game/game_state.h"
-#include "game/picture.h"
+#include "game/media/compose.h"
+#include "game/media/picture.h"
+#include "game/state/game_state.h"
 #include "lib/archive.h"
 #include "lib/archivewriter.h"
 #include "platform/text.h"

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_main.h"
+#include "game/program/game_main.h"
 
 namespace {
 

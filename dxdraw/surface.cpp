@@ -1,6 +1,6 @@
 // The depth-independent half of the surfaces: reference counting, the clip rectangle and
-// changed area, blit planning and clipping, duplication, the factory, the picture loader and
-// the pixel layer's start-up.
+// changed area, blit planning and clipping, duplication, the factory, the 16-to-32-bit
+// copy, the picture loader and the pixel layer's start-up.
 #include "dxdraw/surface.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "dxdraw/pixelop16.h"
 #include "dxdraw/rect.h"
 #include "lib/error.h"
+#include "platform/bytes.h"
 
 namespace DxDraw {
 namespace {
@@ -188,6 +189,29 @@ DxSurface* CreateSurface(int32_t bitsPerPixel) {
     case 32: return new DxSurface32();
     default: return nullptr;
     }
+}
+
+DxSurface* WidenTo32(DxSurface* source) {
+    if (!source || source->GetBpp() != 16 || !source->GetBits()) return nullptr;
+    const int32_t width = source->GetWidth(), height = source->GetBounds().bottom;
+    DxSurface* wide = CreateSurface(32);
+    // Create answers 1 even when the store cannot be made: the pixels tell.
+    if (!wide->Create(width, height) || !wide->GetBits()) {
+        wide->Release();
+        return nullptr;
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* in = source->PixelAddress(0, y);
+        uint8_t* out = wide->PixelAddress(0, y);
+        for (int32_t x = 0; x < width; ++x, in += 2, out += 4) {
+            uint16_t p = platform::GetLe16(in);
+            out[0] = Expand5To8(p & 31);
+            out[1] = Expand5To8((p >> 5) & 31);
+            out[2] = Expand5To8((p >> 10) & 31);
+            out[3] = (p & kPixel16Transparent) ? 255 : 0;  // T: 255 is transparent
+        }
+    }
+    return wide;
 }
 
 DxSurface* LoadSurfaceArchive_Dx(IArchive* archive, const char16_t* name) {

@@ -163,6 +163,11 @@ BlendRecord PrepareBlendRecord32(const BlendRecord* record);
 
 // 16: a new DxSurface16, 32: a new DxSurface32 (count 1, no pixels), else null.
 DxSurface* CreateSurface(int32_t bitsPerPixel);
+// A 32-bit copy of a 16-bit surface, for the 32-bit-only scaler: each colour widened from
+// five bits to eight, a set bit 15 (transparent) becoming T 255. One reference, the
+// caller's; null for no source, a source of another depth or without pixels, or a copy
+// that cannot be made.
+DxSurface* WidenTo32(DxSurface* source);
 // A 32-bit surface loaded from the archive member (or the file, with no archive); one
 // reference, the caller's. Throws an ExceptionHandle when the picture cannot be loaded.
 DxSurface* LoadSurfaceArchive_Dx(IArchive* archive, const char16_t* name);

@@ -15,9 +15,9 @@
 
 #include "app/frame.h"
 #include "dxdraw/sprite.h"
-#include "game/commands_story.h"
-#include "game/game_state.h"
-#include "game/mess_view.h"
+#include "game/state/game_state.h"
+#include "game/story/commands_story.h"
+#include "game/window/mess_view.h"
 #include "platform/headless/input_headless.h"
 #include "script/script_exception.h"
 #include "script/script_node.h"

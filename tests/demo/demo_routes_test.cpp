@@ -8,11 +8,11 @@
 #include <deque>
 #include <string>
 
-#include "game/commands_story.h"
-#include "game/game_main.h"
-#include "game/mess_window.h"
-#include "game/scene_window.h"
-#include "game/script_app.h"
+#include "game/program/run_script.h"
+#include "game/story/commands_story.h"
+#include "game/story/script_app.h"
+#include "game/window/mess_window.h"
+#include "game/window/scene_window.h"
 #include "lib/archive.h"
 #include "platform/text.h"
 #include "script/variables.h"

@@ -1,6 +1,6 @@
 // The surfaces: reference counts, clipping of blits at every edge and to both surfaces,
 // the prepared record copy, the OpBlend short cuts, the row split between the kernel sets,
-// fill, opacity, duplication, the changed area and the picture loader.
+// fill, opacity, duplication, the 16-to-32-bit copy, the changed area and the picture loader.
 #include "dxdraw/surface.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "dxdraw/cpu.h"
 #include "lib/archive.h"
 #include "lib/error.h"
+#include "platform/bytes.h"
 #include "platform/file.h"
 #include "platform/text.h"
 
@@ -382,6 +383,44 @@ TEST(Surface, DuplicateModes) {
     SurfacePtr whole(s->Duplicate(DUP_COPY, nullptr));
     EXPECT_EQ(Get32(*whole, 5, 4), Pattern(5, 4, 4));
     EXPECT_EQ(s->Duplicate(3, nullptr), nullptr);
+}
+
+// Each five-bit colour widens to eight bits, its low three bits repeated below it; the flag bit
+// is T 255 (transparent), its absence T 0. Rows keep their places whichever way they run.
+TEST(Surface, WidenTo32CopiesA16BitSurface) {
+    struct Case {
+        uint16_t pixel;
+        std::array<uint8_t, 4> bgrt;
+    } cases[] = {
+        {0x0000, {0, 0, 0, 0}},       {0x001F, {255, 0, 0, 0}},      {0x03E0, {0, 255, 0, 0}},
+        {0x7C00, {0, 0, 255, 0}},     {0x8000, {0, 0, 0, 255}},      {0x4210, {128, 128, 128, 0}},
+        {0x0021, {9, 9, 0, 0}},       {0xFFFF, {255, 255, 255, 255}},
+    };
+    constexpr int kCount = sizeof cases / sizeof cases[0];
+    for (int height : {2, -2}) {
+        SurfacePtr narrow(CreateSurface(16));
+        narrow->Create(kCount, height);
+        for (int i = 0; i < kCount; ++i) {
+            platform::PutLe16(narrow->PixelAddress(i, 0), cases[i].pixel);
+            platform::PutLe16(narrow->PixelAddress(i, 1), 0x001F);
+        }
+        SurfacePtr wide(WidenTo32(narrow.get()));
+        ASSERT_NE(wide, nullptr) << height;
+        EXPECT_EQ(wide->GetBpp(), 32);
+        EXPECT_EQ(wide->GetWidth(), kCount);
+        EXPECT_EQ(wide->GetBounds().bottom, 2);
+        EXPECT_EQ(wide->GetRefCount(), 1);
+        for (int i = 0; i < kCount; ++i) {
+            const uint8_t* p = wide->PixelAddress(i, 0);
+            EXPECT_EQ((std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]}), cases[i].bgrt) << height << " " << cases[i].pixel;
+            EXPECT_EQ(Get32(*wide, i, 1), 0x000000FFu) << height << " row 1 stays below row 0";
+        }
+    }
+    SurfacePtr already = Make32(2, 2, 1);
+    EXPECT_EQ(WidenTo32(already.get()), nullptr);
+    EXPECT_EQ(WidenTo32(nullptr), nullptr);
+    SurfacePtr none(CreateSurface(16));
+    EXPECT_EQ(WidenTo32(none.get()), nullptr) << "no pixels to copy";
 }
 
 TEST(Surface, ASurfaceWithoutPixelsDrawsNothing) {

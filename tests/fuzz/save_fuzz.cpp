@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "game/save_slots.h"
-#include "game/system_data.h"
+#include "game/data/save_slots.h"
+#include "game/data/system_data.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/frame.h"
 #include "dxdraw/dxdrawview.h"
 #include "dxdraw/sprite.h"
-#include "game/game_sound.h"
+#include "game/media/game_sound.h"
 #include "lib/act.h"
 #include "platform/audio.h"
 #include "platform/msgbox.h"

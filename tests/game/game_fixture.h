@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/game_state.h"
-#include "game/picture.h"
+#include "game/media/picture.h"
+#include "game/state/game_state.h"
 #include "lib/archive.h"
 #include "lib/archivewriter.h"
 #include "lib/combase.h"

@@ -19,7 +19,7 @@
 #include "dxdraw/matrix.h"
 #include "dxdraw/screen.h"
 #include "dxdraw/surface.h"
-#include "game/game_state.h"
+#include "game/state/game_state.h"
 #include "lib/act.h"
 #include "lib/combase.h"
 #include "platform/headless/input_headless.h"

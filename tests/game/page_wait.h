@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dxdraw/view.h"
-#include "game/mess_window.h"
+#include "game/window/mess_window.h"
 
 namespace game_test {
 

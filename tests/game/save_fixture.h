@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "app/options.h"
-#include "game/game_state.h"
-#include "game/save_slots.h"
-#include "game/system_data.h"
+#include "game/data/save_capture.h"
+#include "game/data/save_slots.h"
+#include "game/data/system_data.h"
+#include "game/state/game_state.h"
 #include "platform/file.h"
 #include "platform/text.h"
 #include "script/variables.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/winapp.h"
-#include "game/settings_dialogs.h"
+#include "game/screens/settings_dialogs.h"
 #include "platform/input.h"
 #include "platform/sdl/event_injection.h"
 #include "tests/xvfb/dialog_shot.h"

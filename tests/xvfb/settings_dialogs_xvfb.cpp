@@ -11,8 +11,8 @@
 
 #include "app/settings.h"
 #include "app/winapp.h"
-#include "game/game_state.h"
-#include "game/settings_dialogs.h"
+#include "game/screens/settings_dialogs.h"
+#include "game/state/game_state.h"
 #include "platform/msgbox.h"
 #include "platform/sdl/event_injection.h"
 #include "tests/xvfb/dialog_shot.h"

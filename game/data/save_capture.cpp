@@ -1,0 +1,82 @@
+// The game taken into a slot's contents and put back (see save_capture.h).
+#include "game/data/save_capture.h"
+
+#include <cstring>
+
+#include "dxdraw/surface.h"
+#include "lib/archive.h"
+#include "lib/misc.h"
+#include "lib/refptr.h"
+#include "platform/text.h"
+#include "script/script_run.h"
+#include "script/variables.h"
+
+namespace {
+
+SaveSlotSources g_sources;
+
+SceneStateBlock* GameBlocks(GameState& g, int i) {
+    SceneStateBlock* blocks[5] = {&g.SceneGrp, &g.SceneChl, &g.SceneBgm, &g.SceneSe1, &g.SceneSe2};
+    return blocks[i];
+}
+
+DxDraw::DxSurface* LoadThumbByMember(IArchive* archive, const std::u16string& base) {
+    for (const char16_t* ext : {u".png", u".bmp"}) {
+        std::u16string name = base + ext;
+        if (FindArchiveFile(archive, name.c_str(), nullptr)) return DxDraw::LoadSurfaceArchive_Dx(archive, name.c_str());
+    }
+    return nullptr;
+}
+
+// The "thumb/" picture of a GRP scene, when the script archive has one; else null. A
+// picture that fails to load gives null, so the save falls back to the screen's picture.
+DxDraw::DxSurface* LoadGrpThumbnail(const SceneStateBlock& grp) {
+    IArchive* archive = g_sources.scriptArchive;
+    if (grp.kind != 2 || !archive) return nullptr;
+    size_t bytes = strnlen(grp.name, 3);
+    std::u16string base = u"thumb/" + platform::SjisToUtf16(grp.name, bytes);
+    if (!FindArchiveFile(archive, (base + u".tif").c_str(), nullptr) &&
+        !FindArchiveFile(archive, (base + u".png").c_str(), nullptr)) {
+        return nullptr;
+    }
+    try {
+        return g_sources.loadImage ? g_sources.loadImage(archive, base.c_str(), 0) : LoadThumbByMember(archive, base);
+    } catch (const ExceptionHandle& e) {
+        DebugPrint(u"save: thumbnail '%s' not loaded: %s\n", base.c_str(), e.Message);
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+SaveSlotSources& SaveSources() { return g_sources; }
+
+SlotFileContents CaptureSlotContents(const std::u16string& comment) {
+    GameState& g = Game();
+    SlotFileContents c;
+    c.comment = ToSjisCut(comment, kSlotCommentMaxBytes);
+    c.time = LocalSlotTime();
+    c.resumePage = CurrentPage;
+    {
+        RefPtr<DxDraw::DxSurface> grpThumb(LoadGrpThumbnail(g.SceneGrp));
+        c.thumbnail = MakeThumbnailArea(grpThumb ? grpThumb.Get() : g_sources.background);
+    }
+    for (int i = 0; i < 5; ++i) c.blocks[i] = *GameBlocks(g, i);
+    for (const auto& entry : VariableSnapshot()) {
+        const char16_t* name = entry.second->m_pName;
+        c.variables.emplace_back(platform::Utf16ToSjis(name, platform::U16Length(name)), entry.second->m_nValue);
+    }
+    return c;
+}
+
+void RestoreSlotContents(const SlotFileContents& c, int startPage) {
+    GameState& g = Game();
+    for (int i = 0; i < 5; ++i) *GameBlocks(g, i) = c.blocks[i];
+    g.BacklogList.clear();
+    for (const std::string& text : c.backlog) g.BacklogList.push_back({platform::SjisToUtf16(text), u""});
+    VariableTable& live = LiveVariables();
+    live.Clear();
+    for (const auto& variable : c.variables) live.Set(platform::SjisToUtf16(variable.first).c_str(), variable.second);
+    SnapshotVariables();
+    g.ResumePage = startPage;
+}

@@ -1,0 +1,55 @@
+// The music and effect commands: WAV starts or stops the music, S1A/S1B/S1M and
+// S2A/S2B/S2M play, loop or stop the effects of channels 1 and 2. Each records what it
+// started in its scene block, so that a loaded save plays the music and the loops again.
+#include "game/media/game_sound.h"
+#include "game/state/game_state.h"
+#include "game/story/commands_story.h"
+#include "script/script_node.h"
+#include "script/script_text.h"
+#include "sound/sound.h"
+
+using TextScript::ScriptStateNode;
+
+namespace {
+
+// Scene block kinds of an effect channel.
+enum : uint8_t { kSeNone = 0, kSeOnce = 1, kSeLoop = 2 };
+
+bool IsStopName(const char16_t* name) { return EqualsIgnoreCase(name, u"00"); }
+
+SceneStateBlock& EffectBlock(int channel) { return channel == kSe1Channel ? Game().SceneSe1 : Game().SceneSe2; }
+
+// The block is written before the effect plays.
+ScriptStateNode* PlayEffect(ScriptStateNode* node, int channel, uint8_t kind) {
+    SetSceneBlock(&EffectBlock(channel), kind, FirstArgument(node));
+    PlaySe(channel, FirstArgument(node), kind == kSeLoop ? 1 : 0);
+    return node->GetNext();
+}
+
+ScriptStateNode* StopEffect(ScriptStateNode* node, int channel) {
+    EffectBlock(channel).kind = kSeNone;
+    StopStream(GetChannelKey(channel));
+    return node->GetNext();
+}
+
+}  // namespace
+
+ScriptStateNode* ExecuteWav(ScriptStateNode* node) {
+    const char16_t* name = FirstArgument(node);
+    GameState& game = Game();
+    if (IsStopName(name)) {
+        StopStream(GetChannelKey(kBgmChannel));
+        game.SceneBgm.kind = 0;
+    } else {
+        PlayBgmOrVoice(kBgmChannel, name, 0);
+        SetSceneBlock(&game.SceneBgm, 1, name);
+    }
+    return node->GetNext();
+}
+
+ScriptStateNode* ExecuteS1a(ScriptStateNode* node) { return PlayEffect(node, kSe1Channel, kSeOnce); }
+ScriptStateNode* ExecuteS1b(ScriptStateNode* node) { return PlayEffect(node, kSe1Channel, kSeLoop); }
+ScriptStateNode* ExecuteS1m(ScriptStateNode* node) { return StopEffect(node, kSe1Channel); }
+ScriptStateNode* ExecuteS2a(ScriptStateNode* node) { return PlayEffect(node, kSe2Channel, kSeOnce); }
+ScriptStateNode* ExecuteS2b(ScriptStateNode* node) { return PlayEffect(node, kSe2Channel, kSeLoop); }
+ScriptStateNode* ExecuteS2m(ScriptStateNode* node) { return StopEffect(node, kSe2Channel); }

@@ -1,0 +1,127 @@
+// Transitions of the scene (see transition.h).
+#include "game/story/transition.h"
+
+#include "app/frame.h"
+#include "app/settings.h"
+#include "dxdraw/sprite.h"
+#include "dxdraw/surface.h"
+#include "game/state/game_state.h"
+
+using DxDraw::BlendRecord;
+using DxDraw::DxSprite;
+
+namespace {
+
+constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
+constexpr int kFullLevel = 255;
+const uint32_t kOpCopy = DxDraw::MakeBlendOp(DxDraw::OpCopy, DxDraw::RuleSource);
+const uint32_t kOpBlend = DxDraw::MakeBlendOp(DxDraw::OpBlend, DxDraw::RuleSource);
+
+void MarkDirty(DxSprite* sprite) { sprite->SetDirty(DxDraw::DIRTY_WHOLE); }
+
+// The staging picture copied into the shown one, which draws as a plain copy again.
+void ShowScenePicture(bool show) {
+    GameState& game = Game();
+    DxSprite* background = game.BackgroundSprite;
+    background->GetSurface()->Blt(0, 0, game.ScenePicture, nullptr, nullptr, nullptr);
+    background->m_Blend.flags = kOpCopy;
+    if (show) background->Show();
+    MarkDirty(background);
+}
+
+// A sprite over the staging picture above the shown one in layer 0, closed on every way out.
+class OverlaySprite {
+public:
+    OverlaySprite() : m_pSprite(new DxSprite(Game().ScenePicture, nullptr, 0)) {
+        Game().SceneLayers[0]->AddChild(m_pSprite);
+        m_pSprite->m_Blend.flags = kOpBlend;
+    }
+    ~OverlaySprite() { Close(); }
+    void Close() {
+        ssView* view = m_pSprite;
+        m_pSprite = nullptr;
+        ReleaseViewHolder(&view);
+    }
+    DxSprite* Get() const { return m_pSprite; }
+
+private:
+    DxSprite* m_pSprite;
+};
+
+// Levels 0, step, 2 step, ... below 255, then 255; one frame each.
+void FadeIn(DxSprite* sprite, int step) {
+    for (int level = 0;; level += step) {
+        sprite->m_Blend.level = static_cast<int16_t>(level < kFullLevel ? level : kFullLevel);
+        MarkDirty(sprite);
+        WaitFrame();
+        if (level >= kFullLevel) return;
+        if (level + step > kFullLevel) level = kFullLevel - step;
+    }
+}
+
+}  // namespace
+
+bool InstantTransitions() { return GameSettings.m_bFastGraphics == 1 || Game().SkipMode != SKIP_OFF; }
+
+void CutToSolid(uint32_t colour) {
+    GameState& game = Game();
+    game.ScenePicture->Fill(nullptr, colour, kFullLevel);
+    ShowScenePicture(false);
+    WaitFrame();
+    game.PendingTransition |= PT_FROM_SOLID;
+}
+
+void ApplyPendingTransition() {
+    GameState& game = Game();
+    if (!(game.PendingTransition & PT_NEW_PICTURE)) return;
+    if (InstantTransitions()) {
+        ShowScenePicture(true);
+        WaitFrame();
+        game.PendingTransition = 0;
+        return;
+    }
+    const int step = (game.PendingTransition & PT_FROM_SOLID) ? kFadeStepFromSolid : kFadeStepPicture;
+    bool interrupted = false;
+    ScriptException remembered{};
+    {
+        OverlaySprite overlay;
+        try {
+            FadeIn(overlay.Get(), step);
+        } catch (const ScriptException& e) {
+            interrupted = true;
+            remembered = e;
+        }
+        ShowScenePicture(true);
+    }
+    if (interrupted) throw remembered;
+    WaitFrame();
+    game.PendingTransition = 0;
+}
+
+void FadeToBlack() {
+    GameState& game = Game();
+    game.PendingTransition |= PT_FROM_SOLID;
+    DxSprite* background = game.BackgroundSprite;
+    background->m_Blend.flags = kOpBlend;
+    for (int level = kFullLevel;; level = level > 2 ? level - 2 : 0) {
+        background->m_Blend.level = static_cast<int16_t>(level);
+        MarkDirty(background);
+        WaitFrame();
+        if (level == 0) break;
+    }
+    game.ScenePicture->Fill(nullptr, kBlack, kFullLevel);
+    ShowScenePicture(false);
+    WaitFrame();
+}
+
+void FadeToWhite() {
+    GameState& game = Game();
+    game.PendingTransition |= PT_FROM_SOLID;
+    game.ScenePicture->Fill(nullptr, kWhite, kFullLevel);
+    {
+        OverlaySprite overlay;
+        FadeIn(overlay.Get(), kFadeStepFromSolid);
+    }
+    ShowScenePicture(false);
+    WaitFrame();
+}

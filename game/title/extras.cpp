@@ -1,0 +1,51 @@
+// The title's extras menu (see extras.h).
+#include "game/title/extras.h"
+
+#include "app/frame.h"
+#include "app/input.h"
+#include "dxdraw/sprite.h"
+#include "game/media/game_sound.h"
+#include "game/media/screen_parts.h"
+#include "game/state/game_state.h"
+#include "game/title/cg_album.h"
+#include "game/title/item_menu.h"
+
+namespace {
+
+const uint32_t kOpCopy = DxDraw::MakeBlendOp(DxDraw::OpCopy, DxDraw::RuleSource);
+
+enum ExtrasItem : int { EI_ALBUM, EI_REPLAY, EI_BACK, kExtrasItemCount };
+// Back stands where the title's quit item lies.
+constexpr SheetItem kExtrasSheet[kExtrasItemCount] = {
+    {512, 608, 512, 896, 0}, {512, 656, 512, 944, 48}, {512, 848, 512, 1136, 240}};
+
+}  // namespace
+
+void ShowExtrasMenu(DxDraw::DxSurface* titlePicture, DxDraw::DxSprite* background) {
+    PrefetchAlbumPictures();
+    ItemMenu items(titlePicture, kExtrasSheet, kExtrasItemCount, kOpCopy);
+    auto showAll = [&](bool shown) {
+        items.Show(shown);
+        shown ? background->Show() : background->Hide();
+    };
+    for (;;) {
+        WaitFrame();
+        int chosen = items.Chosen();
+        if (chosen < 0 && Pressed(IN_MOUSE_R)) chosen = EI_BACK;
+        switch (chosen) {
+        case EI_ALBUM:
+            showAll(false);
+            ShowCgAlbum();
+            PlayBgmOrVoice(0, Game().TitleBgmName.c_str(), 0);
+            showAll(true);
+            break;
+        case EI_REPLAY:
+            showAll(false);
+            ShowScenePlay();
+            showAll(true);
+            break;
+        case EI_BACK: return;
+        default: break;
+        }
+    }
+}
