@@ -3,7 +3,8 @@
 
 Each folder may include only the headers of the folders below it
 (platform <- lib <- script, dxdraw, sound <- app <- game); tools/ and bench/ sit above the
-libraries they use, tests/ may include any of them. The backends' headers stay in the
+libraries they use, tests/ may include any of them. Inside game/ the folders are layers too:
+state <- window, media, data <- screens <- story <- title <- program. The backends' headers stay in the
 platform layer: SDL and ImGui in platform/sdl/ only, the others in platform/. Prints one line
 per include that breaks the rule and exits 1 if there is any.
 """
@@ -27,6 +28,19 @@ MAY_INCLUDE = {
     "tests": set(LIBRARIES) | {"tests"},
 }
 
+# The folders of game/ and the ones each may include besides itself. A file of game/ outside
+# them is judged as game/ alone.
+GAME_MAY_INCLUDE = {
+    "state": set(),
+    "window": {"state"},
+    "media": {"state"},
+    "data": {"state"},
+    "screens": {"state", "window", "media", "data"},
+    "story": {"state", "window", "media", "data", "screens"},
+    "title": {"state", "window", "media", "data", "screens", "story"},
+    "program": {"state", "window", "media", "data", "screens", "story", "title"},
+}
+
 # (name, header pattern, the folder it belongs in, whether tests/ may include it too)
 BACKENDS = [
     ("SDL", re.compile(r"^(SDL2/|SDL[._])"), "platform/sdl/", False),
@@ -39,6 +53,36 @@ BACKENDS = [
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".inc", ".c", ".cc", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def game_folder(rel):
+    """The folder of game/ a path lies in, or None."""
+    parts = rel.split(os.sep)
+    return parts[1] if len(parts) > 2 and parts[0] == "game" and parts[1] in GAME_MAY_INCLUDE else None
+
+
+def game_fault(rel, included):
+    """Why a file of a game/ folder may not include a header of another, or None."""
+    source, target = game_folder(rel), game_folder(included) if included else None
+    if not source or not target or target == source or target in GAME_MAY_INCLUDE[source]:
+        return None
+    allowed = ", ".join("game/%s" % f for f in GAME_MAY_INCLUDE if f in GAME_MAY_INCLUDE[source])
+    if not allowed:
+        return "game/%s/ may include no other folder of game/" % source
+    return "game/%s/ may include of game/ only %s" % (source, allowed)
+
+
+def included_path(root, source, quote, name):
+    """The project path (relative to root) of the header an include names, or None for any
+    other header. A quoted include is looked up beside the including file first, as the
+    compiler does; a quoted name not in the tree (a generated header) is taken as it is."""
+    candidates = [os.path.join(os.path.dirname(source), name)] if quote == '"' else []
+    candidates.append(os.path.join(root, name))
+    for path in candidates:
+        path = os.path.normpath(path)
+        if os.path.isfile(path):
+            return os.path.relpath(path, root)
+    return os.path.normpath(name) if quote == '"' and "/" in name else None
 
 
 def included_folder(root, source, quote, name):
@@ -76,6 +120,10 @@ def check_file(root, source):
             if folder and folder not in MAY_INCLUDE[top]:
                 allowed = ", ".join(f for f in MAY_INCLUDE if f in MAY_INCLUDE[top])
                 faults.append("%s: %s/ may include only %s" % (where, top, allowed))
+            elif folder == "game":
+                why = game_fault(rel, included_path(root, source, quote, name))
+                if why:
+                    faults.append("%s: %s" % (where, why))
     return faults
 
 

@@ -25,6 +25,11 @@ CASES = [
     ("game/screens/title.cpp", ['#include "game/story.h"', '#include "app/shell.h"', '#include "tools/cmd.h"'],
      [3]),
     ("game/story.h", ['#include "platform/file.h"'], []),
+    ("game/window/mess.cpp", ['#include "game/media/picture.h"', '#include "game/state/game_state.h"',
+                              '#include "../screens/list.h"', '#include "game/story.h"'], [1, 3]),
+    ("game/state/game_state.cpp", ['#include "game/story/script_app.h"', '#include "game_state.h"'], [1]),
+    ("game/program/main.cpp", ['#include "game/title/title.h"', '#include "game/state/game_state.h"',
+                               '#include "game/window/mess.h"'], []),
     ("tools/cmd.cpp", ['#include "game/story.h"', '#include "tools/cmd.h"', '#include "tests/fixture.h"',
                        '#include "bench/timer.h"'], [3, 4]),
     ("bench/timer.cpp", ['#include "tests/fixture.h"', '#include "game/story.h"', '#include "tools/cmd.h"'], [3]),
@@ -33,7 +38,8 @@ CASES = [
      [5, 6]),
 ]
 HEADERS = ["platform/file.h", "dxdraw/view.h", "script/sibling.h", "tools/cmd.h", "bench/timer.h",
-           "tests/fixture.h"]
+           "tests/fixture.h", "game/media/picture.h", "game/state/game_state.h",
+           "game/story/script_app.h", "game/title/title.h", "game/window/mess.h", "game/screens/list.h"]
 
 
 def plant(root, keep_faults):
@@ -44,7 +50,9 @@ def plant(root, keep_faults):
         with open(path, "w") as f:
             f.write("\n".join(kept) + "\n")
     for name in HEADERS:
-        open(os.path.join(root, name), "a").close()
+        path = os.path.join(root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        open(path, "a").close()
 
 
 def run(checker, root):
