@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr size_t kThumbnailPixelsOffset = kSlotThumbnailOffset + 40;
 constexpr size_t kBlockSize = sizeof(SceneStateBlock);
 // What the blocks' kinds may be: picture 0-3, CHL 0-1, music 0-1, effects 0-2.
 constexpr uint8_t kBlockKindMax[5] = {3, 1, 1, 2, 2};

@@ -196,7 +196,7 @@ TEST_F(SaveSlots, GrpScenesTakeTheirThumbPictureOthersTheScreen) {
     ASSERT_TRUE(archive);
     static std::u16string asked;
     SaveSources().scriptArchive = archive;
-    SaveSources().loadImage = [](IArchive*, const char16_t* name, int quiet) -> DxSurface* {
+    SaveSources().loadImage = [](IArchive*, const char16_t* name, int /*quiet*/) -> DxSurface* {
         asked = name;
         return TwoColourSurface(280, 210, 0x0000ff, 0x0000ff);
     };

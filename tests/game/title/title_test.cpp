@@ -29,7 +29,6 @@ using mess_fixture::Rgb;
 
 constexpr int kMenuX = 500, kMenuY = 200;
 constexpr uint32_t kBackground = 0x204060;
-constexpr uint32_t kBrand = 0xFFFFFF;
 constexpr uint32_t kBoxColour = 0x00FF00;
 // The sheet's colour for a title item (0..5) or an extras item (6..8), normal or lit.
 uint32_t ItemColour(int item, bool lit) { return 0x100000u * static_cast<uint32_t>(item + 1) + (lit ? 0xC0 : 0x30); }
