@@ -11,6 +11,7 @@
 
 #include "game/media/picture.h"
 #include "game/state/game_state.h"
+#include "game/story/commands_story.h"
 #include "lib/archive.h"
 #include "lib/archivewriter.h"
 #include "lib/combase.h"
@@ -59,6 +60,20 @@ inline std::vector<uint8_t> SolidJpeg(int width, int height, uint8_t r, uint8_t 
     for (int i = 0; i < width * height; ++i) rgb.insert(rgb.end(), {r, g, b});
     return velm_test::EncodeJpeg(width, height, 3, rgb, false, 100);
 }
+
+// A story command in place of the table's for as long as the holder lives: the one it
+// replaced is put back however the test ends. Holders nest (the inner one goes first).
+class StoryCommandSwap {
+public:
+    StoryCommandSwap(int type, StoryCommand command) : m_type(type), m_old(SetStoryCommand(type, command)) {}
+    ~StoryCommandSwap() { SetStoryCommand(m_type, m_old); }
+    StoryCommandSwap(const StoryCommandSwap&) = delete;
+    StoryCommandSwap& operator=(const StoryCommandSwap&) = delete;
+
+private:
+    int m_type;
+    StoryCommand m_old;
+};
 
 // Every test starts from a fresh record, and leaves no picture decoded ahead or kept.
 class GameTest : public ::testing::Test {

@@ -125,14 +125,12 @@ protected:
         SettingsFolder = platform::Utf8ToUtf16(m_dir / "settings");
         IniPath = SettingsFolder + u"/velm.ini";
         std::filesystem::create_directories(m_dir / "settings");
-        m_oldMessage = SetStoryCommand(SN_MESSAGE, ActingMessage);
         UseInput(game_test::TitleClicks(300));
         g_acts.clear();
         g_texts.clear();
         m_boxes = Host().Shown().size();
     }
     void TearDown() override {
-        SetStoryCommand(SN_MESSAGE, m_oldMessage);
         unsetenv("VELM_INPUT");
         Host().SetAnswers("");
         platform::ClearTerminationRequest();
@@ -169,7 +167,7 @@ protected:
     }
 
     TempFolder m_dir;
-    StoryCommand m_oldMessage = nullptr;
+    game_test::StoryCommandSwap m_message{SN_MESSAGE, ActingMessage};
     size_t m_boxes = 0;
 };
 

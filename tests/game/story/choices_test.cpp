@@ -84,10 +84,8 @@ protected:
         Game().ScreenView = screen;
         Game().PartsPicture = parts.Get();
         LiveVariables().Clear();
-        oldTof = SetStoryCommand(SN_TOF, StartSkipAndAuto);
     }
     void TearDown() override {
-        SetStoryCommand(SN_TOF, oldTof);
         LiveVariables().Clear();
         archive = ComPtr<IArchive>();
         HeadlessStage::TearDown();
@@ -120,7 +118,7 @@ protected:
         return false;
     }
 
-    StoryCommand oldTof = nullptr;
+    game_test::StoryCommandSwap tof{SN_TOF, StartSkipAndAuto};
     ComPtr<IArchive> archive;
 };
 
@@ -232,7 +230,7 @@ ScriptStateNode* AskForJump(ScriptStateNode* node) {
 }
 
 TEST_F(ChoiceRun, TheDebugJumpTakesOverTheChoiceOnlyWithTheDebugOption) {
-    SetStoryCommand(SN_TOF, AskForJump);
+    game_test::StoryCommandSwap jump(SN_TOF, AskForJump);
     const std::u16string script = u".TOF\n.SEL L1 行く\n\n.LAB L1\n.PST R = 1\n.JMP DONE\n\n.LAB JUMP\n.PST R = 7\n\n.LAB DONE\n";
     for (int debug : {1, 0}) {
         SCOPED_TRACE(debug);

@@ -101,7 +101,6 @@ protected:
         g_seen = MessageSeen();
         StartSound(22050);
         platform::SetMessageBoxHost(&platform::GetHeadlessMessageBoxHost());
-        oldMessage = SetStoryCommand(SN_MESSAGE, StandInMessage);
         oldFactory = SetSceneWindowFactory(MakeStandInWindow);
 
         root = new DrawGroup();
@@ -127,7 +126,6 @@ protected:
         FrameRootGroup = nullptr;
         FrameDrawContext = nullptr;
         root->Close();
-        SetStoryCommand(SN_MESSAGE, oldMessage);
         SetSceneWindowFactory(oldFactory);
         platform::SetMessageBoxHost(nullptr);
         SoundTest::TearDown();
@@ -161,7 +159,7 @@ protected:
     DxDraw::DxScreenSurface32* screen = nullptr;
     DrawContext context;
     ComPtr<IArchive> archive;
-    StoryCommand oldMessage = nullptr;
+    game_test::StoryCommandSwap message{SN_MESSAGE, StandInMessage};
     SceneWindowFactory oldFactory = nullptr;
 };
 
@@ -286,7 +284,7 @@ ScriptStateNode* FailingGrp(ScriptStateNode*) { ThrowScriptError(0, u"%s", u"bro
 TEST_F(ScriptRunTest, AScriptErrorTearsTheSceneDownAndReachesTheDebugOutput) {
     std::u16string debug;
     platform::SetDebugCapture([&](const std::u16string& text) { debug += text; });
-    StoryCommand oldGrp = SetStoryCommand(SN_GRP, FailingGrp);
+    game_test::StoryCommandSwap grp(SN_GRP, FailingGrp);
     struct Case {
         const char* script;
         const char16_t* report;
@@ -305,13 +303,11 @@ TEST_F(ScriptRunTest, AScriptErrorTearsTheSceneDownAndReachesTheDebugOutput) {
         EXPECT_EQ(debug, c.report);
         ExpectSceneGone();
     }
-    SetStoryCommand(SN_GRP, oldGrp);
     platform::SetDebugCapture(nullptr);
 }
 
 TEST_F(ScriptRunTest, AnInterruptedFadeInShowsThePictureAndTheFadesTakeTheirFrames) {
-    StoryCommand oldGrp = SetStoryCommand(SN_GRP, FadingGrp);
-    SetStoryCommand(SN_MESSAGE, InterruptedMessage);
+    game_test::StoryCommandSwap grp(SN_GRP, FadingGrp), interrupted(SN_MESSAGE, InterruptedMessage);
     SetSceneBlock(&Game().SceneGrp, 2, u"BGA0000");
     PendingMenuRequest = 1;  // the fade's first frame throws SX_TITLE
     g_fade = FadeSeen();
@@ -337,7 +333,6 @@ TEST_F(ScriptRunTest, AnInterruptedFadeInShowsThePictureAndTheFadesTakeTheirFram
         EXPECT_EQ(g_fade.background[0], c.colour);
         EXPECT_EQ(g_fade.background[2], c.colour);
     }
-    SetStoryCommand(SN_GRP, oldGrp);
 }
 
 TEST_F(ScriptRunTest, EventsAndScriptFiles) {

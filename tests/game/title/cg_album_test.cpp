@@ -90,12 +90,8 @@ protected:
         app.m_menu = MakeGameMenu();
         Game().CgModeBgmName = u"cgbgm";
         Game().TitleBgmName = u"titlebgm";
-        oldMessage = SetStoryCommand(SN_MESSAGE, SceneMessage);
-        oldSed = SetStoryCommand(SN_SED, SceneSed);
     }
     void TearDown() override {
-        SetStoryCommand(SN_MESSAGE, oldMessage);
-        SetStoryCommand(SN_SED, oldSed);
         Game().RunningScript = nullptr;
         ExtrasStage::TearDown();
     }
@@ -141,7 +137,7 @@ protected:
 
     WinApp app;
     ScriptStateGroup_App group;
-    StoryCommand oldMessage = nullptr, oldSed = nullptr;
+    game_test::StoryCommandSwap message{SN_MESSAGE, SceneMessage}, sed{SN_SED, SceneSed};
 };
 
 TEST_F(AlbumTest, LockedEntriesShowTheRowAfterTheLastAndStayUnderThePointer) {
