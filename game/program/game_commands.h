@@ -6,7 +6,7 @@
 #include "app/game_commands.h"
 
 // Each command opens the dialog or screen of its own file. The pending load slot is
-// Game().PendingLoadSlot.
+// Game().Modes.PendingLoadSlot.
 class CGameCommands final : public IGameCommands {
 public:
     int ShowSaveLoadDialog(int mode) override;

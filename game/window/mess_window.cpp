@@ -367,10 +367,10 @@ void MessageWindow::CloseAtOnce() {
     m_nAnimMode = mode;
 }
 
-MessageWindow* StoryWindow() { return dynamic_cast<MessageWindow*>(Game().GameMessageWindow); }
+MessageWindow* StoryWindow() { return dynamic_cast<MessageWindow*>(Game().Scene.GameMessageWindow); }
 
 ISceneWindow* CreateGameMessageWindow() {
-    auto* window = new MessageWindow(800, 200, 8, 24, 44, 16, Game().PartsPicture);
+    auto* window = new MessageWindow(800, 200, 8, 24, 44, 16, Game().Session.PartsPicture);
     window->SetPosXY(0, 400);
     TextScript::DxMessView2* view = window->GetView();
     view->SetFont(32, 3, GameSettings.m_szFontFace);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/media/picture.h"
+#include "game/program/game_reset.h"
 #include "game/state/game_state.h"
 #include "game/story/commands_story.h"
 #include "lib/archive.h"
@@ -75,14 +76,12 @@ private:
     StoryCommand m_old;
 };
 
-// Every test starts from a fresh record, and leaves no picture decoded ahead or kept.
+// Every test starts from the state of a fresh process and leaves it so, no picture decoded
+// ahead or kept included.
 class GameTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetGameState(); }
-    void TearDown() override {
-        DropPrefetchedPictures();
-        ResetGameState();
-    }
+    void SetUp() override { ResetGameAndShell(); }
+    void TearDown() override { ResetGameAndShell(); }
 };
 
 }  // namespace game_test

@@ -17,6 +17,7 @@
 #include "game/data/config.h"
 #include "game/media/game_sound.h"
 #include "game/media/picture.h"
+#include "game/program/game_reset.h"
 #include "game/story/commands_story.h"
 #include "game/story/transition.h"
 #include "game/window/scene_window.h"
@@ -56,17 +57,17 @@ int CountChildren(ssGroup* group) {
 ScriptStateNode* StandInMessage(ScriptStateNode* node) {
     GameState& game = Game();
     if (g_seen.calls++ == 0) {
-        g_seen.transitionBefore = game.PendingTransition;
-        g_seen.layers = CountChildren(game.SceneRoot);
-        g_seen.backgroundInLayer0 = game.BackgroundSprite->GetParent() == game.SceneLayers[0];
-        g_seen.windowInTopLayer = game.GameMessageWindow &&
-                                  game.GameMessageWindow->View()->GetParent() == game.SceneLayers[kSceneLayerCount - 1];
+        g_seen.transitionBefore = game.Modes.PendingTransition;
+        g_seen.layers = CountChildren(game.Scene.SceneRoot);
+        g_seen.backgroundInLayer0 = game.Scene.BackgroundSprite->GetParent() == game.Scene.SceneLayers[0];
+        ISceneWindow* window = game.Scene.GameMessageWindow;
+        g_seen.windowInTopLayer = window && window->View()->GetParent() == game.Scene.SceneLayers[kSceneLayerCount - 1];
         for (int c = 0; c < 4; ++c) g_seen.keys[c] = GetChannelKey(c);
         uint64_t start = FrameCount();
         ApplyPendingTransition();
         g_seen.frames = FrameCount() - start;
-        g_seen.transitionAfter = game.PendingTransition;
-        std::memcpy(g_seen.background, game.BackgroundSprite->GetSurface()->PixelAddress(400, 300), 4);
+        g_seen.transitionAfter = game.Modes.PendingTransition;
+        std::memcpy(g_seen.background, game.Scene.BackgroundSprite->GetSurface()->PixelAddress(400, 300), 4);
     }
     WaitFrame();  // where a menu request or the quit reaches the run
     return node->GetNext();
@@ -92,12 +93,8 @@ const char kTwoPages[] = "\x82\xa0\n\n\x82\xa2\n";
 class ScriptRunTest : public SoundTest {
 protected:
     void SetUp() override {
-        ResetGameState();
-        ResetSettings();
         unsetenv("VELM_MAX_FRAMES");
-        ResetFrameCount();
-        QuitRequested = 0;
-        PendingMenuRequest = 0;
+        ResetGameAndShell();
         g_seen = MessageSeen();
         StartSound(22050);
         platform::SetMessageBoxHost(&platform::GetHeadlessMessageBoxHost());
@@ -109,7 +106,7 @@ protected:
         root->AddChild(screen);
         FrameRootGroup = root;
         FrameDrawContext = &context;
-        Game().ScreenView = screen;
+        Game().Session.ScreenView = screen;
 
         std::vector<uint8_t> tone = ogg_fixture::Encode(ogg_fixture::Tone(2, 22050, 44100), 2, 22050);
         archive = game_test::MakeArchive(
@@ -120,7 +117,7 @@ protected:
                         {"bgm/b01.ogg", tone},
                         {"se/s01.ogg", tone}});
         ASSERT_TRUE(archive);
-        Game().ScriptArchive = Game().SoundArchive = archive.Get();
+        Game().Session.ScriptArchive = Game().Session.SoundArchive = archive.Get();
     }
     void TearDown() override {
         FrameRootGroup = nullptr;
@@ -130,8 +127,7 @@ protected:
         platform::SetMessageBoxHost(nullptr);
         SoundTest::TearDown();
         unsetenv("VELM_MAX_FRAMES");
-        ResetSettings();
-        ResetGameState();
+        ResetGameAndShell();
     }
 
     void Compile(ScriptStateGroup_App* group, const char* text) {
@@ -146,11 +142,11 @@ protected:
     void ExpectSceneGone() {
         GameState& game = Game();
         EXPECT_EQ(screen->GetFirstChild(), nullptr);
-        EXPECT_EQ(game.SceneRoot, nullptr);
-        for (DxDraw::DxDrawGroup* layer : game.SceneLayers) EXPECT_EQ(layer, nullptr);
-        EXPECT_EQ(game.BackgroundSprite, nullptr);
-        EXPECT_EQ(game.ScenePicture, nullptr);
-        EXPECT_EQ(game.GameMessageWindow, nullptr);
+        EXPECT_EQ(game.Scene.SceneRoot, nullptr);
+        for (DxDraw::DxDrawGroup* layer : game.Scene.SceneLayers) EXPECT_EQ(layer, nullptr);
+        EXPECT_EQ(game.Scene.BackgroundSprite, nullptr);
+        EXPECT_EQ(game.Scene.ScenePicture, nullptr);
+        EXPECT_EQ(game.Scene.GameMessageWindow, nullptr);
         EXPECT_EQ(StandInWindow::s_live, 0);
         for (int c = 0; c < 4; ++c) EXPECT_EQ(GetChannelKey(c), -1) << c;
     }
@@ -182,8 +178,8 @@ TEST_F(ScriptRunTest, TheRestoredPictureWaitsForTheFirstText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_seen = MessageSeen();
-        SetSceneBlock(&Game().SceneGrp, c.grp, c.grpName);
-        SetSceneBlock(&Game().SceneChl, c.chl, c.chlName);
+        SetSceneBlock(&Game().SceneBlocks[SceneGrp], c.grp, c.grpName);
+        SetSceneBlock(&Game().SceneBlocks[SceneChl], c.chl, c.chlName);
         GameSettings.m_bFastGraphics = c.fast;
         EXPECT_EQ(RunScriptText(kTwoPages), 0);
         EXPECT_EQ(g_seen.calls, 2);
@@ -202,9 +198,9 @@ TEST_F(ScriptRunTest, TheRestoredPictureWaitsForTheFirstText) {
 
 // Music and looping effects come back with a loaded scene; an effect played once does not.
 TEST_F(ScriptRunTest, MusicAndLoopingEffectsAreRestored) {
-    SetSceneBlock(&Game().SceneBgm, 1, u"b01");
-    SetSceneBlock(&Game().SceneSe1, 1, u"s01");
-    SetSceneBlock(&Game().SceneSe2, 2, u"s01");
+    SetSceneBlock(&Game().SceneBlocks[SceneBgm], 1, u"b01");
+    SetSceneBlock(&Game().SceneBlocks[SceneSe1], 1, u"s01");
+    SetSceneBlock(&Game().SceneBlocks[SceneSe2], 2, u"s01");
     EXPECT_EQ(RunScriptText(kTwoPages), 0);
     EXPECT_NE(g_seen.keys[kBgmChannel], -1);
     EXPECT_EQ(g_seen.keys[kSe1Channel], -1);
@@ -220,11 +216,11 @@ TEST_F(ScriptRunTest, ResultsOfARunAndTheSceneGoneAfterEach) {
         const char* maxFrames;
         int loadSlot, result, messages;
     } cases[] = {
-        {"the end", 0, nullptr, 5, 0, 2},
-        {"load", 2, nullptr, 5, 7, 1},
-        {"title", 1, nullptr, 5, 1, 1},
-        {"go back", 3, nullptr, 5, 0, 3},  // the first page again, then to the end
-        {"quit", 0, "1", 5, 0, 2},  // at the second text's frame
+        {"the end", MR_NONE, nullptr, 5, 0, 2},
+        {"load", MR_LOAD, nullptr, 5, 7, 1},
+        {"title", MR_TITLE, nullptr, 5, 1, 1},
+        {"go back", MR_GOBACK, nullptr, 5, 0, 3},  // the first page again, then to the end
+        {"quit", MR_NONE, "1", 5, 0, 2},           // at the second text's frame
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,8 +228,8 @@ TEST_F(ScriptRunTest, ResultsOfARunAndTheSceneGoneAfterEach) {
         if (c.maxFrames) setenv("VELM_MAX_FRAMES", c.maxFrames, 1);
         ResetFrameCount();
         PendingMenuRequest = c.menuRequest;
-        Game().PendingLoadSlot = c.loadSlot;
-        SetSceneBlock(&Game().SceneBgm, 1, u"b01");
+        Game().Modes.PendingLoadSlot = c.loadSlot;
+        SetSceneBlock(&Game().SceneBlocks[SceneBgm], 1, u"b01");
         EXPECT_EQ(RunScriptText(kTwoPages), c.result);
         EXPECT_EQ(g_seen.calls, c.messages);
         ExpectSceneGone();
@@ -251,10 +247,10 @@ struct FadeSeen {
 FadeSeen g_fade;
 
 void SeeFade(uint64_t start) {
-    g_fade.transition = Game().PendingTransition;
-    g_fade.layer0Children = CountChildren(Game().SceneLayers[0]);
+    g_fade.transition = Game().Modes.PendingTransition;
+    g_fade.layer0Children = CountChildren(Game().Scene.SceneLayers[0]);
     g_fade.frames = FrameCount() - start;
-    std::memcpy(g_fade.background, Game().BackgroundSprite->GetSurface()->PixelAddress(10, 10), 4);
+    std::memcpy(g_fade.background, Game().Scene.BackgroundSprite->GetSurface()->PixelAddress(10, 10), 4);
 }
 
 ScriptStateNode* InterruptedMessage(ScriptStateNode* node) {
@@ -308,8 +304,8 @@ TEST_F(ScriptRunTest, AScriptErrorTearsTheSceneDownAndReachesTheDebugOutput) {
 
 TEST_F(ScriptRunTest, AnInterruptedFadeInShowsThePictureAndTheFadesTakeTheirFrames) {
     game_test::StoryCommandSwap grp(SN_GRP, FadingGrp), interrupted(SN_MESSAGE, InterruptedMessage);
-    SetSceneBlock(&Game().SceneGrp, 2, u"BGA0000");
-    PendingMenuRequest = 1;  // the fade's first frame throws SX_TITLE
+    SetSceneBlock(&Game().SceneBlocks[SceneGrp], 2, u"BGA0000");
+    PendingMenuRequest = MR_TITLE;  // the fade's first frame throws SX_TITLE
     g_fade = FadeSeen();
     EXPECT_EQ(RunScriptText(kTwoPages), 1);
     EXPECT_TRUE(g_fade.interrupted);
@@ -324,7 +320,7 @@ TEST_F(ScriptRunTest, AnInterruptedFadeInShowsThePictureAndTheFadesTakeTheirFram
         uint8_t colour;
     } cases[] = {{"\n.GRP WHITE\n", 255}, {"\n.GRP BLACK\n", 0}};
     for (const Case& c : cases) {
-        SetSceneBlock(&Game().SceneGrp, 1, u"");
+        SetSceneBlock(&Game().SceneBlocks[SceneGrp], 1, u"");
         g_fade = FadeSeen();
         EXPECT_EQ(RunScriptText(c.script), 0);
         EXPECT_EQ(g_fade.frames, 130u) << c.script;
@@ -351,16 +347,16 @@ TEST_F(ScriptRunTest, EventsAndScriptFiles) {
         EXPECT_EQ(e.Line, 3032);
     }
     // Stop everything: the window closed at once, every channel and track emptied.
-    Game().GameMessageWindow = MakeStandInWindow();
+    Game().Scene.GameMessageWindow = MakeStandInWindow();
     PlayBgmOrVoice(kBgmChannel, u"b01", 0);
     PlaySe(kSe2Channel, u"s01", 1);
     StandInWindow::s_closedAtOnce = 0;
     EXPECT_EQ(group.OnEvent(kEventStopEverything, nullptr, 0), 1);
     EXPECT_EQ(StandInWindow::s_closedAtOnce, 1);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(GetChannelKey(c), -1);
-    EXPECT_EQ(Game().ChannelTrack[kBgmChannel][0], 0);
-    Game().GameMessageWindow->View()->Close();
-    Game().GameMessageWindow = nullptr;
+    EXPECT_EQ(Game().Run.ChannelTrack[kBgmChannel][0], 0);
+    Game().Scene.GameMessageWindow->View()->Close();
+    Game().Scene.GameMessageWindow = nullptr;
 }
 
 // The window's frame: black, then the parts picture's band with its colours ANDed with the
@@ -382,9 +378,9 @@ TEST_F(ScriptRunTest, TheTextBackgroundTakesTheSettingsColour) {
     parts->Fill(nullptr, 0x0F0F0F, 255);
     RECT band = {0, 40, 800, 240};
     parts->Fill(&band, 0xFFFFFF, 255);
-    Game().PartsPicture = parts.Get();
+    Game().Session.PartsPicture = parts.Get();
     auto* window = new FramedWindow();
-    Game().GameMessageWindow = window;
+    Game().Scene.GameMessageWindow = window;
     GameSettingsRecord settings = GameSettings;
     settings.m_byTextRed = 0x80;
     settings.m_byTextGreen = 0x40;
@@ -398,8 +394,8 @@ TEST_F(ScriptRunTest, TheTextBackgroundTakesTheSettingsColour) {
     EXPECT_EQ(window->frame->m_Blend.level, 0xC0);
     EXPECT_EQ(window->frame->m_Blend.flags & DxDraw::ModeSrcTransparent, DxDraw::ModeSrcTransparent);
     window->Close();
-    Game().GameMessageWindow = nullptr;
-    Game().PartsPicture = nullptr;
+    Game().Scene.GameMessageWindow = nullptr;
+    Game().Session.PartsPicture = nullptr;
 }
 
 // The game's nodes live in the node pool and go back to it with their group.
@@ -446,7 +442,7 @@ TEST(MemberLimits, EachKindIsRefusedOneByteOverItsLimit) {
     ComPtr<IArchive> archive(OpenFolderArchive(platform::Utf8ToUtf16(dir.Path()).c_str()));
     ASSERT_TRUE(archive);
     ResetGameState();
-    Game().ScriptArchive = archive.Get();
+    Game().Session.ScriptArchive = archive.Get();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         try {
