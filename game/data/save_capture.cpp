@@ -17,30 +17,34 @@ namespace {
 
 SaveSlotSources g_sources;
 
-DxDraw::DxSurface* LoadThumbByMember(IArchive* archive, const std::u16string& base) {
+using SurfacePtr = RefPtr<DxDraw::DxSurface>;
+
+SurfacePtr LoadThumbByMember(IArchive* archive, const std::u16string& base) {
     for (const char16_t* ext : {u".png", u".bmp"}) {
         std::u16string name = base + ext;
-        if (FindArchiveFile(archive, name.c_str(), nullptr)) return DxDraw::LoadSurfaceArchive_Dx(archive, name.c_str());
+        if (FindArchiveFile(archive, name.c_str(), nullptr))
+            return SurfacePtr(DxDraw::LoadSurfaceArchive_Dx(archive, name.c_str()));
     }
-    return nullptr;
+    return SurfacePtr();
 }
 
 // The "thumb/" picture of a GRP scene, when the script archive has one; else null. A
 // picture that fails to load gives null, so the save falls back to the screen's picture.
-DxDraw::DxSurface* LoadGrpThumbnail(const SceneStateBlock& grp) {
+SurfacePtr LoadGrpThumbnail(const SceneStateBlock& grp) {
     IArchive* archive = g_sources.scriptArchive;
-    if (grp.kind != GRP_PICTURE || !archive) return nullptr;
+    if (grp.kind != GRP_PICTURE || !archive) return SurfacePtr();
     size_t bytes = strnlen(grp.name, 3);
     std::u16string base = u"thumb/" + platform::SjisToUtf16(grp.name, bytes);
     if (!FindArchiveFile(archive, (base + u".tif").c_str(), nullptr) &&
         !FindArchiveFile(archive, (base + u".png").c_str(), nullptr)) {
-        return nullptr;
+        return SurfacePtr();
     }
     try {
-        return g_sources.loadImage ? g_sources.loadImage(archive, base.c_str(), 0) : LoadThumbByMember(archive, base);
+        return g_sources.loadImage ? SurfacePtr(g_sources.loadImage(archive, base.c_str(), 0))
+                                   : LoadThumbByMember(archive, base);
     } catch (const ExceptionHandle& e) {
         DebugPrint(u"save: thumbnail '%s' not loaded: %s\n", base.c_str(), e.Message);
-        return nullptr;
+        return SurfacePtr();
     }
 }
 
@@ -55,7 +59,7 @@ SlotFileContents CaptureSlotContents(const std::u16string& comment) {
     c.time = LocalSlotTime();
     c.resumePage = CurrentPage;
     {
-        RefPtr<DxDraw::DxSurface> grpThumb(LoadGrpThumbnail(g.SceneBlocks[SceneGrp]));
+        SurfacePtr grpThumb = LoadGrpThumbnail(g.SceneBlocks[SceneGrp]);
         c.thumbnail = MakeThumbnailArea(grpThumb ? grpThumb.Get() : g_sources.background);
     }
     std::copy(std::begin(g.SceneBlocks), std::end(g.SceneBlocks), c.blocks);

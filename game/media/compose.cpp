@@ -66,7 +66,7 @@ void ComposeLayers(DxSurface* target, const std::vector<ComposeLayer>& layers, c
     DxDraw::BlendRecord record;
     record.flags = DxDraw::MakeBlendOp(DxDraw::OpCopy, DxDraw::RuleSource) | DxDraw::ModeSrcTransparent;
     for (const ComposeLayer& layer : layers) {
-        ComPtr<DxSurface> picture(LoadScriptLayer(Game().Session.ScriptArchive, layer.name.c_str()));
+        ComPtr<DxSurface> picture = LoadScriptLayer(Game().Session.ScriptArchive, layer.name.c_str());
         if (!picture) {
             platform::ShowMessageBox(MainApp, u"エラー", platform::FormatString(message, layer.name.c_str()),
                                      platform::MB_OK);
@@ -91,12 +91,8 @@ int ComposeCgModeImage(const char16_t* name) {
     ComPtr<DxSurface> picture(DxDraw::CreateSurface(32));
     picture->Create(kScreenWidth, kScreenHeight);
     ComposeLayers(picture.Get(), GrpLayers(name ? name : u""), u"CG-MODE:画像ファイル %s がありません。");
-    ssView* view = new DxDraw::DxSprite(picture.Get(), nullptr, 0);
-    if (Game().Session.ScreenView) Game().Session.ScreenView->AddChild(view);
-    struct Closer {
-        ssView** view;
-        ~Closer() { ReleaseViewHolder(view); }
-    } closer{&view};
+    // Closed before the picture is released, however the wait ends.
+    ViewHolder<DxDraw::DxSprite> view = AddScreenSprite(picture.Get(), nullptr, 0, 0, 0);
     for (;;) {
         WaitFrame();
         if (InputState.m_uPressed & IN_MOUSE_L) return 1;

@@ -15,7 +15,6 @@
 #include "dxdraw/view.h"
 #include "game/data/config.h"
 #include "game/media/game_sound.h"
-#include "game/media/picture.h"
 #include "game/media/screen_parts.h"
 #include "game/window/mess_view.h"
 #include "game/window/story_text.h"
@@ -73,7 +72,7 @@ public:
     BacklogScreen()
         : m_vFaces(ReadFaces()), m_Layout(LayoutBacklog(Game().Run.BacklogList)),
           m_nMaxFirst(BacklogMaxFirstLine(static_cast<int>(m_Layout.lines.size()))), m_nFirst(m_nMaxFirst),
-          m_pFaces(LoadScriptImage(Game().Session.ScriptArchive, u"title/backlogface", 0)),
+          m_pFaces(LoadScreenPicture(u"title/backlogface")),
           m_strFaceMessage(platform::Utf16ToSjis(std::u16string(u"ボイス番号が規定外です"))) {
         m_Shade.Reset(new DxSurfaceSprite32(kScreenWidth, kScreenHeight));
         m_Shade->m_Blend.flags = kOpBlend;

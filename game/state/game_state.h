@@ -175,8 +175,8 @@ struct SessionResources {
     std::vector<std::u16string> FontList;
 };
 
-// The scene of a story run (ScriptStateGroup_App::Run builds it and tears it down), null
-// outside one. The layers are children of SceneRoot in index order; ScenePicture is the
+// The scene of a story run, lent by the StoryScene that owns it (game/story/story_scene.h)
+// while it lives; null outside one. The layers are children of SceneRoot in index order; ScenePicture is the
 // staging picture; BackgroundSprite shows a surface of its own.
 struct SceneViews {
     DxDraw::DxDrawGroup* SceneRoot = nullptr;

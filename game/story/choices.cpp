@@ -11,7 +11,6 @@
 #include "dxdraw/drawview.h"
 #include "dxdraw/sprite.h"
 #include "dxdraw/surface.h"
-#include "game/media/picture.h"
 #include "game/media/screen_parts.h"
 #include "game/state/game_state.h"
 #include "game/story/commands_story.h"
@@ -177,10 +176,6 @@ constexpr int kTurnTextY = 284;
 constexpr int kTurnFontHeight = 32;
 constexpr int kTurnFadeStep = 15;
 
-ComPtr<DxSurface> LoadPicture(const char16_t* name) {
-    return ComPtr<DxSurface>(LoadScriptImage(Game().Session.ScriptArchive, name, 0));
-}
-
 void SetLevel(DxSprite* sprite, int level) {
     sprite->m_Blend.level = static_cast<int16_t>(level);
     sprite->SetDirty(DxDraw::DIRTY_WHOLE);
@@ -198,7 +193,7 @@ std::u16string TurnTitle(int32_t turn) {
 // The turn's title over its background, faded in, held, faded out; closed on every way out.
 void ShowTurnTitle() {
     ssGroup* screen = Game().Session.ScreenView;
-    ComPtr<DxSurface> background = LoadPicture(u"turnbg");
+    ComPtr<DxSurface> background = LoadScreenPicture(u"turnbg");
     ViewHolder<DxSprite> backSprite(new DxSprite(background.Get(), nullptr, kOpBlendTransparent));
     std::u16string title = TurnTitle(GetValue(u"TURN", 0));
     const int width = GetDisplayWidth(title.c_str()) * kCellPixels;
@@ -229,7 +224,7 @@ void ShowTurnTitle() {
 // The route screen over "select/selbg" until an option is clicked; its judge key.
 int ChooseRoute() {
     ssGroup* screen = Game().Session.ScreenView;
-    ComPtr<DxSurface> backPicture = LoadPicture(u"select/selbg");
+    ComPtr<DxSurface> backPicture = LoadScreenPicture(u"select/selbg");
     ViewHolder<DxSprite> back(new DxSprite(backPicture.Get(), nullptr, 0));
     if (screen) screen->AddChild(back.Get());
 
@@ -238,8 +233,8 @@ int ChooseRoute() {
                                    GetValue(u"D010", 0), keys);
     ComPtr<DxSurface> normal[4], lit[4];
     for (int i = 0; i < count; ++i) {
-        normal[i] = LoadPicture(kRouteOptions[keys[i] - 1].normal);
-        lit[i] = LoadPicture(kRouteOptions[keys[i] - 1].lit);
+        normal[i] = LoadScreenPicture(kRouteOptions[keys[i] - 1].normal);
+        lit[i] = LoadScreenPicture(kRouteOptions[keys[i] - 1].lit);
     }
     ViewHolder<DxSprite> sprites[4];
     RECT hits[4];
@@ -364,7 +359,7 @@ ScriptStateNode* ExecuteSsl(ScriptStateNode* node) {
     HideMessageWindow();
     FadeToBlack();
     {
-        ComPtr<DxSurface> background = LoadPicture(u"select/selbg");
+        ComPtr<DxSurface> background = LoadScreenPicture(u"select/selbg");
         Game().Scene.BackgroundSprite->GetSurface()->Blt(0, 0, background.Get(), nullptr, nullptr, nullptr);
     }
     Game().Scene.BackgroundSprite->Hide();

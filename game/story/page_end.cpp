@@ -99,7 +99,7 @@ bool PressButton(MessageWindow* window, int index) {
 // The player's wait: the blinking page cursor and the side buttons until the player goes on.
 void WaitForPlayer(int nextPage) {
     MessageWindow* window = StoryWindow();
-    ViewHolder<DxDraw::DxSprite> cursor(window ? window->AddPageCursor() : nullptr);
+    ViewHolder<DxDraw::DxSprite> cursor = window ? window->AddPageCursor() : ViewHolder<DxDraw::DxSprite>();
     if (window) {
         ShowButton(window, MessageWindow::kSkip, SkipAllowed(nextPage));
         ShowButton(window, MessageWindow::kQuickSave, !SceneReplayActive);

@@ -5,19 +5,15 @@
 #include <string>
 
 #include "app/frame.h"
-#include "app/settings.h"
 #include "dxdraw/sprite.h"
 #include "dxdraw/surface.h"
-#include "game/data/save_capture.h"
 #include "game/media/compose.h"
 #include "game/media/game_sound.h"
-#include "game/media/picture.h"
-#include "game/media/screen_parts.h"
 #include "game/state/game_state.h"
 #include "game/story/commands_story.h"
 #include "game/story/go_back.h"
+#include "game/story/story_scene.h"
 #include "game/window/scene_window.h"
-#include "game/window/text_background.h"
 #include "lib/archive.h"
 #include "lib/blockpool.h"
 #include "lib/error.h"
@@ -31,40 +27,7 @@ using TextScript::ScriptStateNode;
 
 namespace {
 
-constexpr int kMessageLayer = kSceneLayerCount - 1;
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
-
-// A new 800 x 600 32-bit surface, black and opaque.
-DxDraw::DxSurface* MakeScreenSurface() {
-    DxDraw::DxSurface* surface = DxDraw::CreateSurface(32);
-    surface->Create(kScreenWidth, kScreenHeight);
-    surface->Fill(nullptr, kBlack, 255);
-    return surface;
-}
-
-void BuildScene() {
-    GameState& game = Game();
-    game.Scene.SceneRoot = new DxDraw::DxDrawGroup();
-    if (game.Session.ScreenView) game.Session.ScreenView->AddChild(game.Scene.SceneRoot);
-    for (DxDraw::DxDrawGroup*& layer : game.Scene.SceneLayers) {
-        layer = new DxDraw::DxDrawGroup();
-        game.Scene.SceneRoot->AddChild(layer);
-    }
-    game.Scene.BackgroundSprite = new DxDraw::DxSprite(MakeScreenSurface(), nullptr, 0);
-    game.Scene.SceneLayers[0]->AddChild(game.Scene.BackgroundSprite);
-    game.Scene.ScenePicture = MakeScreenSurface();
-    game.Modes.PendingTransition = PT_FROM_SOLID;
-    // What a save made during the run takes its thumbnail from.
-    SaveSlotSources& sources = SaveSources();
-    sources.scriptArchive = game.Session.ScriptArchive;
-    sources.background = game.Scene.BackgroundSprite->GetSurface();
-    sources.loadImage = LoadScriptImage;
-    game.Scene.GameMessageWindow = CreateSceneWindow();
-    if (game.Scene.GameMessageWindow) {
-        game.Scene.SceneLayers[kMessageLayer]->AddChild(game.Scene.GameMessageWindow->View());
-        ApplyTextBackground(GameSettings);
-    }
-}
 
 void RestoreSound() {
     const SceneStateBlock* blocks = Game().SceneBlocks;
@@ -94,31 +57,6 @@ void RestorePicture() {
         game.Modes.PendingTransition |= PT_NEW_PICTURE;
         ComposeCharacterImage(SceneBlockName(game.SceneBlocks[SceneChl]).c_str(), SN_CHL);
     }
-}
-
-void CloseView(ssView* view) {
-    if (view) view->Close();
-}
-
-// Everything the set-up made, in the order that nothing is used after it is gone.
-void TearDownScene() {
-    GameState& game = Game();
-    if (game.Scene.GameMessageWindow) CloseView(game.Scene.GameMessageWindow->View());
-    game.Scene.GameMessageWindow = nullptr;
-    SaveSources() = SaveSlotSources();
-    if (game.Scene.ScenePicture) game.Scene.ScenePicture->Release();
-    game.Scene.ScenePicture = nullptr;
-    if (DxDraw::DxSprite* background = game.Scene.BackgroundSprite) {
-        if (DxDraw::DxSurface* surface = background->GetSurface()) surface->Release();
-        background->SetSurface(nullptr);
-        background->Close();
-    }
-    game.Scene.BackgroundSprite = nullptr;
-    CloseView(game.Scene.SceneRoot);
-    game.Scene.SceneRoot = nullptr;
-    for (DxDraw::DxDrawGroup*& layer : game.Scene.SceneLayers) layer = nullptr;
-    StopAllSounds();
-    ClearPictureCache();
 }
 
 // One frame shows the emptied screen. A menu request at that moment has no run to end;
@@ -175,16 +113,12 @@ int ScriptStateGroup_App::Run(int page) {
         game.Modes.AutoMode = 0;
         game.Modes.MessageOnScreen = 0;
         DebugJumpPending = 0;
-        try {
-            BuildScene();
+        {
+            StoryScene scene;
             RestoreSound();
             RestorePicture();
             engineResult = ScriptStateGroup::Run(page);
-        } catch (...) {
-            TearDownScene();
-            throw;
         }
-        TearDownScene();
         if (engineResult != RUN_GOBACK || !StepBack(&page)) break;
     }
     ShowEmptiedScreen();

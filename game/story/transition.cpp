@@ -30,23 +30,12 @@ void ShowScenePicture(bool show) {
 }
 
 // A sprite over the staging picture above the shown one in layer 0, closed on every way out.
-class OverlaySprite {
-public:
-    OverlaySprite() : m_pSprite(new DxSprite(Game().Scene.ScenePicture, nullptr, 0)) {
-        Game().Scene.SceneLayers[0]->AddChild(m_pSprite);
-        m_pSprite->m_Blend.flags = kOpBlend;
-    }
-    ~OverlaySprite() { Close(); }
-    void Close() {
-        ssView* view = m_pSprite;
-        m_pSprite = nullptr;
-        ReleaseViewHolder(&view);
-    }
-    DxSprite* Get() const { return m_pSprite; }
-
-private:
-    DxSprite* m_pSprite;
-};
+ViewHolder<DxSprite> AddOverlaySprite() {
+    ViewHolder<DxSprite> sprite(new DxSprite(Game().Scene.ScenePicture, nullptr, 0));
+    Game().Scene.SceneLayers[0]->AddChild(sprite.Get());
+    sprite->m_Blend.flags = kOpBlend;
+    return sprite;
+}
 
 // Levels 0, step, 2 step, ... below 255, then 255; one frame each.
 void FadeIn(DxSprite* sprite, int step) {
@@ -84,7 +73,7 @@ void ApplyPendingTransition() {
     bool interrupted = false;
     ScriptException remembered{};
     {
-        OverlaySprite overlay;
+        ViewHolder<DxSprite> overlay = AddOverlaySprite();
         try {
             FadeIn(overlay.Get(), step);
         } catch (const ScriptException& e) {
@@ -119,7 +108,7 @@ void FadeToWhite() {
     game.Modes.PendingTransition |= PT_FROM_SOLID;
     game.Scene.ScenePicture->Fill(nullptr, kWhite, kFullLevel);
     {
-        OverlaySprite overlay;
+        ViewHolder<DxSprite> overlay = AddOverlaySprite();
         FadeIn(overlay.Get(), kFadeStepFromSolid);
     }
     ShowScenePicture(false);

@@ -168,8 +168,8 @@ private:
 
         GameState& game = Game();
         const std::u16string pageName = platform::FormatString(m_Kind.pagePicture, m_nPage + 1);
-        m_pPage.Reset(LoadScriptImage(game.Session.ScriptArchive, pageName.c_str(), 0));
-        m_pSheet.Reset(LoadScriptImage(game.Session.ScriptArchive, m_Kind.sheet, 0));
+        m_pPage = LoadScreenPicture(pageName.c_str());
+        m_pSheet = LoadScreenPicture(m_Kind.sheet);
         m_Background = AddScreenSprite(m_pPage.Get(), nullptr, 0, 0, 0);
 
         for (const AlbumButton& b : m_Layout.buttons) m_vRects.push_back(RECT{b.x, b.y, b.x + b.width, b.y + b.height});

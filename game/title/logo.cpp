@@ -47,7 +47,7 @@ void FadeLogoOut(DxSprite* logo) {
 }  // namespace
 
 void ShowBrandLogo() {
-    ComPtr<DxSurface> picture(LoadScriptImage(Game().Session.ScriptArchive, u"brand", 0));
+    ComPtr<DxSurface> picture = LoadScreenPicture(u"brand");
     // The title's sheet is large: it decodes while the logo plays, so that the title's
     // first frame comes in time.
     PrefetchScriptImage(Game().Session.ScriptArchive, kTitleSheetName);

@@ -103,7 +103,7 @@ int RunTitleMenu(DxSurface* sheet, DxSprite* background, ItemMenu& items) {
 int ShowTitleScreen() {
     GameState& game = Game();
     TitleMusic music;
-    ComPtr<DxSurface> sheet(LoadScriptImage(game.Session.ScriptArchive, kTitleSheetName, 0));
+    ComPtr<DxSurface> sheet = LoadScreenPicture(kTitleSheetName);
     const SpriteFrame whole = PartFrameAt(0, 0, kScreenWidth, kScreenHeight);
     ViewHolder<DxSprite> background(AddScreenSprite(sheet.Get(), &whole, kOpTone, 0, 0));
     ItemMenu items(sheet.Get(), kTitleSheet, kTitleItemCount, kOpTone);

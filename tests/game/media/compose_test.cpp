@@ -82,15 +82,15 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         ClearPictureCache();
-        Game().Scene.ScenePicture = DxDraw::CreateSurface(32);
-        Game().Scene.ScenePicture->Create(800, 600);
-        Game().Scene.ScenePicture->Fill(nullptr, 0x000000, 255);
+        scenePicture.Reset(DxDraw::CreateSurface(32));
+        scenePicture->Create(800, 600);
+        scenePicture->Fill(nullptr, 0x000000, 255);
+        Game().Scene.ScenePicture = scenePicture.Get();
         platform::SetMessageBoxHost(&host);
         host.SetAnswers("");
         before = host.Shown().size();
     }
     void TearDown() override {
-        Game().Scene.ScenePicture->Release();
         Game().Config.ChrPositions.clear();
         ClearPictureCache();
         platform::SetMessageBoxHost(nullptr);
@@ -111,6 +111,7 @@ protected:
     }
 
     ComPtr<IArchive> archive;
+    ComPtr<DxSurface> scenePicture;  // the staging picture the compositions draw into
     platform::HeadlessMessageBoxHost& host = platform::GetHeadlessMessageBoxHost();
     size_t before = 0;
 };
@@ -162,8 +163,7 @@ TEST_F(ComposeTest, ADamagedJpegBesideAGoodPngRaisesTheJpegError) {
                 {"XYZ1000.png", game_test::SolidPng(4, 4, 200, 200, 200)}});
     for (int quiet : {0, 1}) {
         try {
-            DxSurface* s = LoadScriptImage(archive.Get(), u"XYZ1000", quiet);
-            if (s) s->Release();
+            ComPtr<DxSurface> s(LoadScriptImage(archive.Get(), u"XYZ1000", quiet));
             ADD_FAILURE() << "no error";
         } catch (const ExceptionHandle& e) {
             EXPECT_EQ(std::u16string(e.Message), u"Script Error: JPEG decode error 'XYZ1000'.");

@@ -15,6 +15,7 @@
 #include "dxdraw/sprite.h"
 #include "dxdraw/surface.h"
 #include "game/data/config.h"
+#include "game/data/save_capture.h"
 #include "game/media/game_sound.h"
 #include "game/media/picture.h"
 #include "game/program/game_reset.h"
@@ -79,13 +80,14 @@ public:
     StandInWindow() { ++s_live; }
     ~StandInWindow() override { --s_live; }
     ssView* View() override { return this; }
+    int Close() override { return DxDraw::DxDrawGroup::Close(); }
     void CloseAtOnce() override { ++s_closedAtOnce; }
     DxDraw::DxSprite* FrameSprite() override { return nullptr; }
     static int s_live, s_closedAtOnce;
 };
 int StandInWindow::s_live = 0;
 int StandInWindow::s_closedAtOnce = 0;
-ISceneWindow* MakeStandInWindow() { return new StandInWindow(); }
+ViewHolder<ISceneWindow> MakeStandInWindow() { return ViewHolder<ISceneWindow>(new StandInWindow()); }
 
 // A text line ("あ"), a page break, a second text line, the end.
 const char kTwoPages[] = "\x82\xa0\n\n\x82\xa2\n";
@@ -138,10 +140,12 @@ protected:
         Compile(&group, text);
         return group.Run(page);
     }
-    // Nothing of the scene is left: no views under the screen, no scene pointers, no sound.
+    // Nothing of the scene is left: no views under the screen, no scene pointers, nothing for
+    // a save to take its thumbnail from, no sound.
     void ExpectSceneGone() {
         GameState& game = Game();
         EXPECT_EQ(screen->GetFirstChild(), nullptr);
+        EXPECT_EQ(SaveSources().background, nullptr);
         EXPECT_EQ(game.Scene.SceneRoot, nullptr);
         for (DxDraw::DxDrawGroup* layer : game.Scene.SceneLayers) EXPECT_EQ(layer, nullptr);
         EXPECT_EQ(game.Scene.BackgroundSprite, nullptr);
@@ -275,6 +279,18 @@ ScriptStateNode* FadingGrp(ScriptStateNode* node) {
 
 ScriptStateNode* FailingGrp(ScriptStateNode*) { ThrowScriptError(0, u"%s", u"broken"); }
 
+ViewHolder<ISceneWindow> WindowThatCannotBeMade() {
+    throw ExceptionHandle().SetSource(u"test", 1).Format(kErrorTypeError, nullptr, u"no window");
+}
+
+// The scene's last piece fails: what was built of it before goes with the error.
+TEST_F(ScriptRunTest, ASceneThatCannotBeBuiltLeavesNothingBehind) {
+    SetSceneWindowFactory(WindowThatCannotBeMade);
+    EXPECT_THROW(RunScriptText(kTwoPages), ExceptionHandle);
+    EXPECT_EQ(g_seen.calls, 0);
+    ExpectSceneGone();
+}
+
 // A script error leaves the run as an error record, reported with the failing node's line,
 // and the scene is gone all the same.
 TEST_F(ScriptRunTest, AScriptErrorTearsTheSceneDownAndReachesTheDebugOutput) {
@@ -347,7 +363,8 @@ TEST_F(ScriptRunTest, EventsAndScriptFiles) {
         EXPECT_EQ(e.Line, 3032);
     }
     // Stop everything: the window closed at once, every channel and track emptied.
-    Game().Scene.GameMessageWindow = MakeStandInWindow();
+    ViewHolder<ISceneWindow> window = MakeStandInWindow();
+    Game().Scene.GameMessageWindow = window.Get();
     PlayBgmOrVoice(kBgmChannel, u"b01", 0);
     PlaySe(kSe2Channel, u"s01", 1);
     StandInWindow::s_closedAtOnce = 0;
@@ -355,7 +372,6 @@ TEST_F(ScriptRunTest, EventsAndScriptFiles) {
     EXPECT_EQ(StandInWindow::s_closedAtOnce, 1);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(GetChannelKey(c), -1);
     EXPECT_EQ(Game().Run.ChannelTrack[kBgmChannel][0], 0);
-    Game().Scene.GameMessageWindow->View()->Close();
     Game().Scene.GameMessageWindow = nullptr;
 }
 
@@ -379,8 +395,8 @@ TEST_F(ScriptRunTest, TheTextBackgroundTakesTheSettingsColour) {
     RECT band = {0, 40, 800, 240};
     parts->Fill(&band, 0xFFFFFF, 255);
     Game().Session.PartsPicture = parts.Get();
-    auto* window = new FramedWindow();
-    Game().Scene.GameMessageWindow = window;
+    ViewHolder<FramedWindow> window(new FramedWindow());
+    Game().Scene.GameMessageWindow = window.Get();
     GameSettingsRecord settings = GameSettings;
     settings.m_byTextRed = 0x80;
     settings.m_byTextGreen = 0x40;
@@ -393,7 +409,6 @@ TEST_F(ScriptRunTest, TheTextBackgroundTakesTheSettingsColour) {
     EXPECT_EQ(p[2], 0x80);
     EXPECT_EQ(window->frame->m_Blend.level, 0xC0);
     EXPECT_EQ(window->frame->m_Blend.flags & DxDraw::ModeSrcTransparent, DxDraw::ModeSrcTransparent);
-    window->Close();
     Game().Scene.GameMessageWindow = nullptr;
     Game().Session.PartsPicture = nullptr;
 }

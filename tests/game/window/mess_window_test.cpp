@@ -113,7 +113,7 @@ TEST_F(MessWindowTest, LayoutOfTheGamesWindow) {
 }
 
 TEST_F(MessWindowTest, ThePageCursorSitsBelowTheButtons) {
-    ViewHolder<DxDraw::DxSprite> cursor(window->AddPageCursor());
+    ViewHolder<DxDraw::DxSprite> cursor = window->AddPageCursor();
     EXPECT_EQ(window->GetLastChild(), static_cast<ssView*>(cursor.Get()));
     EXPECT_EQ(cursor->m_Frame.source.left, 752);
     EXPECT_EQ(cursor->m_Frame.source.top, 408);
