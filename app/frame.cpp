@@ -12,7 +12,9 @@
 #include "sound/sound.h"
 
 int QuitRequested = 0;
-int PendingMenuRequest = 0;
+int PendingMenuRequest = MR_NONE;
+static_assert(MR_TITLE - MR_TITLE == SX_TITLE && MR_LOAD - MR_TITLE == SX_LOAD && MR_GOBACK - MR_TITLE == SX_GOBACK,
+              "a menu request is thrown as the exception of the same meaning");
 int AppActive = 1;
 platform::IWindow* FrameWindow = nullptr;
 ssView* FrameRootGroup = nullptr;
@@ -119,10 +121,10 @@ int StepFrame() {
     if (!g_maxFramesRead) ReadMaxFrames();
     platform::BeginFrame(g_frames);
     PumpMessages();
-    if (PendingMenuRequest >= 1 && PendingMenuRequest <= 3) {
+    if (PendingMenuRequest >= MR_TITLE && PendingMenuRequest <= MR_GOBACK) {
         int request = PendingMenuRequest;
-        PendingMenuRequest = 0;
-        throw ScriptException{request - 1};
+        PendingMenuRequest = MR_NONE;
+        throw ScriptException{request - MR_TITLE};
     }
     ReadInput(&InputState);
     if ((InputState.m_uHeld & IN_QUIT) || (g_maxFrames != 0 && g_frames >= g_maxFrames))

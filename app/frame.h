@@ -27,8 +27,15 @@ inline bool IsQuietError(const ExceptionHandle& e) { return e.Type == kErrorType
 
 // Set by the window procedure when closing is confirmed; never cleared.
 extern int QuitRequested;
-// 0 none, 1 back to title, 2 load, 3 go back; consumed by StepFrame.
+// A menu command left for the frame step (MR_*), which consumes it and throws it as the
+// ScriptException of the same meaning.
 extern int PendingMenuRequest;
+enum : int {
+    MR_NONE = 0,
+    MR_TITLE = 1,   // back to the title: SX_TITLE
+    MR_LOAD = 2,    // load the pending load slot: SX_LOAD
+    MR_GOBACK = 3,  // go back a little: SX_GOBACK
+};
 // 1 while the application is active.
 extern int AppActive;
 

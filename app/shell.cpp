@@ -17,6 +17,21 @@
 #include "platform/text.h"
 #include "sound/sound.h"
 
+void ResetShellState() {
+    ResetSettings();
+    ProgramFolder.clear();
+    SettingsFolder.clear();
+    IniPath.clear();
+    OptionDebug = OptionUseArchives = OptionNoMmx = OptionChooseDriver = OptionE = OptionI = 0;
+    OptionText.clear();
+    QuitRequested = 0;
+    PendingMenuRequest = MR_NONE;
+    AppActive = 1;
+    InputState = InputStateRecord();
+    ResetFrameCount();
+    ResetScriptThreads();
+}
+
 GameShell::GameShell() = default;
 
 GameShell::~GameShell() { Shutdown(); }

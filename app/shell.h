@@ -64,6 +64,13 @@ private:
     bool m_bInputUp = false;
 };
 
+// Every value of the shell that a start-up or play changes, back as a fresh process has it:
+// the settings and their separate values (ResetSettings), the folders and the options,
+// the quit and menu requests, the active flag, the input record, the frame count (with
+// VELM_MAX_FRAMES read again) and the script threads. What is installed (the window, the
+// view tree and its drawing context, the game's commands) stays with whoever installed it.
+void ResetShellState();
+
 // The output rate of a "SoundFreq" setting: 0 44100, 1 22050, 2 11025, others 44100.
 int SampleRateFor(int soundFreq);
 

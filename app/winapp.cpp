@@ -105,7 +105,7 @@ intptr_t WinApp::WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
             ToggleFullScreen();
             return 0;
         case ID_TITLE:
-            PendingMenuRequest = 1;
+            PendingMenuRequest = MR_TITLE;
             return 0;
         case ID_SKIP_1: case ID_SKIP_2: case ID_SKIP_4: case ID_SKIP_8: case ID_SKIP_16: case ID_SKIP_AUTO: {
             const DrawSpeedItem& item = kDrawSpeedItems[id - ID_SKIP_1];
@@ -123,13 +123,13 @@ intptr_t WinApp::WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
             int slot = GameCommands().ShowSaveLoadDialog(1);
             if (slot != -1) {
                 GameCommands().SetPendingLoadSlot(slot);
-                PendingMenuRequest = 2;
+                PendingMenuRequest = MR_LOAD;
             }
             return 0;
         }
         case ID_GOBACK:
             if (ShowMessageBox(this, u"確認", u"シナリオを少し戻ります。よろしいですか？", MB_YESNO) == IDYES)
-                PendingMenuRequest = 3;
+                PendingMenuRequest = MR_GOBACK;
             return 0;
         case ID_DEBUG_VARIABLES: GameCommands().ShowDebugWindow(); return 0;
         case ID_FLAGS: GameCommands().ShowFlagDialog(); return 0;

@@ -86,9 +86,9 @@ struct Fixture {
         archive = OpenArchiveFile(platform::Utf8ToUtf16(path).c_str());
         picture = DxDraw::CreateSurface(32);
         picture->Create(kWidth, kHeight);
-        Game().ScriptArchive = archive;
-        Game().ScenePicture = picture;
-        Game().ChrPositions = {{u'A', 0}};
+        Game().Session.ScriptArchive = archive;
+        Game().Scene.ScenePicture = picture;
+        Game().Config.ChrPositions = {{u'A', 0}};
     }
     const std::vector<uint8_t>& Member(const std::string& name) const {
         for (const auto& m : members)

@@ -5,9 +5,9 @@ if(VELM_WERROR)
   list(APPEND VELM_WARNINGS -Werror)
 endif()
 
-# The folders not yet cleared of unused parameters (and of the unused constants clang
-# reports): built with these warnings relaxed until they are, then taken off the list.
-set(VELM_RELAXED_FOLDERS game tests/game)
+# Folders built with these warnings relaxed (unused parameters, and the unused constants
+# clang reports) while they are being cleared of them; none is left on the list.
+set(VELM_RELAXED_FOLDERS)
 set(VELM_RELAXED_WARNINGS -Wno-unused-parameter $<$<CXX_COMPILER_ID:Clang>:-Wno-error=unused-const-variable>)
 
 # velm_add_folder(DIR): add_subdirectory(DIR) with the warnings that folder is built with.

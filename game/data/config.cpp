@@ -180,9 +180,9 @@ void LoadSystemConfig(const XmlNode& root) {
     std::u16string given = FitHeroName(Attribute(name, u"system/name", u"last"));
 
     GameState& g = Game();
-    int32_t menu[2] = {g.TitleMenuPos[0], g.TitleMenuPos[1]};
+    int32_t menu[2] = {g.Config.TitleMenuPos[0], g.Config.TitleMenuPos[1]};
     ScanAttribute(Child(system, sys, u"title"), u"system/title", u"menu", menu, {kPosition, kPosition});
-    int32_t credit = g.EndingPictureCount;
+    int32_t credit = g.Config.EndingPictureCount;
     ScanAttribute(Child(system, sys, u"ending"), u"system/ending", u"credit", &credit, {kExtent});
 
     std::u16string titleBgm, cgBgm;
@@ -205,15 +205,15 @@ void LoadSystemConfig(const XmlNode& root) {
     CharacterPositionTable chr = ReadPositions(Child(system, sys, u"chr"), u"system/chr");
     CharacterPositionTable chl = ReadPositions(Child(system, sys, u"chl"), u"system/chl");
 
-    g.HeroFamilyName = family;
-    g.HeroGivenName = given;
-    g.TitleMenuPos[0] = menu[0];
-    g.TitleMenuPos[1] = menu[1];
-    g.EndingPictureCount = credit;
-    g.TitleBgmName = titleBgm;
-    g.CgModeBgmName = cgBgm;
-    g.ChrPositions = std::move(chr);
-    g.ChlPositions = std::move(chl);
+    g.SystemData.HeroFamilyName = family;
+    g.SystemData.HeroGivenName = given;
+    g.Config.TitleMenuPos[0] = menu[0];
+    g.Config.TitleMenuPos[1] = menu[1];
+    g.Config.EndingPictureCount = credit;
+    g.Config.TitleBgmName = titleBgm;
+    g.Config.CgModeBgmName = cgBgm;
+    g.Config.ChrPositions = std::move(chr);
+    g.Config.ChlPositions = std::move(chl);
 }
 
 std::vector<BacklogFace> ReadBacklogFaces(const XmlNode& root) {

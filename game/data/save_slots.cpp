@@ -168,7 +168,7 @@ bool FindStartPage(const TextScript::ScriptStateGroup* script, int32_t resumePag
 }  // namespace
 
 int LoadSaveSlot(int slot, std::u16string* message, const TextScript::ScriptStateGroup* script) {
-    Game().ResumePage = -1;
+    Game().Modes.ResumePage = -1;
     SlotFileContents c;
     std::string why;
     int start = -1;

@@ -12,10 +12,14 @@
 
 namespace {
 
-constexpr size_t kThumbnailPixelsOffset = kSlotThumbnailOffset + 40;
 constexpr size_t kBlockSize = sizeof(SceneStateBlock);
-// What the blocks' kinds may be: picture 0-3, CHL 0-1, music 0-1, effects 0-2.
-constexpr uint8_t kBlockKindMax[5] = {3, 1, 1, 2, 2};
+// The blocks lie one after the other, in the order of their index, between the header and
+// the backlog, as the game holds them.
+static_assert(kSlotHeaderSize + kSceneBlockCount * kBlockSize + 1 == kSlotFirstNameOffset,
+              "five 32-byte blocks and the empty backlog's terminator before the first name");
+static_assert(sizeof(SlotFileContents::blocks) == sizeof(GameState::SceneBlocks), "the slot holds the game's blocks");
+// The highest kind of each block.
+constexpr uint8_t kBlockKindMax[kSceneBlockCount] = {GRP_CHARACTER, CHL_PICTURE, BGM_PLAYING, SE_LOOP, SE_LOOP};
 // Bounds far beyond anything the game writes; a file outside them is not a save.
 constexpr size_t kMaxBacklogTextBytes = 64 * 1024;
 constexpr size_t kMaxVariableNameBytes = 1024;
@@ -167,7 +171,7 @@ bool ParseSlotFile(const uint8_t* data, size_t size, SlotFileContents* out, std:
     c.thumbnail.assign(thumb, thumb + kSlotThumbnailAreaSize);
 
     size_t pos = kSlotHeaderSize;
-    for (int i = 0; i < 5; ++i, pos += kBlockSize) {
+    for (int i = 0; i < kSceneBlockCount; ++i, pos += kBlockSize) {
         std::memcpy(&c.blocks[i], data + pos, kBlockSize);
         if (c.blocks[i].kind > kBlockKindMax[i]) return Refuse(error, "a scene block has an unknown kind");
         if (!std::memchr(c.blocks[i].name, 0, sizeof(c.blocks[i].name))) {

@@ -47,7 +47,7 @@ struct SlotFileContents {
     SlotTime time{};
     int32_t resumePage = -1;
     std::vector<uint8_t> thumbnail = std::vector<uint8_t>(kSlotThumbnailAreaSize, 0);
-    SceneStateBlock blocks[5] = {};  // SceneGrp, SceneChl, SceneBgm, SceneSe1, SceneSe2
+    SceneStateBlock blocks[kSceneBlockCount] = {};             // by SceneBlockIndex
     std::vector<std::string> backlog;                          // Shift-JIS texts
     std::vector<std::pair<std::string, int32_t>> variables;    // Shift-JIS names, values
 };

@@ -26,9 +26,6 @@ constexpr size_t kPageReadOffset = 260;
 constexpr int64_t kMaxSystemDataBytes = 4 << 20;
 constexpr size_t kSceneFlagsReserve = 256;
 
-// While set, the file on disk could be neither read nor set aside: it is not overwritten.
-bool g_protectFile = false;
-
 void PutName(uint8_t* field, const std::u16string& name) {
     std::u16string fitted = FitHeroName(name);
     for (size_t i = 0; i < fitted.size(); ++i) platform::PutLe16(field + 2 * i, fitted[i]);
@@ -78,12 +75,12 @@ bool GetList(const uint8_t* data, size_t size, size_t* pos, std::vector<std::u16
 
 void Apply(SystemDataContents& read) {
     GameState& g = Game();
-    g.LastSaveSlot = read.lastSaveSlot;
-    g.HeroFamilyName = read.heroFamilyName;
-    g.HeroGivenName = read.heroGivenName;
-    std::memcpy(g.PageReadSet, read.pageReadSet, sizeof(g.PageReadSet));
-    for (auto& name : read.sceneFlags) g.SceneFlagNames.push_back(std::move(name));
-    for (auto& name : read.seenCgs) g.SeenCgList.push_back(std::move(name));
+    g.SystemData.LastSaveSlot = read.lastSaveSlot;
+    g.SystemData.HeroFamilyName = read.heroFamilyName;
+    g.SystemData.HeroGivenName = read.heroGivenName;
+    std::memcpy(g.SystemData.PageReadSet, read.pageReadSet, sizeof(g.SystemData.PageReadSet));
+    for (auto& name : read.sceneFlags) g.SystemData.SceneFlagNames.push_back(std::move(name));
+    for (auto& name : read.seenCgs) g.SystemData.SeenCgList.push_back(std::move(name));
 }
 
 // Reads the whole file when it is of a size the format allows; false otherwise.
@@ -113,12 +110,12 @@ std::u16string GetSystemDataPath() { return SettingsFolder + u"/save00.dat"; }
 std::vector<uint8_t> BuildSystemData() {
     const GameState& g = Game();
     std::vector<uint8_t> out(kSystemDataRecordSize, 0);
-    platform::PutLe32(out.data() + kLastSlotOffset, static_cast<uint32_t>(g.LastSaveSlot));
-    PutName(out.data() + kFamilyNameOffset, g.HeroFamilyName);
-    PutName(out.data() + kGivenNameOffset, g.HeroGivenName);
-    std::memcpy(out.data() + kPageReadOffset, g.PageReadSet, sizeof(g.PageReadSet));
-    PutList(&out, g.SceneFlagNames);
-    PutList(&out, g.SeenCgList);
+    platform::PutLe32(out.data() + kLastSlotOffset, static_cast<uint32_t>(g.SystemData.LastSaveSlot));
+    PutName(out.data() + kFamilyNameOffset, g.SystemData.HeroFamilyName);
+    PutName(out.data() + kGivenNameOffset, g.SystemData.HeroGivenName);
+    std::memcpy(out.data() + kPageReadOffset, g.SystemData.PageReadSet, sizeof(g.SystemData.PageReadSet));
+    PutList(&out, g.SystemData.SceneFlagNames);
+    PutList(&out, g.SystemData.SeenCgList);
     return out;
 }
 
@@ -145,12 +142,12 @@ SystemDataRead ReadSystemData() {
     // The file is older than what a failed write held: nothing of that is lost before a
     // later write succeeds.
     SystemDataContents read;
-    const std::vector<uint8_t>& unsaved = Game().UnsavedSystemData;
+    const std::vector<uint8_t>& unsaved = Game().SystemData.UnsavedSystemData;
     if (!unsaved.empty() && ParseSystemData(unsaved.data(), unsaved.size(), &read, nullptr)) {
         Apply(read);
         return SystemDataRead::Unsaved;
     }
-    g_protectFile = false;
+    Game().SystemData.SystemDataProtected = false;
     const std::string path = PathToUtf8(GetSystemDataPath().c_str());
     if (!platform::FileExists(path)) {
         WriteSystemData();
@@ -165,7 +162,7 @@ SystemDataRead ReadSystemData() {
     DebugPrint(u"save00.dat: %hs\n", why.c_str());
     if (!SetAside(path)) {
         DebugPrint(u"save00.dat: cannot be set aside; it is left alone\n");
-        g_protectFile = true;
+        Game().SystemData.SystemDataProtected = true;
         return SystemDataRead::Kept;
     }
     WriteSystemData();
@@ -173,20 +170,20 @@ SystemDataRead ReadSystemData() {
 }
 
 bool WriteSystemData() {
-    if (g_protectFile) return false;
+    if (Game().SystemData.SystemDataProtected) return false;
     std::string error;
     std::vector<uint8_t> image = BuildSystemData();
     GameState& g = Game();
     if (platform::ReplaceFileAtomically(PathToUtf8(GetSystemDataPath().c_str()), image, &error)) {
-        g.UnsavedSystemData.clear();
-        g.SystemDataFailureTold = false;
+        g.SystemData.UnsavedSystemData.clear();
+        g.SystemData.SystemDataFailureTold = false;
         return true;
     }
     DebugPrint(u"save00.dat: %hs\n", error.c_str());
-    g.UnsavedSystemData = std::move(image);
+    g.SystemData.UnsavedSystemData = std::move(image);
     // Once: a disk that stays full would otherwise ask at every end of a run.
-    if (!g.SystemDataFailureTold) {
-        g.SystemDataFailureTold = true;
+    if (!g.SystemData.SystemDataFailureTold) {
+        g.SystemData.SystemDataFailureTold = true;
         platform::ShowMessageBox(MainApp, u"エラー",
                                  u"システムデータを保存できませんでした。\n" + platform::Utf8ToUtf16(error),
                                  platform::MB_OK | platform::MB_ICONWARNING);
@@ -195,14 +192,14 @@ bool WriteSystemData() {
 }
 
 bool IsCgSeen(const char16_t* name) {
-    for (const std::u16string& seen : Game().SeenCgList) {
+    for (const std::u16string& seen : Game().SystemData.SeenCgList) {
         if (EqualsIgnoreCase(seen.c_str(), name)) return true;
     }
     return false;
 }
 
 void ClearSceneFlags() {
-    std::vector<std::u16string>& flags = Game().SceneFlagNames;
+    std::vector<std::u16string>& flags = Game().SystemData.SceneFlagNames;
     flags.clear();
     flags.reserve(kSceneFlagsReserve);
 }

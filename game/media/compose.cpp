@@ -12,6 +12,7 @@
 #include "lib/combase.h"
 #include "platform/format.h"
 #include "platform/msgbox.h"
+#include "script/script_node.h"
 #include "script/script_text.h"
 
 using DxDraw::DxSurface;
@@ -65,7 +66,7 @@ void ComposeLayers(DxSurface* target, const std::vector<ComposeLayer>& layers, c
     DxDraw::BlendRecord record;
     record.flags = DxDraw::MakeBlendOp(DxDraw::OpCopy, DxDraw::RuleSource) | DxDraw::ModeSrcTransparent;
     for (const ComposeLayer& layer : layers) {
-        ComPtr<DxSurface> picture(LoadScriptLayer(Game().ScriptArchive, layer.name.c_str()));
+        ComPtr<DxSurface> picture = LoadScriptLayer(Game().Session.ScriptArchive, layer.name.c_str());
         if (!picture) {
             platform::ShowMessageBox(MainApp, u"エラー", platform::FormatString(message, layer.name.c_str()),
                                      platform::MB_OK);
@@ -76,12 +77,13 @@ void ComposeLayers(DxSurface* target, const std::vector<ComposeLayer>& layers, c
 }
 
 void ComposeGrpImage(const char16_t* name) {
-    ComposeLayers(Game().ScenePicture, GrpLayers(name ? name : u""), u"GRP:画像ファイル %s がありません。");
+    ComposeLayers(Game().Scene.ScenePicture, GrpLayers(name ? name : u""), u"GRP:画像ファイル %s がありません。");
 }
 
 void ComposeCharacterImage(const char16_t* name, int kind) {
-    const bool chr = kind == 3;
-    ComposeLayers(Game().ScenePicture, CharacterLayers(name ? name : u"", chr ? Game().ChrPositions : Game().ChlPositions),
+    const bool chr = kind == SN_CHR;
+    ComposeLayers(Game().Scene.ScenePicture,
+                  CharacterLayers(name ? name : u"", chr ? Game().Config.ChrPositions : Game().Config.ChlPositions),
                   chr ? u"CHR:画像ファイル %s がありません。" : u"CHL:画像ファイル %s がありません。");
 }
 
@@ -89,12 +91,8 @@ int ComposeCgModeImage(const char16_t* name) {
     ComPtr<DxSurface> picture(DxDraw::CreateSurface(32));
     picture->Create(kScreenWidth, kScreenHeight);
     ComposeLayers(picture.Get(), GrpLayers(name ? name : u""), u"CG-MODE:画像ファイル %s がありません。");
-    ssView* view = new DxDraw::DxSprite(picture.Get(), nullptr, 0);
-    if (Game().ScreenView) Game().ScreenView->AddChild(view);
-    struct Closer {
-        ssView** view;
-        ~Closer() { ReleaseViewHolder(view); }
-    } closer{&view};
+    // Closed before the picture is released, however the wait ends.
+    ViewHolder<DxDraw::DxSprite> view = AddScreenSprite(picture.Get(), nullptr, 0, 0, 0);
     for (;;) {
         WaitFrame();
         if (InputState.m_uPressed & IN_MOUSE_L) return 1;

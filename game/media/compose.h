@@ -35,8 +35,9 @@ void ComposeLayers(DxDraw::DxSurface* target, const std::vector<ComposeLayer>& l
 
 // Composes a GRP name into ScenePicture; "GRP:画像ファイル %s がありません。" for a missing one.
 void ComposeGrpImage(const char16_t* name);
-// Composes a character name into ScenePicture: kind 3 (CHR) with ChrPositions, any other
-// with ChlPositions (both in the game record, filled from "config.xml"); "CHR:" or "CHL:画像ファイル %s がありません。" for a missing one.
+// Composes a character name into ScenePicture: kind SN_CHR (the CHR command's node type)
+// with ChrPositions, any other with ChlPositions (both in the game record, filled from
+// "config.xml"); "CHR:" or "CHL:画像ファイル %s がありません。" for a missing one.
 void ComposeCharacterImage(const char16_t* name, int kind);
 // The CG album's view: the GRP-form name composed into a new 800 x 600 surface shown over
 // everything until a click; 1 for the left button (also with the right one in the same

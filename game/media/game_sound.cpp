@@ -31,13 +31,14 @@ std::u16string TrackName(const char16_t* name) {
 }
 
 void StoreTrack(int channel, const std::u16string& track) {
-    char16_t* entry = Game().ChannelTrack[channel];
+    char16_t* entry = Game().Run.ChannelTrack[channel];
     track.copy(entry, kChannelTrackUnits - 1);
     entry[track.size()] = 0;
 }
 
 bool IsTrackPlaying(int channel, const std::u16string& track) {
-    return GetStreamState(GetChannelKey(channel)) == 1 && EqualsIgnoreCase(Game().ChannelTrack[channel], track.c_str());
+    return GetStreamState(GetChannelKey(channel)) == 1 &&
+           EqualsIgnoreCase(Game().Run.ChannelTrack[channel], track.c_str());
 }
 
 // A packed member: unpacked whole into memory and played from the copy.
@@ -91,7 +92,7 @@ void PlayBgmOrVoice(int channel, const char16_t* name, int force) {
     }
     if (voice && !force) {
         StopStream(key);
-        if (Game().SkipMode != SKIP_OFF || (InputState.m_uHeld & IN_SKIP_MASK)) return;
+        if (Game().Modes.SkipMode != SKIP_OFF || (InputState.m_uHeld & IN_SKIP_MASK)) return;
     }
     std::u16string track = TrackName(name);
     if (IsTrackPlaying(channel, track)) return;
@@ -99,13 +100,14 @@ void PlayBgmOrVoice(int channel, const char16_t* name, int force) {
     int level = voice ? VoiceLevel(GameSettings) : BgmLevel(GameSettings);
     StoreTrack(channel, track);
     std::u16string member = std::u16string(voice ? u"voice/" : u"bgm/") + (name ? name : u"");
-    OpenOggStream(member.c_str(), Game().SoundArchive, channel, voice ? 0 : 1, kFrequencyFactor, Attenuation(level), 0);
+    OpenOggStream(member.c_str(), Game().Session.SoundArchive, channel, voice ? 0 : 1, kFrequencyFactor,
+                  Attenuation(level), 0);
 }
 
 void PlaySe(int channel, const char16_t* name, int loop) {
     StopStream(GetChannelKey(channel));
     std::u16string member = u"se/" + std::u16string(name ? name : u"");
-    OpenOggStream(member.c_str(), Game().SoundArchive, channel, loop, kFrequencyFactor,
+    OpenOggStream(member.c_str(), Game().Session.SoundArchive, channel, loop, kFrequencyFactor,
                   Attenuation(SeLevel(GameSettings)), 0);
 }
 
@@ -137,5 +139,5 @@ void StopAllSounds() {
 }
 
 void ClearChannelTracks() {
-    for (char16_t* track : Game().ChannelTrack) track[0] = 0;
+    for (char16_t* track : Game().Run.ChannelTrack) track[0] = 0;
 }

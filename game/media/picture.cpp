@@ -28,6 +28,7 @@
 #include "script/script_text.h"
 
 using DxDraw::DxSurface;
+using SurfacePtr = RefPtr<DxSurface>;
 
 namespace {
 
@@ -53,40 +54,39 @@ MemberBytes ReadMember(IArchive* archive, const std::u16string& member, uint64_t
 }
 
 // A new surface of the depth loaded from a DIB, or null.
-DxSurface* SurfaceFromDib(int depth, const DxDraw::BITMAPINFOHEADER* dib, size_t bytes) {
-    DxSurface* surface = DxDraw::CreateSurface(depth);
-    if (surface->LoadFromDib(dib, nullptr, bytes)) return surface;
-    surface->Release();
-    return nullptr;
+SurfacePtr SurfaceFromDib(int depth, const DxDraw::BITMAPINFOHEADER* dib, size_t bytes) {
+    SurfacePtr surface(DxDraw::CreateSurface(depth));
+    if (!surface->LoadFromDib(dib, nullptr, bytes)) surface.Reset();
+    return surface;
 }
 
-DxSurface* DecodeJpeg(const uint8_t* data, size_t size, int depth) {
+SurfacePtr DecodeJpeg(const uint8_t* data, size_t size, int depth) {
     std::unique_ptr<DxDraw::PackedDib> dib = DxDraw::LoadJpegToDib(data, size);
-    return dib ? SurfaceFromDib(depth, dib->Header(), dib->Size()) : nullptr;
+    return dib ? SurfaceFromDib(depth, dib->Header(), dib->Size()) : SurfacePtr();
 }
 
-DxSurface* LoadJpegMember(IArchive* archive, const std::u16string& base, const std::u16string& member) {
+SurfacePtr LoadJpegMember(IArchive* archive, const std::u16string& base, const std::u16string& member) {
     uint64_t size;
     MemberBytes bytes = ReadMember(archive, member, &size);
-    DxSurface* surface = bytes ? DecodeJpeg(bytes.get(), static_cast<size_t>(size), 32) : nullptr;
+    SurfacePtr surface = bytes ? DecodeJpeg(bytes.get(), static_cast<size_t>(size), 32) : SurfacePtr();
     if (!surface) ThrowPictureError(u"Script Error: JPEG decode error '%s'.", base);
     return surface;
 }
 
-DxSurface* LoadTiffMember(IArchive* archive, const std::u16string& member) {
+SurfacePtr LoadTiffMember(IArchive* archive, const std::u16string& member) {
     uint64_t size;
     MemberBytes bytes = ReadMember(archive, member, &size);
     std::unique_ptr<DxDraw::PackedDib> dib = bytes ? DxDraw::LoadTiffToDib(bytes.get(), static_cast<size_t>(size)) : nullptr;
-    DxSurface* surface = dib ? SurfaceFromDib(32, dib->Header(), dib->Size()) : nullptr;
+    SurfacePtr surface = dib ? SurfaceFromDib(32, dib->Header(), dib->Size()) : SurfacePtr();
     if (!surface) ThrowNotFound(member);
     return surface;
 }
 
 // The DIB begins right after the file header; its rows follow its colour table.
-DxSurface* LoadBmpMember(IArchive* archive, const std::u16string& member) {
+SurfacePtr LoadBmpMember(IArchive* archive, const std::u16string& member) {
     uint64_t size;
     MemberBytes bytes = ReadMember(archive, member, &size);
-    DxSurface* surface = nullptr;
+    SurfacePtr surface;
     if (bytes && size > kBmpFileHeaderBytes)
         surface = SurfaceFromDib(32, reinterpret_cast<const DxDraw::BITMAPINFOHEADER*>(bytes.get() + kBmpFileHeaderBytes),
                                  static_cast<size_t>(size - kBmpFileHeaderBytes));
@@ -110,17 +110,17 @@ bool FindPictureMember(IArchive* archive, const std::u16string& member) {
 // The search of LoadScriptImage. Every picture the game shows lands on a 32-bit surface and
 // the blits take no source of another depth, so a JPEG is decoded straight into 32 bits:
 // its own colours, fully opaque, rather than 16-bit pixels that could not be drawn there.
-DxSurface* LoadPicture(IArchive* archive, const char16_t* baseName, int quiet) {
+SurfacePtr LoadPicture(IArchive* archive, const char16_t* baseName, int quiet) {
     std::u16string base(baseName ? baseName : u"");
     std::u16string member = base + u".jpg";
     if (FindPictureMember(archive, member)) return LoadJpegMember(archive, base, member);
     member = base + u".tif";
     if (FindPictureMember(archive, member)) return LoadTiffMember(archive, member);
     member = base + u".png";
-    if (FindPictureMember(archive, member)) return DxDraw::LoadSurfaceArchive_Dx(archive, member.c_str());
+    if (FindPictureMember(archive, member)) return SurfacePtr(DxDraw::LoadSurfaceArchive_Dx(archive, member.c_str()));
     member = base + u".bmp";
     if (FindPictureMember(archive, member)) return LoadBmpMember(archive, member);
-    if (quiet) return nullptr;
+    if (quiet) return SurfacePtr();
     ThrowNotFound(base);
 }
 
@@ -130,20 +130,17 @@ using LayerKey = std::pair<IArchive*, std::u16string>;
 // Recently decoded layers, newest first, each holding one reference; bounded in bytes.
 class LayerCache {
 public:
-    ~LayerCache() { Clear(); }
-
-    DxSurface* Find(const LayerKey& key) {
+    // A reference of the caller's own, or null.
+    SurfacePtr Find(const LayerKey& key) {
         auto it = m_index.find(key);
-        if (it == m_index.end()) return nullptr;
+        if (it == m_index.end()) return SurfacePtr();
         m_entries.splice(m_entries.begin(), m_entries, it->second);
-        it->second->surface->AddRef();
         return it->second->surface;
     }
 
-    void Add(const LayerKey& key, DxSurface* surface) {
+    void Add(const LayerKey& key, const SurfacePtr& surface) {
         size_t bytes = surface->GetBitsSize();
         if (bytes > m_nLimit || m_index.count(key)) return;
-        surface->AddRef();
         m_entries.push_front({key, surface, bytes});
         m_index[key] = m_entries.begin();
         m_nBytes += bytes;
@@ -162,14 +159,13 @@ public:
 private:
     struct Entry {
         LayerKey key;
-        DxSurface* surface;
+        SurfacePtr surface;
         size_t bytes;
     };
 
     void DropOldest() {
         Entry& oldest = m_entries.back();
         m_nBytes -= oldest.bytes;
-        oldest.surface->Release();
         m_index.erase(oldest.key);
         m_entries.pop_back();
     }
@@ -190,21 +186,21 @@ LayerKey KeyOf(IArchive* archive, const char16_t* baseName) { return {archive, U
 
 // A picture decoded ahead, on the worker: quiet, since a failure is met again where the
 // picture is shown and reported there.
-DxSurface* DecodeAhead(IArchive* archive, const std::u16string& base) {
+SurfacePtr DecodeAhead(IArchive* archive, const std::u16string& base) {
     DxDraw::QuietLibraryErrors quiet;
     try {
         return LoadPicture(archive, base.c_str(), 1);
     } catch (...) {
-        return nullptr;
+        return SurfacePtr();
     }
 }
 
 // The surface of a decode ahead, or null when it failed or never ran.
-DxSurface* Collect(std::future<DxSurface*>& result) {
+SurfacePtr Collect(std::future<SurfacePtr>& result) {
     try {
         return result.get();
     } catch (const std::future_error&) {
-        return nullptr;
+        return SurfacePtr();
     }
 }
 
@@ -236,8 +232,8 @@ public:
         archive->AddRef();
         RefPtr<IArchive> held(archive);
         std::u16string base(baseName);
-        Job job{key, std::packaged_task<DxSurface*()>([held, base] { return DecodeAhead(held.Get(), base); })};
-        std::future<DxSurface*> result = job.decode.get_future();
+        Job job{key, std::packaged_task<SurfacePtr()>([held, base] { return DecodeAhead(held.Get(), base); })};
+        std::future<SurfacePtr> result = job.decode.get_future();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             // A worker more while the line is longer than the workers waiting for it.
@@ -260,24 +256,24 @@ public:
         LayerKey key = KeyOf(archive, baseName);
         if (!surface || m_pending.count(key)) return;
         surface->AddRef();
-        std::promise<DxSurface*> ready;
-        ready.set_value(surface);
+        std::promise<SurfacePtr> ready;
+        ready.set_value(SurfacePtr(surface));
         m_pending.emplace(key, ready.get_future());
     }
 
     // The surface decoded ahead or kept (one reference, the caller's), or null when none
     // was started, its decode failed or had not begun.
-    DxSurface* Take(const LayerKey& key) {
+    SurfacePtr Take(const LayerKey& key) {
         auto it = m_pending.find(key);
-        if (it == m_pending.end()) return nullptr;
-        std::future<DxSurface*> result = std::move(it->second);
+        if (it == m_pending.end()) return SurfacePtr();
+        std::future<SurfacePtr> result = std::move(it->second);
         m_pending.erase(it);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto waiting = std::find_if(m_queue.begin(), m_queue.end(), [&](const Job& job) { return job.key == key; });
             if (waiting != m_queue.end()) {
                 m_queue.erase(waiting);
-                return nullptr;
+                return SurfacePtr();
             }
         }
         return Collect(result);
@@ -295,15 +291,14 @@ public:
         for (std::thread& worker : m_vWorkers) worker.join();
         m_vWorkers.clear();
         m_bStop = false;
-        for (auto& pending : m_pending)
-            if (DxSurface* surface = Collect(pending.second)) surface->Release();
+        for (auto& pending : m_pending) Collect(pending.second);
         m_pending.clear();
     }
 
 private:
     struct Job {
         LayerKey key;
-        std::packaged_task<DxSurface*()> decode;
+        std::packaged_task<SurfacePtr()> decode;
     };
 
     void Work() {
@@ -323,7 +318,7 @@ private:
 
     // The game's thread alone touches the results and the workers' list; the line and the
     // idle count are shared with the workers.
-    std::map<LayerKey, std::future<DxSurface*>> m_pending;
+    std::map<LayerKey, std::future<SurfacePtr>> m_pending;
     std::vector<std::thread> m_vWorkers;
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -340,8 +335,9 @@ Prefetches& Prefetched() {
 }  // namespace
 
 DxSurface* LoadScriptImage(IArchive* archive, const char16_t* baseName, int quiet) {
-    if (DxSurface* ahead = Prefetched().Take(KeyOf(archive, baseName))) return ahead;
-    return LoadPicture(archive, baseName, quiet);
+    // The call's own convention: the caller takes the reference.
+    if (SurfacePtr ahead = Prefetched().Take(KeyOf(archive, baseName))) return ahead.Detach();
+    return LoadPicture(archive, baseName, quiet).Detach();
 }
 
 void PrefetchScriptImage(IArchive* archive, const char16_t* baseName) { Prefetched().Start(archive, baseName); }
@@ -353,13 +349,13 @@ void KeepScriptImage(IArchive* archive, const char16_t* baseName, DxSurface* sur
 void DropPrefetchedPictures() { Prefetched().Clear(); }
 
 DxSurface* DecodePictureToSurface16(const void* data, size_t size) {
-    return DecodeJpeg(static_cast<const uint8_t*>(data), size, 16);
+    return DecodeJpeg(static_cast<const uint8_t*>(data), size, 16).Detach();
 }
 
-DxSurface* LoadScriptLayer(IArchive* archive, const char16_t* baseName) {
+RefPtr<DxSurface> LoadScriptLayer(IArchive* archive, const char16_t* baseName) {
     LayerKey key = KeyOf(archive, baseName);
-    if (DxSurface* cached = Cache().Find(key)) return cached;
-    DxSurface* layer = LoadPicture(archive, baseName, 1);
+    if (SurfacePtr cached = Cache().Find(key)) return cached;
+    SurfacePtr layer = LoadPicture(archive, baseName, 1);
     if (layer) Cache().Add(key, layer);
     return layer;
 }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/refptr.h"
+
 struct IArchive;
 namespace DxDraw {
 class DxSurface;
@@ -40,8 +42,8 @@ void DropPrefetchedPictures();
 DxDraw::DxSurface* DecodePictureToSurface16(const void* data, size_t size);
 
 // A layer of a composition: as LoadScriptImage in quiet mode, possibly a surface the cache
-// already holds. The caller releases its reference and must not draw into the layer.
-DxDraw::DxSurface* LoadScriptLayer(IArchive* archive, const char16_t* baseName);
+// already holds; the holder's reference. The layer must not be drawn into.
+RefPtr<DxDraw::DxSurface> LoadScriptLayer(IArchive* archive, const char16_t* baseName);
 
 // The layer cache: at most this many bytes of pixels (0 turns it off and empties it).
 constexpr size_t kPictureCacheBytes = 16u << 20;

@@ -31,11 +31,11 @@ void SetBlend(DxSprite* sprite, uint32_t flags, int level) {
 bool Pressed(uint32_t flag) { return (InputState.m_uPressed & flag) != 0; }
 
 void AddToScreen(ssView* view) {
-    if (ssGroup* screen = Game().ScreenView) screen->AddChild(view);
+    if (ssGroup* screen = Game().Session.ScreenView) screen->AddChild(view);
 }
 
 ComPtr<DxSurface> LoadScreenPicture(const char16_t* name) {
-    return ComPtr<DxSurface>(LoadScriptImage(Game().ScriptArchive, name, 0));
+    return ComPtr<DxSurface>(LoadScriptImage(Game().Session.ScriptArchive, name, 0));
 }
 
 int UpdateHover(HoverTracker& hover, const std::vector<RECT>& rects, const std::function<void(int, bool)>& setLit) {

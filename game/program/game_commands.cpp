@@ -10,8 +10,8 @@
 
 int CGameCommands::ShowSaveLoadDialog(int mode) { return ::ShowSaveLoadDialog(mode); }
 void CGameCommands::ShowNotice(const char16_t* text, uint32_t ms) { ::ShowNotice(text, ms); }
-void CGameCommands::SetPendingLoadSlot(int slot) { Game().PendingLoadSlot = slot; }
-int CGameCommands::GetPendingLoadSlot() { return Game().PendingLoadSlot; }
+void CGameCommands::SetPendingLoadSlot(int slot) { Game().Modes.PendingLoadSlot = slot; }
+int CGameCommands::GetPendingLoadSlot() { return Game().Modes.PendingLoadSlot; }
 void CGameCommands::ShowDebugWindow() { ::ShowDebugWindow(); }
 void CGameCommands::ShowFlagDialog() { ::ShowFlagDialog(); }
 void CGameCommands::ShowSoundSettings() { ::ShowSoundSettings(); }

@@ -5,8 +5,8 @@
 
 #include "app/game_commands.h"
 
-// The dialogs and screens behind the commands come with their own files; until then each
-// answers as cancelled. The pending load slot is Game().PendingLoadSlot.
+// Each command opens the dialog or screen of its own file. The pending load slot is
+// Game().Modes.PendingLoadSlot.
 class CGameCommands final : public IGameCommands {
 public:
     int ShowSaveLoadDialog(int mode) override;

@@ -70,21 +70,21 @@ struct Session {
     ComPtr<DxDraw::DxSurface> parts;
     SceneWindowFactory previousFactory = SetSceneWindowFactory(CreateGameMessageWindow);
 
-    explicit Session(GameShell& shell) { Game().ScreenView = shell.m_pScreen.Get(); }
+    explicit Session(GameShell& shell) { Game().Session.ScreenView = shell.m_pScreen.Get(); }
     ~Session() {
         GameState& game = Game();
-        game.FontList.clear();
-        game.PartsPicture = nullptr;
+        game.Session.FontList.clear();
+        game.Session.PartsPicture = nullptr;
         parts.Reset();
         DropPrefetchedPictures();
         ClearVariables();
         ClearVariableSnapshotApp();
         StopAllSounds();
-        game.ScriptArchive = game.SoundArchive = nullptr;
+        game.Session.ScriptArchive = game.Session.SoundArchive = nullptr;
         sound.Reset();
         script.Reset();
         system.Reset();
-        game.ScreenView = nullptr;
+        game.Session.ScreenView = nullptr;
         SetSceneWindowFactory(previousFactory);
     }
 };
@@ -119,8 +119,8 @@ void OpenDataArchives(Session* session, const std::u16string& folder) {
                                   .c_str());
         throw ExceptionHandle().SetSource(u"main", 522).Format(kErrorTypeQuit, nullptr, u"データがありません。");
     }
-    Game().ScriptArchive = session->script.Get();
-    Game().SoundArchive = session->sound.Get();
+    Game().Session.ScriptArchive = session->script.Get();
+    Game().Session.SoundArchive = session->sound.Get();
 }
 
 // The decide and cancel sounds into effect slots 0 and 1, while sound is on.
@@ -226,13 +226,13 @@ void GameMain(GameShell& shell) {
     OpenDataArchives(&session, FindDataFolder());
     LoadSystemSounds(session.system.Get());
     session.parts.Reset(LoadScriptImage(session.system.Get(), u"SYSTEM", 0));
-    Game().PartsPicture = session.parts.Get();
-    Game().FontList = platform::ListFixedPitchJapaneseFaces();
+    Game().Session.PartsPicture = session.parts.Get();
+    Game().Session.FontList = platform::ListFixedPitchJapaneseFaces();
     ReportFaceWithoutJapanese(GameSettings.m_szFontFace);
     SetMasterVolume(VolumeToAttenuation(GameSettings.m_byMasterVolume * 255 / 100));
     CreateDirectories((SettingsFolder + u"/save/").c_str());
-    for (uint8_t& byte : Game().PageReadSet) byte = 0;
-    Game().LastSaveSlot = -1;
+    for (uint8_t& byte : Game().SystemData.PageReadSet) byte = 0;
+    Game().SystemData.LastSaveSlot = -1;
     LoadSystemConfig(session.script.Get());
     GrayItems(kRunCommandItems, true);
     GrayItems(kSettingsItems, true);

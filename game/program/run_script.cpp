@@ -42,12 +42,6 @@ void CompileRun(ScriptStateGroup_App* group, const char16_t* scriptName) {
     group->CompileScript(script.get(), static_cast<size_t>(length), scriptName);
 }
 
-void ClearSceneBlocks() {
-    GameState& game = Game();
-    for (SceneStateBlock* block : {&game.SceneGrp, &game.SceneChl, &game.SceneBgm, &game.SceneSe1, &game.SceneSe2})
-        block->kind = 0;
-}
-
 void EnableItem(int id) {
     if (MainApp) MainApp->m_menu.Gray(id, false);
 }
@@ -58,15 +52,15 @@ struct RunCleanup {
         WriteSystemData();
         ClearSceneFlags();
         ClearSceneBlocks();
-        Game().BacklogList.clear();
-        Game().SeenCgList.clear();
+        Game().Run.BacklogList.clear();
+        Game().SystemData.SeenCgList.clear();
     }
 };
 
 // The run's group for the scene replay and the debug window, for as long as it lives.
 struct RunningScriptSet {
-    explicit RunningScriptSet(ScriptStateGroup_App* group) { Game().RunningScript = group; }
-    ~RunningScriptSet() { Game().RunningScript = nullptr; }
+    explicit RunningScriptSet(ScriptStateGroup_App* group) { Game().Run.RunningScript = group; }
+    ~RunningScriptSet() { Game().Run.RunningScript = nullptr; }
     RunningScriptSet(const RunningScriptSet&) = delete;
     RunningScriptSet& operator=(const RunningScriptSet&) = delete;
 };
@@ -75,8 +69,8 @@ struct RunningScriptSet {
 // "PRSK" when the title screen asked to skip the prologue. A scenario without that
 // label, or with it not behind a page break, starts at its beginning.
 int StartPage(ScriptStateGroup_App* group) {
-    if (!Game().PrologueSkip) return -1;
-    Game().PrologueSkip = 0;
+    if (!Game().Modes.PrologueSkip) return -1;
+    Game().Modes.PrologueSkip = 0;
     try {
         if (TextScript::ScriptStateNode* page = group->FindLabel(u"PRSK")) return page->m_nPage;
     } catch (const TextScript::ScriptError2& e) {
@@ -87,14 +81,14 @@ int StartPage(ScriptStateGroup_App* group) {
 
 // A run ended with "REPR" set marks the prologue seen, however it ended.
 void MarkPrologueSeenIfAsked() {
-    if (GetValue(u"REPR", 0) != 0) Game().PageReadSet[kPageReadBytes - 1] |= kPrologueSeenBit;
+    if (GetValue(u"REPR", 0) != 0) Game().SystemData.PageReadSet[kPageReadBytes - 1] |= kPrologueSeenBit;
 }
 
 // The part of a run after its compiling: the title screen or the slot, then the story.
 int PlayRun(ScriptStateGroup_App* group, int mode) {
     EnableItem(ID_TITLE);
-    Game().PrologueSkip = 0;
-    if (mode < 2) {
+    Game().Modes.PrologueSkip = 0;
+    if (mode < RS_LOAD_SLOT) {
         int result = RS_QUIT;
         if (!TakeTitleAnswer(ShowTitleScreen(), &mode, &result)) return result;
     }
@@ -102,15 +96,16 @@ int PlayRun(ScriptStateGroup_App* group, int mode) {
     EnableItem(ID_TITLE);
     EnableItem(ID_LOAD);
     int page = -1;
-    if (mode >= 2) {
+    if (mode >= RS_LOAD_SLOT) {
         std::u16string message;
-        if (!LoadSaveSlot(mode - 1, &message, group)) {
+        const int slotNumber = mode - RS_LOAD_SLOT + 1;
+        if (!LoadSaveSlot(slotNumber, &message, group)) {
             // A slot gone or damaged since it was chosen, or one made for another script
             // (its page is not in this one): say so and go back to the title.
             platform::ShowMessageBox(MainApp, u"エラー", message, platform::MB_OK | platform::MB_ICONWARNING);
             return RS_TITLE;
         }
-        page = Game().ResumePage;
+        page = Game().Modes.ResumePage;
     } else {
         page = StartPage(group);
     }
@@ -144,8 +139,8 @@ int RunScript(const char16_t* scriptName, int mode) {
     ClearSceneFlags();
     LiveVariables().Clear();
     ClearSceneBlocks();
-    Game().BacklogList.clear();
-    Game().SeenCgList.clear();
+    Game().Run.BacklogList.clear();
+    Game().SystemData.SeenCgList.clear();
     ReadSystemData();
     try {
         RunCleanup cleanup;
@@ -155,7 +150,7 @@ int RunScript(const char16_t* scriptName, int mode) {
     } catch (const ScriptException& e) {
         // A menu request that reached no wait of the story: the title screen again, or
         // the slot it asked for.
-        if (e.code == SX_LOAD && Game().PendingLoadSlot >= 0) return Game().PendingLoadSlot + 2;
+        if (e.code == SX_LOAD && Game().Modes.PendingLoadSlot >= 0) return LoadSlotCode(Game().Modes.PendingLoadSlot);
         return RS_TITLE;
     }
     return RS_QUIT;

@@ -15,7 +15,6 @@
 #include "dxdraw/view.h"
 #include "game/data/config.h"
 #include "game/media/game_sound.h"
-#include "game/media/picture.h"
 #include "game/media/screen_parts.h"
 #include "game/window/mess_view.h"
 #include "game/window/story_text.h"
@@ -65,15 +64,15 @@ bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && 
 template <class V>
 void AddToScreen(V* view, int x, int y) {
     view->SetPosXY(x, y);
-    if (Game().ScreenView) Game().ScreenView->AddChild(view);
+    if (Game().Session.ScreenView) Game().Session.ScreenView->AddChild(view);
 }
 
 class BacklogScreen {
 public:
     BacklogScreen()
-        : m_vFaces(ReadFaces()), m_Layout(LayoutBacklog(Game().BacklogList)),
+        : m_vFaces(ReadFaces()), m_Layout(LayoutBacklog(Game().Run.BacklogList)),
           m_nMaxFirst(BacklogMaxFirstLine(static_cast<int>(m_Layout.lines.size()))), m_nFirst(m_nMaxFirst),
-          m_pFaces(LoadScriptImage(Game().ScriptArchive, u"title/backlogface", 0)),
+          m_pFaces(LoadScreenPicture(u"title/backlogface")),
           m_strFaceMessage(platform::Utf16ToSjis(std::u16string(u"ボイス番号が規定外です"))) {
         m_Shade.Reset(new DxSurfaceSprite32(kScreenWidth, kScreenHeight));
         m_Shade->m_Blend.flags = kOpBlend;
@@ -86,11 +85,11 @@ public:
         AddToScreen(m_View.Get(), kTextX, 0);
 
         const SpriteFrame track = PartFrame(kTrackPart);
-        m_Track.Reset(new DxSprite(Game().PartsPicture, &track, DxDraw::ModeSrcTransparent));
+        m_Track.Reset(new DxSprite(Game().Session.PartsPicture, &track, DxDraw::ModeSrcTransparent));
         AddToScreen(m_Track.Get(), kTrackX, kTrackY);
         if (m_nMaxFirst > 0) {
             const SpriteFrame thumb = PartFrame(kThumbPart);
-            m_Thumb.Reset(new DxSprite(Game().PartsPicture, &thumb, DxDraw::ModeSrcTransparent));
+            m_Thumb.Reset(new DxSprite(Game().Session.PartsPicture, &thumb, DxDraw::ModeSrcTransparent));
             AddToScreen(m_Thumb.Get(), kThumbX, kThumbBottom);
         }
     }
@@ -98,7 +97,7 @@ public:
     // beneath, on every way out; the holders close the sprites.
     ~BacklogScreen() {
         StopStreamChannel(kVoiceChannel);
-        if (m_bRelayoutTaken) Game().RedrawFlags |= RF_RELAYOUT;
+        if (m_bRelayoutTaken) Game().Modes.RedrawFlags |= RF_RELAYOUT;
     }
     BacklogScreen(const BacklogScreen&) = delete;
     BacklogScreen& operator=(const BacklogScreen&) = delete;
@@ -119,14 +118,14 @@ public:
 
 private:
     static std::vector<BacklogFace> ReadFaces() {
-        std::unique_ptr<XmlNode> root = ReadConfigXml(Game().ScriptArchive);
+        std::unique_ptr<XmlNode> root = ReadConfigXml(Game().Session.ScriptArchive);
         return ReadBacklogFaces(*root);
     }
 
     void TakeRelayout() {
-        if (!(Game().RedrawFlags & RF_RELAYOUT)) return;
+        if (!(Game().Modes.RedrawFlags & RF_RELAYOUT)) return;
         m_View->SetFont(kFontHeight, 0, GameSettings.m_szFontFace);
-        Game().RedrawFlags &= ~RF_RELAYOUT;
+        Game().Modes.RedrawFlags &= ~RF_RELAYOUT;
         m_bRelayoutTaken = true;
         m_bRedraw = true;
     }

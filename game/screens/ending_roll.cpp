@@ -73,7 +73,7 @@ void FadeOutMusic() {
 }  // namespace
 
 void PlayEndingRoll() {
-    const int count = Game().EndingPictureCount;
+    const int count = Game().Config.EndingPictureCount;
     ComPtr<DxSurface> picture;
     ViewHolder<DxSprite> sprite(new DxSprite(nullptr, nullptr, kOpBlendPlain));
     SetLevel(sprite.Get(), 0);

@@ -36,7 +36,7 @@ void ShowNotice(const char16_t* text, uint32_t ms) {
     if (!text) text = u"";
     GameState& game = Game();
     SpriteFrame boxFrame = DxDraw::PartFrame(kNoticeBoxPart);
-    ViewHolder<DxSprite> box(new DxSprite(game.PartsPicture, &boxFrame, kOpBlendTransparent));
+    ViewHolder<DxSprite> box(new DxSprite(game.Session.PartsPicture, &boxFrame, kOpBlendTransparent));
     box->m_Blend.level = 128;
     box->SetPosXY(kNoticeBoxX, kNoticeBoxY);
     AddToScreen(box.Get());
@@ -49,14 +49,14 @@ void ShowNotice(const char16_t* text, uint32_t ms) {
     struct PutBack {
         bool& consumed;
         ~PutBack() {
-            if (consumed) Game().RedrawFlags |= RF_RELAYOUT;
+            if (consumed) Game().Modes.RedrawFlags |= RF_RELAYOUT;
         }
     } putBack{relayoutConsumed};
     // The click or key that asked for the notice must not end it at once.
     while (InputState.m_uHeld != 0) {
         WaitFrame();
-        if (game.RedrawFlags & RF_RELAYOUT) {
-            game.RedrawFlags &= ~RF_RELAYOUT;
+        if (game.Modes.RedrawFlags & RF_RELAYOUT) {
+            game.Modes.RedrawFlags &= ~RF_RELAYOUT;
             relayoutConsumed = true;
             DrawNoticeText(view.Get(), text);
         }

@@ -239,9 +239,9 @@ int ShowSaveLoadDialog(int mode) {
     SaveLoadDialogState state;
     state.mode = mode;
     state.count = kSlotCount;
-    state.current = Game().LastSaveSlot;
+    state.current = Game().SystemData.LastSaveSlot;
     SaveLoadDialogProc dialog(state);
     const int result = FrameWindow->RunDialog(dialog);
-    if (mode == SLD_SAVE && result != -1) Game().LastSaveSlot = result;
+    if (mode == SLD_SAVE && result != -1) Game().SystemData.LastSaveSlot = result;
     return result;
 }

@@ -285,8 +285,8 @@ NameDialogProc::NameDialogProc() : DialogModel(NameDialogTemplate()) {}
 void NameDialogProc::OnInit() {
     SetLimit(IDC_FAMILY_NAME, kHeroNameEditChars);
     SetLimit(IDC_GIVEN_NAME, kHeroNameEditChars);
-    SetText(IDC_FAMILY_NAME, Game().HeroFamilyName);
-    SetText(IDC_GIVEN_NAME, Game().HeroGivenName);
+    SetText(IDC_FAMILY_NAME, Game().SystemData.HeroFamilyName);
+    SetText(IDC_GIVEN_NAME, Game().SystemData.HeroGivenName);
     SetFocus(IDC_FAMILY_NAME);
 }
 
@@ -300,7 +300,7 @@ void NameDialogProc::OnCommand(int id, int code) {
 
 void ShowSystemSettings() {
     GameSettingsRecord copy = SystemSettingsCopy();
-    SystemSettingsDialogProc dialog(&copy, &Game().FontList);
+    SystemSettingsDialogProc dialog(&copy, &Game().Session.FontList);
     if (RunOverGameWindow(dialog) == -1) return;
     ApplySystemSettings(copy);
 }

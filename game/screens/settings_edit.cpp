@@ -80,9 +80,9 @@ GameSettingsRecord SystemSettingsCopy() {
 void ApplySystemSettings(const GameSettingsRecord& copy) {
     const GameSettingsRecord& now = GameSettings;
     if (copy.m_bFullScreen != now.m_bFullScreen) SendToWindow(ID_TOGGLE_SCREEN);
-    if (copy.m_bStopSkipAtUnread != now.m_bStopSkipAtUnread) Game().RedrawFlags |= RF_STOP_SKIP;
+    if (copy.m_bStopSkipAtUnread != now.m_bStopSkipAtUnread) Game().Modes.RedrawFlags |= RF_STOP_SKIP;
     if (!SameColour(copy, now)) ApplyTextBackground(copy);
-    if (std::u16string(copy.m_szFontFace) != now.m_szFontFace) Game().RedrawFlags |= RF_RELAYOUT;
+    if (std::u16string(copy.m_szFontFace) != now.m_szFontFace) Game().Modes.RedrawFlags |= RF_RELAYOUT;
     GameSettings = copy;
 }
 
@@ -97,7 +97,7 @@ void PreviewVolume(int group, const GameSettingsRecord& copy) {
 }
 
 void PlayTestEffect(const GameSettingsRecord& copy) {
-    const int channel = Game().SceneSe1.kind == 2 ? kSe2Channel : kSe1Channel;
+    const int channel = Game().SceneBlocks[SceneSe1].kind == SE_LOOP ? kSe2Channel : kSe1Channel;
     StopStreamChannel(channel);
     PlaySe(channel, u"INS02", 0);
     SetChannelLevel(channel, SeLevel(copy));
@@ -133,7 +133,7 @@ void ApplySoundSettings(const GameSettingsRecord& copy) {
 
 bool StoreHeroNames(const std::u16string& family, const std::u16string& given) {
     if (family.empty() || given.empty()) return false;
-    SetHeroName(Game().HeroFamilyName, family.c_str());
-    SetHeroName(Game().HeroGivenName, given.c_str());
+    SetHeroName(Game().SystemData.HeroFamilyName, family.c_str());
+    SetHeroName(Game().SystemData.HeroGivenName, given.c_str());
     return true;
 }

@@ -14,7 +14,7 @@ enum { kMenuSystem = 0, kMenuSound = 1, kMenuName = 2, kMenuBack = 3 };
 }  // namespace
 
 void ShowSettingsMenu(DxDraw::DxSurface* titlePicture) {
-    const int x = Game().TitleMenuPos[0], y = Game().TitleMenuPos[1];
+    const int x = Game().Config.TitleMenuPos[0], y = Game().Config.TitleMenuPos[1];
     const ButtonSpec items[] = {
         {x, y, 256, 608, 256, 896},
         {x, y + 48, 256, 656, 256, 944},

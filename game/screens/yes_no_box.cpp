@@ -44,7 +44,7 @@ public:
     explicit YesNoBox(const char16_t* question) : m_strQuestion(question) {
         const SpriteFrame part = PartFrameAt(kBoxPart.left, kBoxPart.top, kBoxPart.right - kBoxPart.left,
                                             kBoxPart.bottom - kBoxPart.top);
-        m_Box = AddScreenSprite(Game().PartsPicture, &part, kOpBlendTransparent, kBoxX, kBoxY);
+        m_Box = AddScreenSprite(Game().Session.PartsPicture, &part, kOpBlendTransparent, kBoxX, kBoxY);
         m_Box->m_Blend.level = kBoxLevel;
         m_View.Reset(new DxMessView2(kBoxTextWidth, kBoxTextHeight));
         m_View->SetPosXY(kBoxTextX, kBoxTextY);
@@ -59,15 +59,15 @@ public:
     }
     // A relayout asked for while the box was open is asked again for the message window.
     ~YesNoBox() {
-        if (m_bRelayoutTaken) Game().RedrawFlags |= RF_RELAYOUT;
+        if (m_bRelayoutTaken) Game().Modes.RedrawFlags |= RF_RELAYOUT;
     }
     YesNoBox(const YesNoBox&) = delete;
     YesNoBox& operator=(const YesNoBox&) = delete;
 
     // One frame's work after WaitFrame: 1 "はい", 0 "いいえ", -1 not yet answered.
     int Step() {
-        if (Game().RedrawFlags & RF_RELAYOUT) {
-            Game().RedrawFlags &= ~RF_RELAYOUT;
+        if (Game().Modes.RedrawFlags & RF_RELAYOUT) {
+            Game().Modes.RedrawFlags &= ~RF_RELAYOUT;
             m_bRelayoutTaken = true;
             Layout();
         }

@@ -16,12 +16,12 @@ GameState& Game() { return g_game; }
 void ResetGameState() { g_game = GameState(); }
 
 void SetPageRead(int page) {
-    if (PageInSet(page)) g_game.PageReadSet[page / 8] |= static_cast<uint8_t>(0x80 >> (page % 8));
+    if (PageInSet(page)) g_game.SystemData.PageReadSet[page / 8] |= static_cast<uint8_t>(0x80 >> (page % 8));
 }
 
 int IsPageRead(int page) {
     if (!PageInSet(page)) return 0;
-    return (g_game.PageReadSet[page / 8] & (0x80 >> (page % 8))) != 0 ? 1 : 0;
+    return (g_game.SystemData.PageReadSet[page / 8] & (0x80 >> (page % 8))) != 0 ? 1 : 0;
 }
 
 void SetHeroName(std::u16string& field, const char16_t* name) { field = FitHeroName(name ? name : u""); }
@@ -64,4 +64,8 @@ void SetSceneBlock(SceneStateBlock* block, uint8_t kind, const char16_t* name) {
 
 std::u16string SceneBlockName(const SceneStateBlock& block) {
     return platform::SjisToUtf16(block.name, strnlen(block.name, kSceneNameBytes));
+}
+
+void ClearSceneBlocks() {
+    for (SceneStateBlock& block : g_game.SceneBlocks) block.kind = 0;
 }

@@ -1,8 +1,10 @@
-// The game's shared state: the modes, scene blocks, page-read set and lists that the
-// script runtime, the commands, the saves and the screens read and write. One record,
-// reached through Game(), so that a test can put all of it back with ResetGameState().
-// Also the cuts its names take to fit the fields the files store them in. The script
-// engine keeps its own CurrentPage and SceneReplayActive (script/script_run.h).
+// The game's shared state: the scene blocks, the run's modes, what the system data and
+// "config.xml" hold, what the session borrows, the scene of a run and what a run keeps,
+// each a record of its own, read and written by the script runtime, the commands, the
+// saves and the screens. One record, reached through Game(), so that a test can put all of
+// it back with ResetGameState(). Also the cuts its names take to fit the fields the files
+// store them in. The script engine keeps its own CurrentPage and SceneReplayActive
+// (script/script_run.h).
 #pragma once
 
 #include <cstddef>
@@ -59,12 +61,36 @@ struct SceneStateBlock {
 };
 static_assert(sizeof(SceneStateBlock) == 32, "a scene block is 32 bytes in the slot file");
 
+// The five scene blocks, each an index into GameState::SceneBlocks, in the order of the
+// slot file.
+enum SceneBlockIndex : int {
+    SceneGrp = 0,  // the picture
+    SceneChl = 1,  // the character layer over it
+    SceneBgm = 2,  // the music
+    SceneSe1 = 3,  // effect channel 1
+    SceneSe2 = 4,  // effect channel 2
+    kSceneBlockCount = 5,
+};
+
+// The kinds of each block.
+enum : uint8_t {  // SceneGrp
+    GRP_BLACK = 0,
+    GRP_WHITE = 1,
+    GRP_PICTURE = 2,    // a GRP picture (the name is the GRP name)
+    GRP_CHARACTER = 3,  // a CHR character picture (the name is the CHR name)
+};
+enum : uint8_t { CHL_NONE = 0, CHL_PICTURE = 1 };          // SceneChl
+enum : uint8_t { BGM_NONE = 0, BGM_PLAYING = 1 };          // SceneBgm
+enum : uint8_t { SE_NONE = 0, SE_ONCE = 1, SE_LOOP = 2 };  // SceneSe1, SceneSe2
+
 // --- Scene block names: Shift-JIS in the block, UTF-16 in the program. ---
 // Stores kind and name; a name over 30 Shift-JIS bytes is cut before the character that
 // would not fit, so the block always ends in its zero.
 void SetSceneBlock(SceneStateBlock* block, uint8_t kind, const char16_t* name);
 // The block's name in UTF-16 (at most its 30 bytes, even when a damaged block lacks the zero).
 std::u16string SceneBlockName(const SceneStateBlock& block);
+// Every scene block's kind 0 (a black screen, nothing else): a scene that starts empty.
+void ClearSceneBlocks();
 
 // One shown message: the text as shown (hero names put in) and the voice line attached
 // to it in upper case, empty when there is none.
@@ -79,84 +105,108 @@ constexpr int kPrologueSeenPage = 16383;
 constexpr int kSceneLayerCount = 24;     // layer 0 the picture, 23 the message window
 constexpr int kChannelTrackUnits = 20;   // a track name and its terminating zero
 
-struct GameState {
-    // The five scene blocks, in the order of the slot file.
-    SceneStateBlock SceneGrp{};  // 0 black, 1 white, 2 GRP picture, 3 CHR picture
-    SceneStateBlock SceneChl{};  // 0 none, 1 CHL picture
-    SceneStateBlock SceneBgm{};  // 0 none, 1 playing
-    SceneStateBlock SceneSe1{};  // 0 none, 1 played once, 2 looping
-    SceneStateBlock SceneSe2{};
+// The code a run ends with (RunScript, ScriptStateGroup_App::Run), which is the next run's
+// mode; the title screen answers a load the same way.
+enum : int {
+    RS_QUIT = 0,       // end the program (as a mode: the title screen first)
+    RS_TITLE = 1,      // run again from the title screen
+    RS_LOAD_SLOT = 2,  // and on: load the slot of index code - RS_LOAD_SLOT (LoadSlotCode)
+};
+// The code that loads the slot of index slot (slot number slot + 1).
+constexpr int LoadSlotCode(int slot) { return RS_LOAD_SLOT + slot; }
 
-    // Modes of the run.
+// The run's modes: how the story plays at this moment, and how the next run starts.
+struct RunModes {
     int PendingTransition = 0;
     int SkipMode = SKIP_OFF;
-    int AutoMode = 0;
-    int MessageOnScreen = 0;
-    int PendingLoadSlot = -1;  // the slot to load when the run ends with SX_LOAD
+    int AutoMode = 0;          // 1: pages advance by themselves
+    int MessageOnScreen = 0;   // 1 once a text is shown, 0 after a page end
+    int PendingLoadSlot = -1;  // the slot index to load when the run ends with SX_LOAD
     int RedrawFlags = 0;
+    // Set by LoadSaveSlot: the page the next run starts after (-1: from the first node).
+    int ResumePage = -1;
+    // Set by the title screen when a new game skips the prologue: the run then starts
+    // after the page before the label "PRSK".
+    int PrologueSkip = 0;
+};
 
+// What "save00.dat" keeps across all runs (ReadSystemData, WriteSystemData), and how its
+// last write went.
+struct SystemDataRecord {
+    int LastSaveSlot = -1;
+    // What message text puts in for "#1" and "#2"; at most kHeroNameUnits - 1 units each
+    // (SetHeroName).
+    std::u16string HeroFamilyName;
+    std::u16string HeroGivenName;
     // Page n is bit 0x80 >> (n % 8) of byte n / 8; page 16383 marks the prologue seen.
     uint8_t PageReadSet[kPageReadBytes]{};
-
-    // Lists kept by the system data and the runs: the first three letters of every GRP
-    // picture shown, the unlocked replay scenes (upper case), the last messages.
-    std::vector<std::u16string> SeenCgList;
+    // The unlocked replay scenes (upper case) and the first three letters of every GRP
+    // picture shown.
     std::vector<std::u16string> SceneFlagNames;
-    std::deque<BacklogEntry> BacklogList;
-
-    // The system data's own fields; the hero's names are what message text puts in
-    // for "#1" and "#2".
-    int LastSaveSlot = -1;
-    std::u16string HeroFamilyName;  // at most kHeroNameUnits - 1 units (SetHeroName)
-    std::u16string HeroGivenName;
-    // The file image the last write of "save00.dat" could not put on the disk (empty once
-    // a write succeeded): the next run reads it instead of the older file. And whether the
-    // player has been told of the failure since the last write that succeeded.
+    std::vector<std::u16string> SeenCgList;
+    // The file image the last write could not put on the disk (empty once a write
+    // succeeded): the next run reads it instead of the older file. Whether the player has
+    // been told of the failure since the last write that succeeded. Whether the file is
+    // left alone this run: it could be neither read nor set aside.
     std::vector<uint8_t> UnsavedSystemData;
     bool SystemDataFailureTold = false;
+    bool SystemDataProtected = false;
+};
 
-    // --- The script runtime: what a run plays on, its scene and the channel tracks. ---
-    // The archives and the screen view, set by the start-up (not owned).
-    IArchive* ScriptArchive = nullptr;
-    IArchive* SoundArchive = nullptr;
-    ssGroup* ScreenView = nullptr;
-    // The parts picture "SYSTEM" of the system archive (set by the start-up, not owned).
-    DxDraw::DxSurface* PartsPicture = nullptr;
-    // The scene, which exists only while a run plays (null outside one). The layers are
-    // children of SceneRoot in index order; ScenePicture is the staging picture (one
-    // reference, the scene's); BackgroundSprite owns no reference to its surface.
-    DxDraw::DxDrawGroup* SceneRoot = nullptr;
-    DxDraw::DxDrawGroup* SceneLayers[kSceneLayerCount] = {};
-    DxDraw::DxSprite* BackgroundSprite = nullptr;
-    DxDraw::DxSurface* ScenePicture = nullptr;
-    ISceneWindow* GameMessageWindow = nullptr;
-    // Per sound channel the name of the last music or voice started on it (cut to fit).
-    char16_t ChannelTrack[4][kChannelTrackUnits] = {};
-
-    // From "config.xml" (system part), read once at start-up (LoadSystemConfig,
-    // game/data/config.h).
+// What "config.xml" (system part) gave, read once at start-up (LoadSystemConfig,
+// game/data/config.h).
+struct SystemConfig {
     int TitleMenuPos[2] = {0, 0};  // top-left of the title menu
     int EndingPictureCount = 0;
     std::u16string TitleBgmName;   // title, extras and scene replay music
     std::u16string CgModeBgmName;  // CG album music
     CharacterPositionTable ChrPositions;
     CharacterPositionTable ChlPositions;
+};
 
-    // Set by LoadSaveSlot: the page the next run starts after (-1: from the first node).
-    int ResumePage = -1;
-
-    // --- The session: what GameMain sets up for its whole run loop. ---
-    // The fixed-pitch faces the system settings offer (empty outside the loop).
+// What GameMain sets up for its whole run loop: the archives, the screen view and the parts
+// picture "SYSTEM" of the system archive are borrowed (not owned); the fixed-pitch faces
+// the system settings offer. All empty outside the loop.
+struct SessionResources {
+    IArchive* ScriptArchive = nullptr;
+    IArchive* SoundArchive = nullptr;
+    ssGroup* ScreenView = nullptr;
+    DxDraw::DxSurface* PartsPicture = nullptr;
     std::vector<std::u16string> FontList;
-    // Set by the title screen when a new game skips the prologue: the run then starts
-    // after the page before the label "PRSK".
-    int PrologueSkip = 0;
+};
 
-    // --- The script of the current run. ---
+// The scene of a story run, lent by the StoryScene that owns it (game/story/story_scene.h)
+// while it lives; null outside one. The layers are children of SceneRoot in index order; ScenePicture is the
+// staging picture; BackgroundSprite shows a surface of its own.
+struct SceneViews {
+    DxDraw::DxDrawGroup* SceneRoot = nullptr;
+    DxDraw::DxDrawGroup* SceneLayers[kSceneLayerCount] = {};
+    DxDraw::DxSprite* BackgroundSprite = nullptr;
+    DxDraw::DxSurface* ScenePicture = nullptr;
+    ISceneWindow* GameMessageWindow = nullptr;
+};
+
+// What a run of the script keeps beside its scene.
+struct RunRecord {
+    // The last messages shown, oldest first (at most kBacklogMax).
+    std::deque<BacklogEntry> BacklogList;
+    // Per sound channel the name of the last music or voice started on it (cut to fit).
+    char16_t ChannelTrack[4][kChannelTrackUnits] = {};
     // The group RunScript compiled, from the moment it is made until RunScript returns
     // (title screen included), else null (not owned). The scene replay runs its scenes
     // from it; the debug window reads and changes it.
     ScriptStateGroup_App* RunningScript = nullptr;
+};
+
+// The game's shared state, one record per concern.
+struct GameState {
+    SceneStateBlock SceneBlocks[kSceneBlockCount]{};  // by SceneBlockIndex
+    RunModes Modes;
+    SystemDataRecord SystemData;
+    SystemConfig Config;
+    SessionResources Session;
+    SceneViews Scene;
+    RunRecord Run;
 };
 
 // The one record of the running game.

@@ -11,7 +11,6 @@
 #include "dxdraw/drawview.h"
 #include "dxdraw/sprite.h"
 #include "dxdraw/surface.h"
-#include "game/media/picture.h"
 #include "game/media/screen_parts.h"
 #include "game/state/game_state.h"
 #include "game/story/commands_story.h"
@@ -63,17 +62,17 @@ public:
     ChoiceScreen(ScriptStateNode* first, int count) : m_nCount(count) {
         GameState& game = Game();
         DxDraw::SpriteFrame frame = DxDraw::PartFrame(kPanelParts[count - 1]);
-        m_pPanel.Reset(new DxSprite(game.PartsPicture, &frame, kOpBlendTransparent));
+        m_pPanel.Reset(new DxSprite(game.Session.PartsPicture, &frame, kOpBlendTransparent));
         m_pPanel->m_Blend.level = 128;
         m_pPanel->SetPosXY(kPanelX, kPanelY);
         m_pPanel->SetDirty(DxDraw::DIRTY_WHOLE);
-        game.SceneLayers[kTopLayer]->AddChild(m_pPanel.Get());
+        game.Scene.SceneLayers[kTopLayer]->AddChild(m_pPanel.Get());
 
         m_pView.Reset(new DxMessView2(kChoiceViewWidth, kChoiceViewHeight));
         m_pView->SetPosXY(kChoiceViewX, kChoiceViewY);
         SetChoiceFont();
         m_pView->SetTextFlags(m_pView->GetTextFlags() | DxDraw::TS_ANTIALIAS);
-        game.SceneLayers[kTopLayer]->AddChild(m_pView.Get());
+        game.Scene.SceneLayers[kTopLayer]->AddChild(m_pView.Get());
 
         ScriptStateNode* node = first;
         for (int i = 0; i < count; ++i, node = node->GetNext()) {
@@ -92,8 +91,8 @@ public:
         int lit = -1;
         for (;;) {
             WaitFrame();
-            if (Game().RedrawFlags & RF_RELAYOUT) {
-                Game().RedrawFlags &= ~RF_RELAYOUT;
+            if (Game().Modes.RedrawFlags & RF_RELAYOUT) {
+                Game().Modes.RedrawFlags &= ~RF_RELAYOUT;
                 m_bRelayoutConsumed = true;
                 SetChoiceFont();
                 m_pView->Clear(0);
@@ -113,7 +112,7 @@ public:
 
     // The story view makes its font anew at the next message when the face changed here.
     ~ChoiceScreen() {
-        if (m_bRelayoutConsumed) Game().RedrawFlags |= RF_RELAYOUT;
+        if (m_bRelayoutConsumed) Game().Modes.RedrawFlags |= RF_RELAYOUT;
     }
 
 private:
@@ -177,10 +176,6 @@ constexpr int kTurnTextY = 284;
 constexpr int kTurnFontHeight = 32;
 constexpr int kTurnFadeStep = 15;
 
-ComPtr<DxSurface> LoadPicture(const char16_t* name) {
-    return ComPtr<DxSurface>(LoadScriptImage(Game().ScriptArchive, name, 0));
-}
-
 void SetLevel(DxSprite* sprite, int level) {
     sprite->m_Blend.level = static_cast<int16_t>(level);
     sprite->SetDirty(DxDraw::DIRTY_WHOLE);
@@ -197,8 +192,8 @@ std::u16string TurnTitle(int32_t turn) {
 
 // The turn's title over its background, faded in, held, faded out; closed on every way out.
 void ShowTurnTitle() {
-    ssGroup* screen = Game().ScreenView;
-    ComPtr<DxSurface> background = LoadPicture(u"turnbg");
+    ssGroup* screen = Game().Session.ScreenView;
+    ComPtr<DxSurface> background = LoadScreenPicture(u"turnbg");
     ViewHolder<DxSprite> backSprite(new DxSprite(background.Get(), nullptr, kOpBlendTransparent));
     std::u16string title = TurnTitle(GetValue(u"TURN", 0));
     const int width = GetDisplayWidth(title.c_str()) * kCellPixels;
@@ -228,8 +223,8 @@ void ShowTurnTitle() {
 
 // The route screen over "select/selbg" until an option is clicked; its judge key.
 int ChooseRoute() {
-    ssGroup* screen = Game().ScreenView;
-    ComPtr<DxSurface> backPicture = LoadPicture(u"select/selbg");
+    ssGroup* screen = Game().Session.ScreenView;
+    ComPtr<DxSurface> backPicture = LoadScreenPicture(u"select/selbg");
     ViewHolder<DxSprite> back(new DxSprite(backPicture.Get(), nullptr, 0));
     if (screen) screen->AddChild(back.Get());
 
@@ -238,8 +233,8 @@ int ChooseRoute() {
                                    GetValue(u"D010", 0), keys);
     ComPtr<DxSurface> normal[4], lit[4];
     for (int i = 0; i < count; ++i) {
-        normal[i] = LoadPicture(kRouteOptions[keys[i] - 1].normal);
-        lit[i] = LoadPicture(kRouteOptions[keys[i] - 1].lit);
+        normal[i] = LoadScreenPicture(kRouteOptions[keys[i] - 1].normal);
+        lit[i] = LoadScreenPicture(kRouteOptions[keys[i] - 1].lit);
     }
     ViewHolder<DxSprite> sprites[4];
     RECT hits[4];
@@ -267,15 +262,15 @@ int ChooseRoute() {
 
 // The story's background comes back black; the next picture fades in from it.
 void RestoreBackground() {
-    DxSprite* background = Game().BackgroundSprite;
+    DxSprite* background = Game().Scene.BackgroundSprite;
     background->GetSurface()->Fill(nullptr, 0, 255);
     background->SetDirty(DxDraw::DIRTY_WHOLE);
     background->Show();
 }
 
 void HideMessageWindow() {
-    if (ISceneWindow* window = Game().GameMessageWindow) window->View()->Hide();
-    Game().MessageOnScreen = 0;
+    if (ISceneWindow* window = Game().Scene.GameMessageWindow) window->View()->Hide();
+    Game().Modes.MessageOnScreen = 0;
 }
 
 }  // namespace
@@ -299,11 +294,11 @@ RECT ChoiceHitRect(const ChoiceEntry& e) {
 void CancelModesAtChoice() {
     if (!GameSettings.m_bCancelAtChoice) return;
     GameState& game = Game();
-    if (game.SkipMode != SKIP_OFF) {
-        game.SkipMode = SKIP_OFF;
+    if (game.Modes.SkipMode != SKIP_OFF) {
+        game.Modes.SkipMode = SKIP_OFF;
         SetButtonIdle(MessageWindow::kSkip);
-    } else if (game.AutoMode) {
-        game.AutoMode = 0;
+    } else if (game.Modes.AutoMode) {
+        game.Modes.AutoMode = 0;
         SetButtonIdle(MessageWindow::kAuto);
     }
 }
@@ -344,7 +339,7 @@ int RouteOptions(int32_t a, int32_t b, int32_t c, int32_t d, int keys[4]) {
 
 ScriptStateNode* ExecuteSel(ScriptStateNode* node) {
     CancelModesAtChoice();
-    if (ISceneWindow* window = Game().GameMessageWindow) window->View()->Show();
+    if (ISceneWindow* window = Game().Scene.GameMessageWindow) window->View()->Show();
     ApplyPendingTransition();
     EnablePageMenuItems(true);
     ScriptStateNode* chosen;
@@ -364,10 +359,10 @@ ScriptStateNode* ExecuteSsl(ScriptStateNode* node) {
     HideMessageWindow();
     FadeToBlack();
     {
-        ComPtr<DxSurface> background = LoadPicture(u"select/selbg");
-        Game().BackgroundSprite->GetSurface()->Blt(0, 0, background.Get(), nullptr, nullptr, nullptr);
+        ComPtr<DxSurface> background = LoadScreenPicture(u"select/selbg");
+        Game().Scene.BackgroundSprite->GetSurface()->Blt(0, 0, background.Get(), nullptr, nullptr, nullptr);
     }
-    Game().BackgroundSprite->Hide();
+    Game().Scene.BackgroundSprite->Hide();
     ShowTurnTitle();
     int key;
     try {

@@ -33,7 +33,7 @@ void MakeSolid(uint32_t colour, void (*fade)()) {
 
 void RecordSeenPrefix(const std::u16string& name) {
     std::u16string prefix = name.substr(0, kSeenPrefixUnits);
-    if (!IsCgSeen(prefix.c_str())) Game().SeenCgList.push_back(prefix);
+    if (!IsCgSeen(prefix.c_str())) Game().SystemData.SeenCgList.push_back(prefix);
 }
 
 }  // namespace
@@ -43,34 +43,34 @@ ScriptStateNode* ExecuteGrp(ScriptStateNode* node) {
     const std::u16string name = FirstArgument(node);
     if (EqualsIgnoreCase(name.c_str(), u"BLACK")) {
         MakeSolid(kBlack, FadeToBlack);
-        game.SceneGrp.kind = 0;
+        game.SceneBlocks[SceneGrp].kind = GRP_BLACK;
     } else if (EqualsIgnoreCase(name.c_str(), u"WHITE")) {
         MakeSolid(kWhite, FadeToWhite);
-        game.SceneGrp.kind = 1;
+        game.SceneBlocks[SceneGrp].kind = GRP_WHITE;
     } else {
-        SetSceneBlock(&game.SceneGrp, 2, name.c_str());
+        SetSceneBlock(&game.SceneBlocks[SceneGrp], GRP_PICTURE, name.c_str());
         RecordSeenPrefix(name);
         ComposeGrpImage(name.c_str());
-        game.PendingTransition |= PT_NEW_PICTURE;
+        game.Modes.PendingTransition |= PT_NEW_PICTURE;
     }
-    game.SceneChl.kind = 0;
+    game.SceneBlocks[SceneChl].kind = CHL_NONE;
     return node->GetNext();
 }
 
 ScriptStateNode* ExecuteChr(ScriptStateNode* node) {
     GameState& game = Game();
-    SetSceneBlock(&game.SceneGrp, 3, FirstArgument(node));
-    game.SceneChl.kind = 0;
+    SetSceneBlock(&game.SceneBlocks[SceneGrp], GRP_CHARACTER, FirstArgument(node));
+    game.SceneBlocks[SceneChl].kind = CHL_NONE;
     ComposeCharacterImage(FirstArgument(node), SN_CHR);
-    game.PendingTransition |= PT_NEW_PICTURE;
+    game.Modes.PendingTransition |= PT_NEW_PICTURE;
     return node->GetNext();
 }
 
 ScriptStateNode* ExecuteChl(ScriptStateNode* node) {
     GameState& game = Game();
-    SetSceneBlock(&game.SceneChl, 1, FirstArgument(node));
+    SetSceneBlock(&game.SceneBlocks[SceneChl], CHL_PICTURE, FirstArgument(node));
     ComposeCharacterImage(FirstArgument(node), SN_CHL);
-    game.PendingTransition |= PT_NEW_PICTURE;
+    game.Modes.PendingTransition |= PT_NEW_PICTURE;
     return node->GetNext();
 }
 
@@ -80,7 +80,7 @@ ScriptStateNode* ExecuteFls(ScriptStateNode* node) {
     ViewHolder<DxDraw::DxSurfaceSprite32> flash(new DxDraw::DxSurfaceSprite32(kScreenWidth, kScreenHeight));
     flash->Fill(nullptr, kWhite, 255);
     flash->Hide();
-    if (ssGroup* screen = Game().ScreenView) screen->AddChild(flash.Get());
+    if (ssGroup* screen = Game().Session.ScreenView) screen->AddChild(flash.Get());
     for (int32_t i = 0; i < count; ++i) {
         flash->Show();
         WaitTimeOrInput(kFlashMs, 0);
@@ -95,7 +95,7 @@ ScriptStateNode* ExecuteFls(ScriptStateNode* node) {
 }
 
 ScriptStateNode* ExecuteSfs(ScriptStateNode* node) {
-    std::vector<std::u16string>& flags = Game().SceneFlagNames;
+    std::vector<std::u16string>& flags = Game().SystemData.SceneFlagNames;
     const std::u16string name = FirstArgument(node);
     for (const std::u16string& flag : flags)
         if (EqualsIgnoreCase(flag.c_str(), name.c_str())) return node->GetNext();

@@ -12,22 +12,19 @@ using TextScript::ScriptStateNode;
 
 namespace {
 
-// Scene block kinds of an effect channel.
-enum : uint8_t { kSeNone = 0, kSeOnce = 1, kSeLoop = 2 };
-
 bool IsStopName(const char16_t* name) { return EqualsIgnoreCase(name, u"00"); }
 
-SceneStateBlock& EffectBlock(int channel) { return channel == kSe1Channel ? Game().SceneSe1 : Game().SceneSe2; }
+SceneStateBlock& EffectBlock(int channel) { return Game().SceneBlocks[channel == kSe1Channel ? SceneSe1 : SceneSe2]; }
 
 // The block is written before the effect plays.
 ScriptStateNode* PlayEffect(ScriptStateNode* node, int channel, uint8_t kind) {
     SetSceneBlock(&EffectBlock(channel), kind, FirstArgument(node));
-    PlaySe(channel, FirstArgument(node), kind == kSeLoop ? 1 : 0);
+    PlaySe(channel, FirstArgument(node), kind == SE_LOOP ? 1 : 0);
     return node->GetNext();
 }
 
 ScriptStateNode* StopEffect(ScriptStateNode* node, int channel) {
-    EffectBlock(channel).kind = kSeNone;
+    EffectBlock(channel).kind = SE_NONE;
     StopStream(GetChannelKey(channel));
     return node->GetNext();
 }
@@ -39,17 +36,17 @@ ScriptStateNode* ExecuteWav(ScriptStateNode* node) {
     GameState& game = Game();
     if (IsStopName(name)) {
         StopStream(GetChannelKey(kBgmChannel));
-        game.SceneBgm.kind = 0;
+        game.SceneBlocks[SceneBgm].kind = BGM_NONE;
     } else {
         PlayBgmOrVoice(kBgmChannel, name, 0);
-        SetSceneBlock(&game.SceneBgm, 1, name);
+        SetSceneBlock(&game.SceneBlocks[SceneBgm], BGM_PLAYING, name);
     }
     return node->GetNext();
 }
 
-ScriptStateNode* ExecuteS1a(ScriptStateNode* node) { return PlayEffect(node, kSe1Channel, kSeOnce); }
-ScriptStateNode* ExecuteS1b(ScriptStateNode* node) { return PlayEffect(node, kSe1Channel, kSeLoop); }
+ScriptStateNode* ExecuteS1a(ScriptStateNode* node) { return PlayEffect(node, kSe1Channel, SE_ONCE); }
+ScriptStateNode* ExecuteS1b(ScriptStateNode* node) { return PlayEffect(node, kSe1Channel, SE_LOOP); }
 ScriptStateNode* ExecuteS1m(ScriptStateNode* node) { return StopEffect(node, kSe1Channel); }
-ScriptStateNode* ExecuteS2a(ScriptStateNode* node) { return PlayEffect(node, kSe2Channel, kSeOnce); }
-ScriptStateNode* ExecuteS2b(ScriptStateNode* node) { return PlayEffect(node, kSe2Channel, kSeLoop); }
+ScriptStateNode* ExecuteS2a(ScriptStateNode* node) { return PlayEffect(node, kSe2Channel, SE_ONCE); }
+ScriptStateNode* ExecuteS2b(ScriptStateNode* node) { return PlayEffect(node, kSe2Channel, SE_LOOP); }
 ScriptStateNode* ExecuteS2m(ScriptStateNode* node) { return StopEffect(node, kSe2Channel); }

@@ -64,7 +64,7 @@ std::u16string TextOf(const std::vector<TextElement>& elements) {
 }
 
 void AddBacklogEntry(std::u16string text, const char16_t* voice) {
-    std::deque<BacklogEntry>& list = Game().BacklogList;
+    std::deque<BacklogEntry>& list = Game().Run.BacklogList;
     BacklogEntry entry;
     entry.text = std::move(text);
     if (voice && !EqualsIgnoreCase(voice, u"00")) entry.voice = UpperCase(voice);
@@ -128,20 +128,20 @@ ScriptStateNode* ExecuteMessage(ScriptStateNode* node) {
     AddBacklogEntry(TextOf(elements), voice);
 
     if (view) {
-        if (game.RedrawFlags & RF_RELAYOUT) RemakeFont(view);
+        if (game.Modes.RedrawFlags & RF_RELAYOUT) RemakeFont(view);
         view->SetTextFlags(view->GetTextFlags() | DxDraw::TS_ANTIALIAS);
-        if (game.SkipMode != SKIP_OFF) {
+        if (game.Modes.SkipMode != SKIP_OFF) {
             ShowMessageLines(view, textColour, 0, elements, nullptr);
         } else {
             try {
                 TypeMessage(window, textColour, elements);
             } catch (const ScriptException&) {
-                game.MessageOnScreen = 1;
+                game.Modes.MessageOnScreen = 1;
                 throw;
             }
         }
     }
-    game.MessageOnScreen = 1;
+    game.Modes.MessageOnScreen = 1;
     return node->GetNext();
 }
 
@@ -157,7 +157,7 @@ ScriptStateNode* ExecuteVoi(ScriptStateNode* node) {
 ScriptStateNode* ExecuteTof(ScriptStateNode* node) {
     if (MessageWindow* window = StoryWindow())
         if (window->IsVisible()) RunCloseAnimation(window);
-    Game().MessageOnScreen = 0;
+    Game().Modes.MessageOnScreen = 0;
     return node->GetNext();
 }
 

@@ -82,21 +82,23 @@ bool UnsignedNumber(const std::u16string& text, int* value) {
 void PictureFields(const SceneStateBlock& grp, std::u16string* grpText, std::u16string* chrText) {
     *grpText = *chrText = kNothing;
     switch (grp.kind) {
-    case 0: *grpText = u"Black"; break;
-    case 1: *grpText = u"White"; break;
-    case 2: *grpText = SceneBlockName(grp); break;
-    case 3: *chrText = SceneBlockName(grp); break;
+    case GRP_BLACK: *grpText = u"Black"; break;
+    case GRP_WHITE: *grpText = u"White"; break;
+    case GRP_PICTURE: *grpText = SceneBlockName(grp); break;
+    case GRP_CHARACTER: *chrText = SceneBlockName(grp); break;
     default: break;
     }
 }
 
-std::u16string NameOrNothing(const SceneStateBlock& block) {
-    return block.kind != 0 ? SceneBlockName(block) : std::u16string(kNothing);
+// The character layer's and the music's field: the name unless the block holds nothing.
+std::u16string NameOrNothing(const SceneStateBlock& block, uint8_t none) {
+    return block.kind != none ? SceneBlockName(block) : std::u16string(kNothing);
 }
 
 // An effect channel: only a looping effect is shown.
 std::u16string EffectField(const SceneStateBlock& block) {
-    return block.kind == 0 || block.kind == 1 ? std::u16string(kNothing) : SceneBlockName(block) + u" (Loop)";
+    return block.kind == SE_NONE || block.kind == SE_ONCE ? std::u16string(kNothing)
+                                                          : SceneBlockName(block) + u" (Loop)";
 }
 
 int RunOnGameWindow(platform::DialogModel& dialog) { return FrameWindow ? FrameWindow->RunDialog(dialog) : -1; }
@@ -184,11 +186,11 @@ DebugPageInfo ReadDebugPageInfo(const ScriptStateGroup_App& group) {
     DebugPageInfo info;
     const TextScript::ScriptStateNode* node = group.m_pCurrentNode;
     info.line = node ? Decimal(static_cast<long long>(node->m_nLine) - 1) : std::u16string(kNothing);
-    PictureFields(game.SceneGrp, &info.grp, &info.chr);
-    info.chl = NameOrNothing(game.SceneChl);
-    info.wav = NameOrNothing(game.SceneBgm);
-    info.s1 = EffectField(game.SceneSe1);
-    info.s2 = EffectField(game.SceneSe2);
+    PictureFields(game.SceneBlocks[SceneGrp], &info.grp, &info.chr);
+    info.chl = NameOrNothing(game.SceneBlocks[SceneChl], CHL_NONE);
+    info.wav = NameOrNothing(game.SceneBlocks[SceneBgm], BGM_NONE);
+    info.s1 = EffectField(game.SceneBlocks[SceneSe1]);
+    info.s2 = EffectField(game.SceneBlocks[SceneSe2]);
     return info;
 }
 
@@ -297,7 +299,7 @@ SceneFlagListDialogProc::SceneFlagListDialogProc(ScriptStateGroup_App* group) : 
 
 void SceneFlagListDialogProc::OnInit() {
     SetCaption(u"シーン再生フラグ一覧");
-    for (const std::u16string& name : Game().SceneFlagNames) AddItem(IDC_DEBUG_LINES, name);
+    for (const std::u16string& name : Game().SystemData.SceneFlagNames) AddItem(IDC_DEBUG_LINES, name);
 }
 
 // --- Dialog 112. ---
@@ -341,7 +343,7 @@ void FlagDialogProc::StoreNumber() {
 // --- The commands. ---
 
 void ShowDebugWindow() {
-    ScriptStateGroup_App* group = Game().RunningScript;
+    ScriptStateGroup_App* group = Game().Run.RunningScript;
     if (!group || !FrameWindow) return;
     DebugWindowProc dialog(group);
     FrameWindow->RunDialog(dialog);

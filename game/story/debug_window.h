@@ -105,7 +105,7 @@ private:
 // The flag dialog's number: 0 at start, kept between openings; nothing else reads it.
 extern int DebugFlagNumber;
 
-// Runs dialog 117 on the game window over Game().RunningScript; nothing without a run or
+// Runs dialog 117 on the game window over Game().Run.RunningScript; nothing without a run or
 // a window.
 void ShowDebugWindow();
 // Runs dialog 112 over DebugFlagNumber; its result (1 closed, -1 cancelled), -1 without a

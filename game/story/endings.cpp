@@ -22,7 +22,7 @@ void FadeSceneToBlack() {
     black->Fill(nullptr, 0, 255);
     black->m_Blend.flags = kOpBlendPlain;
     black->m_Blend.level = 0;
-    Game().SceneLayers[kSceneLayerCount - 1]->AddChild(black);
+    Game().Scene.SceneLayers[kSceneLayerCount - 1]->AddChild(black);
     for (int level = 0; level <= 255; level += kEndingFadeStep) {
         black->m_Blend.level = static_cast<int16_t>(level);
         black->SetDirty(DxDraw::DIRTY_WHOLE);
@@ -32,8 +32,8 @@ void FadeSceneToBlack() {
 
 [[noreturn]] void EndStory(bool roll) {
     FadeSceneToBlack();
-    if (ISceneWindow* window = Game().GameMessageWindow) window->View()->Hide();
-    Game().MessageOnScreen = 0;
+    if (ISceneWindow* window = Game().Scene.GameMessageWindow) window->View()->Hide();
+    Game().Modes.MessageOnScreen = 0;
     WaitFrame();
     WaitTimeOrInput(kEndingQuietMs, 0);
     if (roll) PlayEndingRoll();

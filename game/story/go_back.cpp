@@ -1,8 +1,9 @@
 // The kept page ends of a run (see go_back.h).
 #include "game/story/go_back.h"
 
-#include <array>
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,32 +18,27 @@ constexpr size_t kKeptPageEnds = 32;
 
 struct PageEndState {
     int page = -1;
-    SceneStateBlock blocks[5] = {};
+    SceneStateBlock blocks[kSceneBlockCount] = {};
     std::deque<BacklogEntry> backlog;
     std::vector<std::pair<std::u16string, int32_t>> variables;
 };
 
 std::deque<PageEndState> g_history;
 
-// The five blocks in the order of the slot file.
-std::array<SceneStateBlock*, 5> BlocksOf(GameState& g) {
-    return {&g.SceneGrp, &g.SceneChl, &g.SceneBgm, &g.SceneSe1, &g.SceneSe2};
-}
-
 PageEndState Capture(int page) {
     GameState& g = Game();
     PageEndState state;
     state.page = page;
-    for (int i = 0; i < 5; ++i) state.blocks[i] = *BlocksOf(g)[static_cast<size_t>(i)];
-    state.backlog = g.BacklogList;
+    std::copy(std::begin(g.SceneBlocks), std::end(g.SceneBlocks), state.blocks);
+    state.backlog = g.Run.BacklogList;
     for (const auto& entry : LiveVariables()) state.variables.emplace_back(entry.second->m_pName, entry.second->m_nValue);
     return state;
 }
 
 void Restore(const PageEndState& state) {
     GameState& g = Game();
-    for (int i = 0; i < 5; ++i) *BlocksOf(g)[static_cast<size_t>(i)] = state.blocks[i];
-    g.BacklogList = state.backlog;
+    std::copy(std::begin(state.blocks), std::end(state.blocks), g.SceneBlocks);
+    g.Run.BacklogList = state.backlog;
     VariableTable& live = LiveVariables();
     live.Clear();
     for (const auto& variable : state.variables) live.Set(variable.first.c_str(), variable.second);
@@ -69,5 +65,7 @@ bool StepBack(int* page) {
     *page = g_history.back().page;
     return true;
 }
+
+void ClearGoBackHistory() { g_history.clear(); }
 
 int GoBackDepth() { return static_cast<int>(g_history.size()); }

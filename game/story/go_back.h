@@ -12,5 +12,7 @@ void RecordPageEnd(int page);
 // Restores the state of the page end before the current page (on the first page of the
 // run: the run's start) and gives the page to run from; false when nothing is kept.
 bool StepBack(int* page);
+// Forgets every kept page end, as a fresh process keeps none.
+void ClearGoBackHistory();
 // Page ends kept, the run's start included (for tests).
 int GoBackDepth();

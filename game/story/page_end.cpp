@@ -70,8 +70,8 @@ void QuickLoadIfConfirmed() {
     if (!ConfirmYesNo(u"ロードしてもよろしいですか？")) return;
     int slot = FindQuickSaveSlot();
     if (slot == -1) return;
-    Game().PendingLoadSlot = slot;
-    PendingMenuRequest = 2;
+    Game().Modes.PendingLoadSlot = slot;
+    PendingMenuRequest = MR_LOAD;
 }
 
 // One side-button click; true when it ends the wait.
@@ -85,9 +85,9 @@ bool PressButton(MessageWindow* window, int index) {
         return false;
     case MessageWindow::kSkip:
         if (!window->m_pButtons[index] || !window->m_pButtons[index]->IsVisible()) return false;
-        game.SkipMode = SKIP_BUTTON;
+        game.Modes.SkipMode = SKIP_BUTTON;
         return true;
-    case MessageWindow::kAuto: game.AutoMode = 1; return true;
+    case MessageWindow::kAuto: game.Modes.AutoMode = 1; return true;
     case MessageWindow::kQuickSave:
         if (!SceneReplayActive) QuickSaveWithNotice();
         return false;
@@ -99,7 +99,7 @@ bool PressButton(MessageWindow* window, int index) {
 // The player's wait: the blinking page cursor and the side buttons until the player goes on.
 void WaitForPlayer(int nextPage) {
     MessageWindow* window = StoryWindow();
-    ViewHolder<DxDraw::DxSprite> cursor(window ? window->AddPageCursor() : nullptr);
+    ViewHolder<DxDraw::DxSprite> cursor = window ? window->AddPageCursor() : ViewHolder<DxDraw::DxSprite>();
     if (window) {
         ShowButton(window, MessageWindow::kSkip, SkipAllowed(nextPage));
         ShowButton(window, MessageWindow::kQuickSave, !SceneReplayActive);
@@ -122,9 +122,9 @@ void WaitForPlayer(int nextPage) {
                     else cursor->Show();
                 }
             }
-            if (game.RedrawFlags & RF_STOP_SKIP) {
+            if (game.Modes.RedrawFlags & RF_STOP_SKIP) {
                 if (window) ShowButton(window, MessageWindow::kSkip, SkipAllowed(nextPage));
-                game.RedrawFlags &= ~RF_STOP_SKIP;
+                game.Modes.RedrawFlags &= ~RF_STOP_SKIP;
             }
             int hit = -1;
             if (window) {
@@ -149,11 +149,11 @@ void WaitForPlayer(int nextPage) {
                 pressed = InputState.m_uPressed;
             }
             if (InputState.m_uHeld & kShiftKeys) {
-                game.SkipMode = SKIP_HELD;
+                game.Modes.SkipMode = SKIP_HELD;
                 break;
             }
             if (pressed & (IN_OK | IN_MOUSE_L)) break;
-            if ((game.RedrawFlags & RF_RELAYOUT) && window) RedrawNewestMessage(window->GetView());
+            if ((game.Modes.RedrawFlags & RF_RELAYOUT) && window) RedrawNewestMessage(window->GetView());
         }
     } catch (const ScriptException& e) {
         remembered = true;
@@ -169,31 +169,31 @@ void WaitForPlayer(int nextPage) {
 // themselves.
 bool AdvanceRuleWaits(int nextPage) {
     GameState& game = Game();
-    if (game.SkipMode != SKIP_OFF) {
+    if (game.Modes.SkipMode != SKIP_OFF) {
         if (GameSettings.m_bStopSkipAtUnread && !IsPageRead(nextPage)) {
-            game.SkipMode = SKIP_OFF;
+            game.Modes.SkipMode = SKIP_OFF;
             return true;
         }
-        if (game.SkipMode == SKIP_BUTTON) {
+        if (game.Modes.SkipMode == SKIP_BUTTON) {
             if (WaitTimeOrInput(kSkipButtonWaitMs, 3)) {
-                game.SkipMode = SKIP_OFF;
+                game.Modes.SkipMode = SKIP_OFF;
                 return true;
             }
             return false;
         }
         WaitFrame();
         if (!(InputState.m_uHeld & kShiftKeys)) {
-            game.SkipMode = SKIP_OFF;
+            game.Modes.SkipMode = SKIP_OFF;
             return true;
         }
         WaitTimeOrInput(kSkipButtonWaitMs, 0);
         return false;
     }
-    if (game.AutoMode) {
+    if (game.Modes.AutoMode) {
         while (IsStreamPlaying(GetChannelKey(kVoiceChannel))) {
             WaitFrame();
             if (InputState.m_uPressed & IN_MOUSE_L) {
-                game.AutoMode = 0;
+                game.Modes.AutoMode = 0;
                 break;
             }
         }
@@ -201,7 +201,7 @@ bool AdvanceRuleWaits(int nextPage) {
         int32_t autoWait = view ? view->m_nAutoWait : AutoWaitMs;
         uint32_t t = autoWait > 0 ? static_cast<uint32_t>(autoWait) * 2 : 100;
         if (WaitTimeOrInput(t, 3) & IN_MOUSE_L) {
-            game.AutoMode = 0;
+            game.Modes.AutoMode = 0;
             return true;
         }
         return false;
@@ -213,10 +213,10 @@ void ShowModeButtons() {
     MessageWindow* window = StoryWindow();
     if (!window) return;
     const GameState& game = Game();
-    window->SetButtonLevel(MessageWindow::kSkip,
-                           game.SkipMode != SKIP_OFF ? MessageWindow::kButtonLitLevel : MessageWindow::kButtonIdleLevel);
+    window->SetButtonLevel(MessageWindow::kSkip, game.Modes.SkipMode != SKIP_OFF ? MessageWindow::kButtonLitLevel
+                                                                                 : MessageWindow::kButtonIdleLevel);
     window->SetButtonLevel(MessageWindow::kAuto,
-                           game.AutoMode ? MessageWindow::kButtonLitLevel : MessageWindow::kButtonIdleLevel);
+                           game.Modes.AutoMode ? MessageWindow::kButtonLitLevel : MessageWindow::kButtonIdleLevel);
 }
 
 }  // namespace
@@ -225,13 +225,13 @@ void RunPageEnd(int nextPage) {
     GameState& game = Game();
     {
         SaveItemsOffered offered;
-        if (game.MessageOnScreen == 1) {
+        if (game.Modes.MessageOnScreen == 1) {
             bool wait = AdvanceRuleWaits(nextPage);
             ShowModeButtons();
             if (wait) WaitForPlayer(nextPage);
             if (DxMessView2* view = StoryView()) view->Clear(0);
             WaitFrame();
-            game.MessageOnScreen = 0;
+            game.Modes.MessageOnScreen = 0;
         }
     }
     SnapshotVariables();

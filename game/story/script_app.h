@@ -38,8 +38,9 @@ public:
     TextScript::ScriptStateNode* CreateNode() override;
     // Builds the scene, restores sound and picture from the scene blocks, runs the script
     // from page (-1: the first node) and tears the scene down, whatever way the run ends
-    // (an error record leaving the run is thrown on after the tear-down). Returns 0 to
-    // quit, 1 for the title, PendingLoadSlot + 2 to load that slot.
+    // (an error record leaving the run is thrown on after the tear-down). Returns RS_QUIT
+    // (0), RS_TITLE (1), or LoadSlotCode(PendingLoadSlot) (PendingLoadSlot + 2) to load that
+    // slot.
     int Run(int page) override;
     // kEventStopEverything: 1. kEventLoadScriptFile: the LoadScriptFile buffer of text as
     // a pointer-sized integer (the caller frees it with std::free). Others: 0.

@@ -22,31 +22,20 @@ void MarkDirty(DxSprite* sprite) { sprite->SetDirty(DxDraw::DIRTY_WHOLE); }
 // The staging picture copied into the shown one, which draws as a plain copy again.
 void ShowScenePicture(bool show) {
     GameState& game = Game();
-    DxSprite* background = game.BackgroundSprite;
-    background->GetSurface()->Blt(0, 0, game.ScenePicture, nullptr, nullptr, nullptr);
+    DxSprite* background = game.Scene.BackgroundSprite;
+    background->GetSurface()->Blt(0, 0, game.Scene.ScenePicture, nullptr, nullptr, nullptr);
     background->m_Blend.flags = kOpCopy;
     if (show) background->Show();
     MarkDirty(background);
 }
 
 // A sprite over the staging picture above the shown one in layer 0, closed on every way out.
-class OverlaySprite {
-public:
-    OverlaySprite() : m_pSprite(new DxSprite(Game().ScenePicture, nullptr, 0)) {
-        Game().SceneLayers[0]->AddChild(m_pSprite);
-        m_pSprite->m_Blend.flags = kOpBlend;
-    }
-    ~OverlaySprite() { Close(); }
-    void Close() {
-        ssView* view = m_pSprite;
-        m_pSprite = nullptr;
-        ReleaseViewHolder(&view);
-    }
-    DxSprite* Get() const { return m_pSprite; }
-
-private:
-    DxSprite* m_pSprite;
-};
+ViewHolder<DxSprite> AddOverlaySprite() {
+    ViewHolder<DxSprite> sprite(new DxSprite(Game().Scene.ScenePicture, nullptr, 0));
+    Game().Scene.SceneLayers[0]->AddChild(sprite.Get());
+    sprite->m_Blend.flags = kOpBlend;
+    return sprite;
+}
 
 // Levels 0, step, 2 step, ... below 255, then 255; one frame each.
 void FadeIn(DxSprite* sprite, int step) {
@@ -61,30 +50,30 @@ void FadeIn(DxSprite* sprite, int step) {
 
 }  // namespace
 
-bool InstantTransitions() { return GameSettings.m_bFastGraphics == 1 || Game().SkipMode != SKIP_OFF; }
+bool InstantTransitions() { return GameSettings.m_bFastGraphics == 1 || Game().Modes.SkipMode != SKIP_OFF; }
 
 void CutToSolid(uint32_t colour) {
     GameState& game = Game();
-    game.ScenePicture->Fill(nullptr, colour, kFullLevel);
+    game.Scene.ScenePicture->Fill(nullptr, colour, kFullLevel);
     ShowScenePicture(false);
     WaitFrame();
-    game.PendingTransition |= PT_FROM_SOLID;
+    game.Modes.PendingTransition |= PT_FROM_SOLID;
 }
 
 void ApplyPendingTransition() {
     GameState& game = Game();
-    if (!(game.PendingTransition & PT_NEW_PICTURE)) return;
+    if (!(game.Modes.PendingTransition & PT_NEW_PICTURE)) return;
     if (InstantTransitions()) {
         ShowScenePicture(true);
         WaitFrame();
-        game.PendingTransition = 0;
+        game.Modes.PendingTransition = 0;
         return;
     }
-    const int step = (game.PendingTransition & PT_FROM_SOLID) ? kFadeStepFromSolid : kFadeStepPicture;
+    const int step = (game.Modes.PendingTransition & PT_FROM_SOLID) ? kFadeStepFromSolid : kFadeStepPicture;
     bool interrupted = false;
     ScriptException remembered{};
     {
-        OverlaySprite overlay;
+        ViewHolder<DxSprite> overlay = AddOverlaySprite();
         try {
             FadeIn(overlay.Get(), step);
         } catch (const ScriptException& e) {
@@ -95,13 +84,13 @@ void ApplyPendingTransition() {
     }
     if (interrupted) throw remembered;
     WaitFrame();
-    game.PendingTransition = 0;
+    game.Modes.PendingTransition = 0;
 }
 
 void FadeToBlack() {
     GameState& game = Game();
-    game.PendingTransition |= PT_FROM_SOLID;
-    DxSprite* background = game.BackgroundSprite;
+    game.Modes.PendingTransition |= PT_FROM_SOLID;
+    DxSprite* background = game.Scene.BackgroundSprite;
     background->m_Blend.flags = kOpBlend;
     for (int level = kFullLevel;; level = level > 2 ? level - 2 : 0) {
         background->m_Blend.level = static_cast<int16_t>(level);
@@ -109,17 +98,17 @@ void FadeToBlack() {
         WaitFrame();
         if (level == 0) break;
     }
-    game.ScenePicture->Fill(nullptr, kBlack, kFullLevel);
+    game.Scene.ScenePicture->Fill(nullptr, kBlack, kFullLevel);
     ShowScenePicture(false);
     WaitFrame();
 }
 
 void FadeToWhite() {
     GameState& game = Game();
-    game.PendingTransition |= PT_FROM_SOLID;
-    game.ScenePicture->Fill(nullptr, kWhite, kFullLevel);
+    game.Modes.PendingTransition |= PT_FROM_SOLID;
+    game.Scene.ScenePicture->Fill(nullptr, kWhite, kFullLevel);
     {
-        OverlaySprite overlay;
+        ViewHolder<DxSprite> overlay = AddOverlaySprite();
         FadeIn(overlay.Get(), kFadeStepFromSolid);
     }
     ShowScenePicture(false);

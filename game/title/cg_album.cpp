@@ -50,8 +50,8 @@ struct AlbumKind {
     bool replay;
 };
 
-const std::vector<std::u16string>& SeenPictures() { return Game().SeenCgList; }
-const std::vector<std::u16string>& SceneFlags() { return Game().SceneFlagNames; }
+const std::vector<std::u16string>& SeenPictures() { return Game().SystemData.SeenCgList; }
+const std::vector<std::u16string>& SceneFlags() { return Game().SystemData.SceneFlagNames; }
 
 const AlbumKind kCgAlbum = {u"cgalbum", u"title/cg_p%d", u"title/cg_thumb1", SeenPictures, false};
 const AlbumKind kScenePlay = {u"sceneplay", u"title/s_p%d", u"title/s_thumb1", SceneFlags, true};
@@ -109,9 +109,9 @@ struct ReplayActive {
 class AlbumScreen {
 public:
     explicit AlbumScreen(const AlbumKind& kind) : m_Kind(kind) {
-        std::unique_ptr<XmlNode> root = ReadConfigXml(Game().ScriptArchive);
+        std::unique_ptr<XmlNode> root = ReadConfigXml(Game().Session.ScriptArchive);
         m_Layout = ReadAlbumLayout(*root, kind.element);
-        if (!kind.replay) PlayBgmOrVoice(kBgmChannel, Game().CgModeBgmName.c_str(), 0);
+        if (!kind.replay) PlayBgmOrVoice(kBgmChannel, Game().Config.CgModeBgmName.c_str(), 0);
     }
 
     // Until the player leaves; false when a replayed scene asked for a load.
@@ -168,8 +168,8 @@ private:
 
         GameState& game = Game();
         const std::u16string pageName = platform::FormatString(m_Kind.pagePicture, m_nPage + 1);
-        m_pPage.Reset(LoadScriptImage(game.ScriptArchive, pageName.c_str(), 0));
-        m_pSheet.Reset(LoadScriptImage(game.ScriptArchive, m_Kind.sheet, 0));
+        m_pPage = LoadScreenPicture(pageName.c_str());
+        m_pSheet = LoadScreenPicture(m_Kind.sheet);
         m_Background = AddScreenSprite(m_pPage.Get(), nullptr, 0, 0, 0);
 
         for (const AlbumButton& b : m_Layout.buttons) m_vRects.push_back(RECT{b.x, b.y, b.x + b.width, b.y + b.height});
@@ -188,7 +188,7 @@ private:
         if (m_nPage == 0) m_Buttons[AlbumLayout::kPrev]->Hide();
         if (m_nPage == LastPage()) m_Buttons[AlbumLayout::kNext]->Hide();
         m_Hover.Init();
-        if (m_Kind.replay) PlayBgmOrVoice(kBgmChannel, game.TitleBgmName.c_str(), 0);
+        if (m_Kind.replay) PlayBgmOrVoice(kBgmChannel, game.Config.TitleBgmName.c_str(), 0);
     }
 
     int Hover() {
@@ -249,7 +249,7 @@ private:
 
     // The scene played from the page break before its label, on an empty scene.
     bool Replay(const AlbumEntry& entry) {
-        ScriptStateGroup_App* script = Game().RunningScript;
+        ScriptStateGroup_App* script = Game().Run.RunningScript;
         TextScript::ScriptStateNode* page = script ? FindReplayPage(script, entry) : nullptr;
         if (!page) return true;
         ShowPage(false);
@@ -257,12 +257,10 @@ private:
         {
             ReplayMenu menu;
             ReplayActive active;
-            GameState& game = Game();
-            for (SceneStateBlock* block : {&game.SceneGrp, &game.SceneChl, &game.SceneBgm, &game.SceneSe1, &game.SceneSe2})
-                block->kind = 0;
+            ClearSceneBlocks();
             result = script->Run(page->m_nPage);
         }
-        if (result >= 2) return false;
+        if (result >= RS_LOAD_SLOT) return false;
         ShowPage(true);
         Build();
         return true;
@@ -286,8 +284,8 @@ private:
 
 void PrefetchAlbumPictures() {
     for (const AlbumKind* kind : {&kCgAlbum, &kScenePlay}) {
-        PrefetchScriptImage(Game().ScriptArchive, platform::FormatString(kind->pagePicture, 1).c_str());
-        PrefetchScriptImage(Game().ScriptArchive, kind->sheet);
+        PrefetchScriptImage(Game().Session.ScriptArchive, platform::FormatString(kind->pagePicture, 1).c_str());
+        PrefetchScriptImage(Game().Session.ScriptArchive, kind->sheet);
     }
 }
 

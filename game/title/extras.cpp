@@ -36,7 +36,7 @@ void ShowExtrasMenu(DxDraw::DxSurface* titlePicture, DxDraw::DxSprite* backgroun
         case EI_ALBUM:
             showAll(false);
             ShowCgAlbum();
-            PlayBgmOrVoice(0, Game().TitleBgmName.c_str(), 0);
+            PlayBgmOrVoice(0, Game().Config.TitleBgmName.c_str(), 0);
             showAll(true);
             break;
         case EI_REPLAY:

@@ -10,7 +10,7 @@ using DxDraw::DxSurface;
 using DxDraw::SpriteFrame;
 
 ItemMenu::ItemMenu(DxSurface* sheet, const SheetItem* items, int count, uint32_t flags) : m_pItems(items) {
-    const int x = Game().TitleMenuPos[0], y = Game().TitleMenuPos[1];
+    const int x = Game().Config.TitleMenuPos[0], y = Game().Config.TitleMenuPos[1];
     for (int i = 0; i < count; ++i) {
         const SpriteFrame normal = NormalFrame(i);
         m_vSprites.push_back(AddScreenSprite(sheet, &normal, flags, x, y + items[i].offsetY));

@@ -47,10 +47,10 @@ void FadeLogoOut(DxSprite* logo) {
 }  // namespace
 
 void ShowBrandLogo() {
-    ComPtr<DxSurface> picture(LoadScriptImage(Game().ScriptArchive, u"brand", 0));
+    ComPtr<DxSurface> picture = LoadScreenPicture(u"brand");
     // The title's sheet is large: it decodes while the logo plays, so that the title's
     // first frame comes in time.
-    PrefetchScriptImage(Game().ScriptArchive, kTitleSheetName);
+    PrefetchScriptImage(Game().Session.ScriptArchive, kTitleSheetName);
     ViewHolder<DxSprite> logo(AddScreenSprite(picture.Get(), nullptr, kOpBlendPlain, 0, 0));
     FadeLogoIn(logo.Get());
     WaitTimeOrInput(kLogoHoldMs, 1);

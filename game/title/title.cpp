@@ -57,7 +57,7 @@ void SetCopy(DxSprite* background, ItemMenu& items) {
 
 // Stream channel 0 (the title music) stopped on every way out of the title.
 struct TitleMusic {
-    TitleMusic() { PlayBgmOrVoice(0, Game().TitleBgmName.c_str(), 0); }
+    TitleMusic() { PlayBgmOrVoice(0, Game().Config.TitleBgmName.c_str(), 0); }
     ~TitleMusic() { StopStreamChannel(0); }
     TitleMusic(const TitleMusic&) = delete;
     TitleMusic& operator=(const TitleMusic&) = delete;
@@ -65,7 +65,7 @@ struct TitleMusic {
 
 constexpr char16_t kSkipPrologueQuestion[] = u"プロローグをスキップしますか？";
 
-// The menu until an item ends it: 1 new game, 0 quit, a slot index + 2.
+// The menu until an item ends it: 1 new game, 0 quit, LoadSlotCode(slot index).
 int RunTitleMenu(DxSurface* sheet, DxSprite* background, ItemMenu& items) {
     GameState& game = Game();
     for (;;) {
@@ -77,10 +77,10 @@ int RunTitleMenu(DxSurface* sheet, DxSprite* background, ItemMenu& items) {
             items.Show(true);
             break;
         case TI_START:
-            game.PrologueSkip = IsPageRead(kPrologueSeenPage) && ConfirmYesNo(kSkipPrologueQuestion) == 1 ? 1 : 0;
+            game.Modes.PrologueSkip = IsPageRead(kPrologueSeenPage) && ConfirmYesNo(kSkipPrologueQuestion) == 1 ? 1 : 0;
             return 1;
         case TI_LOAD:
-            if (const int slot = ShowSaveLoadDialog(SLD_LOAD); slot >= 0) return slot + 2;
+            if (const int slot = ShowSaveLoadDialog(SLD_LOAD); slot >= 0) return LoadSlotCode(slot);
             break;
         case TI_SETTINGS:
             items.Show(false);
@@ -103,7 +103,7 @@ int RunTitleMenu(DxSurface* sheet, DxSprite* background, ItemMenu& items) {
 int ShowTitleScreen() {
     GameState& game = Game();
     TitleMusic music;
-    ComPtr<DxSurface> sheet(LoadScriptImage(game.ScriptArchive, kTitleSheetName, 0));
+    ComPtr<DxSurface> sheet = LoadScreenPicture(kTitleSheetName);
     const SpriteFrame whole = PartFrameAt(0, 0, kScreenWidth, kScreenHeight);
     ViewHolder<DxSprite> background(AddScreenSprite(sheet.Get(), &whole, kOpTone, 0, 0));
     ItemMenu items(sheet.Get(), kTitleSheet, kTitleItemCount, kOpTone);
@@ -115,10 +115,10 @@ int ShowTitleScreen() {
     } catch (const ScriptException& e) {
         // A command of the menu bar: back to the title, or the slot the load asked for
         // (none chosen: the title again rather than a new game).
-        result = e.code == SX_LOAD && game.PendingLoadSlot >= 0 ? game.PendingLoadSlot + 2 : -1;
+        result = e.code == SX_LOAD && game.Modes.PendingLoadSlot >= 0 ? LoadSlotCode(game.Modes.PendingLoadSlot) : -1;
     }
     FadeTitle(background.Get(), items, kFullLevel, 0);
     // Back to the title later (the menu's return, a story's end): the sheet is there at once.
-    KeepScriptImage(game.ScriptArchive, kTitleSheetName, sheet.Get());
+    KeepScriptImage(game.Session.ScriptArchive, kTitleSheetName, sheet.Get());
     return result;
 }

@@ -8,7 +8,7 @@
 inline constexpr char16_t kTitleSheetName[] = u"title/title";
 
 // The title screen. -1: back to the title (the run ends with 1); 0: quit; 1: a new game
-// (Game().PrologueSkip says whether to skip the prologue); 2 or more: load the slot
-// numbered result - 1. A menu request during the menu ends it with -1 (back to the title)
-// or the pending load slot + 2; it is not thrown on.
+// (Game().Modes.PrologueSkip says whether to skip the prologue); RS_LOAD_SLOT (2) or more:
+// load the slot numbered result - 1 (LoadSlotCode). A menu request during the menu ends it
+// with -1 (back to the title) or LoadSlotCode(the pending load slot); it is not thrown on.
 int ShowTitleScreen();

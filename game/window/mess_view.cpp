@@ -18,7 +18,6 @@ namespace {
 using DxDraw::SpriteFrame;
 
 // The four 16 x 16 cursor frames of a style, side by side in row 16 of the parts picture.
-constexpr int kCursorStyles = 2;
 constexpr int kCursorFrames = 4;
 constexpr int32_t kCursorSize = 16;
 constexpr uint32_t kCursorFrameMs = 100;

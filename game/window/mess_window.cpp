@@ -337,12 +337,12 @@ void MessageWindow::SetButtonLevel(int index, int16_t level) {
     button->SetDirty(DxDraw::DIRTY_WHOLE);
 }
 
-DxDraw::DxSprite* MessageWindow::AddPageCursor() {
+ViewHolder<DxDraw::DxSprite> MessageWindow::AddPageCursor() {
     const DxDraw::SpriteFrame f = PartFrame(kPageCursorPart);
-    auto* cursor = new DxDraw::DxSprite(m_pParts.Get(), &f, DxDraw::ModeSrcTransparent);
+    ViewHolder<DxDraw::DxSprite> cursor(new DxDraw::DxSprite(m_pParts.Get(), &f, DxDraw::ModeSrcTransparent));
     cursor->SetPosXY(kPageCursorX, kPageCursorY);
     cursor->SetDirty(DxDraw::DIRTY_WHOLE);
-    AddChild(cursor);
+    AddChild(cursor.Get());
     return cursor;
 }
 
@@ -367,15 +367,15 @@ void MessageWindow::CloseAtOnce() {
     m_nAnimMode = mode;
 }
 
-MessageWindow* StoryWindow() { return dynamic_cast<MessageWindow*>(Game().GameMessageWindow); }
+MessageWindow* StoryWindow() { return dynamic_cast<MessageWindow*>(Game().Scene.GameMessageWindow); }
 
-ISceneWindow* CreateGameMessageWindow() {
-    auto* window = new MessageWindow(800, 200, 8, 24, 44, 16, Game().PartsPicture);
+ViewHolder<ISceneWindow> CreateGameMessageWindow() {
+    ViewHolder<MessageWindow> window(new MessageWindow(800, 200, 8, 24, 44, 16, Game().Session.PartsPicture));
     window->SetPosXY(0, 400);
     TextScript::DxMessView2* view = window->GetView();
     view->SetFont(32, 3, GameSettings.m_szFontFace);
     view->SetTextFlags(view->GetTextFlags() | DxDraw::TS_PROPORTIONAL);
     window->Hide();
     window->m_nCharDelayBase = 10;
-    return window;
+    return ViewHolder<ISceneWindow>(window.Forget());
 }

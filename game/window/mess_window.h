@@ -68,13 +68,14 @@ public:
     // an index outside the five is ignored.
     void SetButtonLevel(int index, int16_t level);
     // The page cursor of a page end: the 24 x 24 part (752, 408) of parts with
-    // ModeSrcTransparent, added to the window at (752, 160) and set dirty. The caller
-    // closes it (a view holder) when the page end is over.
-    DxDraw::DxSprite* AddPageCursor();
+    // ModeSrcTransparent, added to the window at (752, 160) and set dirty; closed when the
+    // holder goes (the page end is over).
+    ViewHolder<DxDraw::DxSprite> AddPageCursor();
     DxDraw::DxSurface* GetPartsPicture() const { return m_pParts.Get(); }
 
-    // The scene's window: its own view, the close at once, the frame.
+    // The scene's window: its own view, its close, the close at once, the frame.
     ssView* View() override { return this; }
+    int Close() override { return DxMessWindow::Close(); }
     void CloseAtOnce() override;
     DxDraw::DxSprite* FrameSprite() override { return m_pFrame; }
 
@@ -97,6 +98,6 @@ void RunCloseAnimation(TextScript::DxMessWindow* window);
 // The scene's window of a story run (the factory GameMain installs for the scene): a
 // MessageWindow(800, 200, 8, 24, 44, 16) over the parts picture at (0, 400), the settings'
 // face at 32 with line spacing 3 and TS_PROPORTIONAL, hidden, character delay base 10.
-ISceneWindow* CreateGameMessageWindow();
+ViewHolder<ISceneWindow> CreateGameMessageWindow();
 // The scene's window as a MessageWindow; null when there is none or it is of another kind.
 MessageWindow* StoryWindow();

@@ -13,4 +13,4 @@ SceneWindowFactory SetSceneWindowFactory(SceneWindowFactory factory) {
     return old;
 }
 
-ISceneWindow* CreateSceneWindow() { return g_factory ? g_factory() : nullptr; }
+ViewHolder<ISceneWindow> CreateSceneWindow() { return g_factory ? g_factory() : ViewHolder<ISceneWindow>(); }

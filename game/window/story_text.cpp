@@ -45,18 +45,18 @@ void RemakeFont(DxMessView2* view) {
     SIZE pitch{};
     view->GetCharPitch(&pitch);
     view->SetFont(pitch.cx, pitch.cy - pitch.cx, GameSettings.m_szFontFace);
-    Game().RedrawFlags &= ~RF_RELAYOUT;
+    Game().Modes.RedrawFlags &= ~RF_RELAYOUT;
 }
 
 void RedrawNewestMessage(DxMessView2* view) {
     RemakeFont(view);
     view->Clear(0);
     view->SetTextCursor(0, 0);
-    const std::deque<BacklogEntry>& list = Game().BacklogList;
+    const std::deque<BacklogEntry>& list = Game().Run.BacklogList;
     if (list.empty()) return;
     ShowMessageLines(view, view->GetTextColor(), 0, PlainElements(list.back().text), nullptr);
 }
 
 void AbortIfRelayout(int) {
-    if (Game().RedrawFlags & RF_RELAYOUT) throw ScriptException{SX_ABORT};
+    if (Game().Modes.RedrawFlags & RF_RELAYOUT) throw ScriptException{SX_ABORT};
 }

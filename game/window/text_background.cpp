@@ -15,8 +15,8 @@ constexpr RECT kFrameBand = {0, 40, 800, 240};
 }  // namespace
 
 void ApplyTextBackground(const GameSettingsRecord& settings) {
-    if (ISceneWindow* window = Game().GameMessageWindow)
-        PaintFrameBackground(window->FrameSprite(), Game().PartsPicture, settings);
+    if (ISceneWindow* window = Game().Scene.GameMessageWindow)
+        PaintFrameBackground(window->FrameSprite(), Game().Session.PartsPicture, settings);
 }
 
 void PaintFrameBackground(DxDraw::DxSprite* frame, DxDraw::DxSurface* parts, const GameSettingsRecord& settings) {

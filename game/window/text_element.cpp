@@ -7,8 +7,8 @@ namespace {
 
 // The hero name that "#" followed by c stands for, or null.
 const char16_t* HeroNameFor(char16_t c) {
-    if (c == u'1') return Game().HeroFamilyName.c_str();
-    if (c == u'2') return Game().HeroGivenName.c_str();
+    if (c == u'1') return Game().SystemData.HeroFamilyName.c_str();
+    if (c == u'2') return Game().SystemData.HeroGivenName.c_str();
     return nullptr;
 }
 

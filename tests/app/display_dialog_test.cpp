@@ -97,7 +97,7 @@ class ShellRun : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetSettings();
-        QuitRequested = PendingMenuRequest = 0;
+        QuitRequested = PendingMenuRequest = MR_NONE;
         AppActive = 1;
     }
     void TearDown() override {

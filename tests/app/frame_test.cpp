@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         unsetenv("VELM_MAX_FRAMES");
         QuitRequested = 0;
-        PendingMenuRequest = 0;
+        PendingMenuRequest = MR_NONE;
         AppActive = 1;
         ResetFrameCount();
         ResetSettings();
@@ -118,7 +118,7 @@ TEST_F(FrameTest, CloseAnsweredNoThenYes) {
     window->PostMessage(platform::WM_COMMAND, ID_TITLE, 0);  // never reached
     EXPECT_EQ(StepUntilQuit(3), kQuitLinePump);
     EXPECT_EQ(QuitRequested, 1);
-    EXPECT_EQ(PendingMenuRequest, 0);
+    EXPECT_EQ(PendingMenuRequest, MR_NONE);
     auto boxes = NewBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, u"終了");
@@ -144,11 +144,11 @@ TEST_F(FrameTest, MenuRequestsBecomeOneScriptException) {
         host.SetAnswers(c.answers);
         for (int id : c.commands) window->PostMessage(platform::WM_COMMAND, static_cast<uintptr_t>(id), 0);
         EXPECT_EQ(NextFrameException(), c.expected) << c.commands[0];
-        EXPECT_EQ(PendingMenuRequest, 0);
+        EXPECT_EQ(PendingMenuRequest, MR_NONE);
         EXPECT_EQ(NextFrameException(), -1) << "thrown once";
     }
     // A request left by a command is consumed by the next step, not the current one.
-    PendingMenuRequest = 2;
+    PendingMenuRequest = MR_LOAD;
     EXPECT_EQ(NextFrameException(), SX_LOAD);
 }
 

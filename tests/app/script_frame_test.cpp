@@ -45,7 +45,7 @@ class ScriptFrame : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("VELM_MAX_FRAMES");
-        PendingMenuRequest = 0;
+        PendingMenuRequest = MR_NONE;
         ResetFrameCount();
         InitACT();
         InstallScriptFrameHook();
@@ -85,7 +85,7 @@ TEST_F(ScriptFrame, HeldLeftShiftFinishesThePendingTask) {
 
 TEST_F(ScriptFrame, MenuRequestEndsTheRun) {
     Input("");
-    PendingMenuRequest = 1;
+    PendingMenuRequest = MR_TITLE;
     EXPECT_EQ(m_group.Run(-1), RUN_TITLE);
     EXPECT_EQ(g_skips, 0);
     EXPECT_EQ(GetValue(u"B", 7), 7);

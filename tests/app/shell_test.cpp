@@ -20,7 +20,7 @@ TEST(GameShellTest, StartsStepsUntilTheFrameLimitAndShutsDown) {
     ResetSettings();
     SkipFrame = 0;
     EndedWindowed = 0;
-    QuitRequested = PendingMenuRequest = 0;
+    QuitRequested = PendingMenuRequest = MR_NONE;
     AppActive = 1;
     setenv("VELM_MAX_FRAMES", "4", 1);
     ResetFrameCount();

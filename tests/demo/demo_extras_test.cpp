@@ -67,22 +67,22 @@ protected:
         boxes.SetAnswers("");
         platform::SetMessageBoxHost(&boxes);
         GameState& game = Game();
-        game.ScriptArchive = script.Get();
-        game.SoundArchive = sound.Get();
-        game.ScreenView = screen;
+        game.Session.ScriptArchive = script.Get();
+        game.Session.SoundArchive = sound.Get();
+        game.Session.ScreenView = screen;
         systemParts.Reset(LoadScriptImage(system.Get(), u"SYSTEM", 0));
-        game.PartsPicture = systemParts.Get();
+        game.Session.PartsPicture = systemParts.Get();
         LoadSystemConfig(script.Get());
         uint64_t length = 0;
         std::unique_ptr<char, void (*)(void*)> text(LoadScriptFile(u"_start.txt", &length), std::free);
         group.CompileScript(text.get(), static_cast<size_t>(length), u"_start.txt");
-        game.RunningScript = &group;
+        game.Run.RunningScript = &group;
         oldSed = SetStoryCommand(SN_SED, ReplaySed);
         AttachACT(5, MakeACT(CountViews, static_cast<ssGroup*>(screen)));
     }
     void TearDown() override {
         SetStoryCommand(SN_SED, oldSed);
-        Game().RunningScript = nullptr;
+        Game().Run.RunningScript = nullptr;
         platform::SetMessageBoxHost(nullptr);
         SoundShutdown();
         HeadlessStage::TearDown();
@@ -107,7 +107,7 @@ TEST_F(DemoExtras, AlbumReplayAndBacklogRunOnTheDemoData) {
 
     // The album: EV1 seen; its entry opens EV10000, a left click EV11000, a right click
     // ends the view, a right click leaves.
-    game.SeenCgList = {u"EV1"};
+    game.SystemData.SeenCgList = {u"EV1"};
     Script(Click(3, 120, 200) + Click(8, 400, 300) + Click(13, 400, 300, "R") + Click(18, 400, 300, "R"));
     g_views.clear();
     ShowCgAlbum();
@@ -115,11 +115,11 @@ TEST_F(DemoExtras, AlbumReplayAndBacklogRunOnTheDemoData) {
     EXPECT_EQ(g_views[7], g_views[2] + 1) << "the event picture over the page";
     EXPECT_EQ(g_views[12], g_views[2] + 1) << "its second picture";
     EXPECT_EQ(g_views[17], g_views[2]) << "the page again";
-    EXPECT_EQ(std::u16string(game.ChannelTrack[kBgmChannel]), game.CgModeBgmName);
+    EXPECT_EQ(std::u16string(game.Run.ChannelTrack[kBgmChannel]), game.Config.CgModeBgmName);
     EXPECT_EQ(ChildCount(screen), 0u);
 
     // The replay: SCENE01 unlocked; its scene runs to its SED and the page comes back.
-    game.SceneFlagNames = {u"SCENE01"};
+    game.SystemData.SceneFlagNames = {u"SCENE01"};
     g_seds = 0;
     // The scene's pages wait for the player: a click every fourth frame reads them.
     std::string reading = Click(3, 120, 200);
@@ -131,11 +131,11 @@ TEST_F(DemoExtras, AlbumReplayAndBacklogRunOnTheDemoData) {
     EXPECT_EQ(ChildCount(screen), 0u);
 
     // The backlog: A's face drawn (no assertion), a click on it plays A001 again.
-    game.BacklogList.clear();  // the replayed scene's messages
-    game.BacklogList.push_back({u"【灯】「おかえり」", u"A001"});
+    game.Run.BacklogList.clear();  // the replayed scene's messages
+    game.Run.BacklogList.push_back({u"【灯】「おかえり」", u"A001"});
     Script(Click(3, 40, 20) + At(8, "key=Escape") + At(9, "key="));
     ShowBacklog();
-    EXPECT_EQ(std::u16string(game.ChannelTrack[kVoiceChannel]), u"A001");
+    EXPECT_EQ(std::u16string(game.Run.ChannelTrack[kVoiceChannel]), u"A001");
     EXPECT_EQ(ChildCount(screen), 0u);
 
     EXPECT_TRUE(boxes.Shown().empty()) << platform::Utf16ToUtf8(boxes.Shown()[0].text);

@@ -139,12 +139,12 @@ private:
 
     // The option lines of a choice are the top layer's last view while it is up.
     static bool ChoiceUp() {
-        ssGroup* top = Game().SceneLayers[kSceneLayerCount - 1];
+        ssGroup* top = Game().Scene.SceneLayers[kSceneLayerCount - 1];
         return top && dynamic_cast<TextScript::DxMessView2*>(top->GetLastChild());
     }
     // The last route card is a sprite at y 197 on top of the screen while the cards are up.
     static bool RouteUp() {
-        ssGroup* screen = Game().ScreenView;
+        ssGroup* screen = Game().Session.ScreenView;
         auto* s = screen ? dynamic_cast<DxDraw::DxSprite*>(screen->GetLastChild()) : nullptr;
         return s && s->m_fPos[1] == 197;
     }

@@ -30,10 +30,10 @@ protected:
         archive = ComPtr<IArchive>(OpenArchiveFile(platform::Utf8ToUtf16(VELM_DEMO_DATA "/script.dpk").c_str()));
         ASSERT_TRUE(archive);
         GameState& game = Game();
-        game.ScriptArchive = archive.Get();
-        game.ScreenView = screen;
-        game.PartsPicture = parts.Get();
-        game.EndingPictureCount = 3;
+        game.Session.ScriptArchive = archive.Get();
+        game.Session.ScreenView = screen;
+        game.Session.PartsPicture = parts.Get();
+        game.Config.EndingPictureCount = 3;
         oldFactory = SetSceneWindowFactory(CreateGameMessageWindow);
         LiveVariables().Clear();
     }

@@ -24,6 +24,7 @@
 #include "game/data/save_slots.h"
 #include "game/data/system_data.h"
 #include "game/program/game_main.h"
+#include "game/program/game_reset.h"
 #include "game/state/game_state.h"
 #include "game/story/commands_story.h"
 #include "lib/misc.h"
@@ -72,7 +73,7 @@ std::vector<std::pair<std::u16string, int32_t>> Variables(const VariableTable& t
 }
 
 uint64_t ScreenSum() {
-    auto* screen = dynamic_cast<DxDraw::DxScreenSurface32*>(Game().ScreenView);
+    auto* screen = dynamic_cast<DxDraw::DxScreenSurface32*>(Game().Session.ScreenView);
     if (!screen) return 0;
     DxDraw::DxSurface* back = screen->GetBackSurface();
     uint64_t sum = 0;
@@ -101,10 +102,7 @@ protected:
         home = ::testing::TempDir() + "demo_story_" + std::to_string(getpid());
         fs::remove_all(home);
         fs::create_directories(home + "/settings");
-        ResetGameState();
-        ResetSettings();
-        QuitRequested = PendingMenuRequest = 0;
-        AppActive = 1;
+        ResetGameAndShell();
         // The data is found in "../data/" of the program's folder.
         ProgramFolder = platform::Utf8ToUtf16(std::string(VELM_DEMO_DATA) + "/../game/");
         SettingsFolder = platform::Utf8ToUtf16(home + "/settings");
@@ -115,17 +113,16 @@ protected:
         unsetenv("VELM_INPUT");
         unsetenv("VELM_MAX_FRAMES");
         platform::GetHeadlessMessageBoxHost().SetAnswers("");
-        ResetSettings();
-        ResetGameState();
+        ResetGameAndShell();
         std::filesystem::remove_all(home);
     }
 
     static PageState Look(int page) {
         PageState s;
         s.page = page;
-        s.picture = SceneBlockName(Game().SceneGrp);
-        s.pictureKind = Game().SceneGrp.kind;
-        s.music = Game().SceneBgm.kind ? SceneBlockName(Game().SceneBgm) : u"";
+        s.picture = SceneBlockName(Game().SceneBlocks[SceneGrp]);
+        s.pictureKind = Game().SceneBlocks[SceneGrp].kind;
+        s.music = Game().SceneBlocks[SceneBgm].kind ? SceneBlockName(Game().SceneBlocks[SceneBgm]) : u"";
         s.variables = Variables(VariableSnapshot());
         s.pictureSum = ScreenSum();
         return s;
@@ -184,7 +181,7 @@ TEST_F(DemoStoryTest, TheFirstRouteWithClicksAQuickSaveAndItsLoadAndWithSkipping
         player.atPage = [&](ScriptStateNode* node) {
             if (player.ending != -1) return;  // the next start, which F12 ends
             allPages.push_back(node->m_nPage);
-            if (!Game().MessageOnScreen || ++waits != 10) return;
+            if (!Game().Modes.MessageOnScreen || ++waits != 10) return;
             atSave = Look(node->m_nPage);
             atSave.page = CurrentPage;  // the save resumes after the page before this one
         };
@@ -229,7 +226,7 @@ TEST_F(DemoStoryTest, TheFirstRouteWithClicksAQuickSaveAndItsLoadAndWithSkipping
             return press == 0 ? ButtonPoint(4) : press == 2 ? POINT{310, 200} : kAwayPoint;
         };
         player.atPage = [&](ScriptStateNode* node) {
-            if (!Game().MessageOnScreen || ++calls != 2) return;
+            if (!Game().Modes.MessageOnScreen || ++calls != 2) return;
             afterLoad = Look(node->m_nPage);
             afterLoad.page = CurrentPage;
             player.Hold("F12");

@@ -50,8 +50,8 @@ protected:
         ASSERT_EQ(SoundInit(nullptr, config), 0u);
         boxes.SetAnswers("");
         platform::SetMessageBoxHost(&boxes);
-        Game().ScreenView = screen;
-        Game().PartsPicture = parts.Get();
+        Game().Session.ScreenView = screen;
+        Game().Session.PartsPicture = parts.Get();
         s_probe = nullptr;
         m_pProbeTask = MakeACT(ProbeTask, nullptr);
         AttachACT(5, m_pProbeTask);
@@ -72,7 +72,7 @@ protected:
     void UseArchive(const game_test::Members& members) {
         archive = game_test::MakeArchive("extras.dpk", members);
         ASSERT_TRUE(archive);
-        Game().ScriptArchive = Game().SoundArchive = archive.Get();
+        Game().Session.ScriptArchive = Game().Session.SoundArchive = archive.Get();
     }
     static bool VoicePlaying() { return IsStreamPlaying(GetChannelKey(kVoiceChannel)) != 0; }
 

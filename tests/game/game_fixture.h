@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "game/media/picture.h"
+#include "game/program/game_reset.h"
 #include "game/state/game_state.h"
+#include "game/story/commands_story.h"
 #include "lib/archive.h"
 #include "lib/archivewriter.h"
 #include "lib/combase.h"
@@ -60,14 +62,26 @@ inline std::vector<uint8_t> SolidJpeg(int width, int height, uint8_t r, uint8_t 
     return velm_test::EncodeJpeg(width, height, 3, rgb, false, 100);
 }
 
-// Every test starts from a fresh record, and leaves no picture decoded ahead or kept.
+// A story command in place of the table's for as long as the holder lives: the one it
+// replaced is put back however the test ends. Holders nest (the inner one goes first).
+class StoryCommandSwap {
+public:
+    StoryCommandSwap(int type, StoryCommand command) : m_type(type), m_old(SetStoryCommand(type, command)) {}
+    ~StoryCommandSwap() { SetStoryCommand(m_type, m_old); }
+    StoryCommandSwap(const StoryCommandSwap&) = delete;
+    StoryCommandSwap& operator=(const StoryCommandSwap&) = delete;
+
+private:
+    int m_type;
+    StoryCommand m_old;
+};
+
+// Every test starts from the state of a fresh process and leaves it so, no picture decoded
+// ahead or kept included.
 class GameTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetGameState(); }
-    void TearDown() override {
-        DropPrefetchedPictures();
-        ResetGameState();
-    }
+    void SetUp() override { ResetGameAndShell(); }
+    void TearDown() override { ResetGameAndShell(); }
 };
 
 }  // namespace game_test

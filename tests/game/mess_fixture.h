@@ -19,6 +19,7 @@
 #include "dxdraw/matrix.h"
 #include "dxdraw/screen.h"
 #include "dxdraw/surface.h"
+#include "game/program/game_reset.h"
 #include "game/state/game_state.h"
 #include "lib/act.h"
 #include "lib/combase.h"
@@ -83,11 +84,7 @@ protected:
         // of this program (a game start detects the vector set) left in use.
         vectorBefore = DxDraw::IsMmxInUse();
         DxDraw::EnableMmx(0);
-        ResetGameState();
-        ResetSettings();
-        QuitRequested = PendingMenuRequest = 0;
-        AppActive = 1;
-        ResetFrameCount();
+        ResetGameAndShell();
         InitACT();
         AllocMatrixStack(128);
         window = std::make_unique<platform::HeadlessWindow>(800, 600,
@@ -115,9 +112,7 @@ protected:
         InputShutdown();
         ReleaseAllACT();
         FreeMatrixStack();
-        PendingMenuRequest = 0;
-        SetMessageSpeed(2);
-        ResetGameState();
+        ResetGameAndShell();
         DxDraw::EnableMmx(vectorBefore);
     }
     // Input changes from the next frame on (frame numbers count from the script's start).

@@ -13,6 +13,7 @@
 #include "game/data/save_capture.h"
 #include "game/data/save_slots.h"
 #include "game/data/system_data.h"
+#include "game/program/game_reset.h"
 #include "game/state/game_state.h"
 #include "platform/file.h"
 #include "platform/text.h"
@@ -22,18 +23,11 @@
 class SaveTest : public ::testing::Test {
 protected:
     SaveTest() : m_dir("saves") {
+        ResetGameAndShell();
         SettingsFolder = platform::Utf8ToUtf16(m_dir.Path());
         platform::CreateDirectories(m_dir / "save");
-        ResetGameState();
-        LiveVariables().Clear();
-        ClearVariableSnapshot();
-        SaveSources() = SaveSlotSources();
     }
-    ~SaveTest() override {
-        LiveVariables().Clear();
-        ClearVariableSnapshot();
-        SaveSources() = SaveSlotSources();
-    }
+    ~SaveTest() override { ResetGameAndShell(); }
 
     std::string SlotFile(int slot) const { return platform::Utf16ToUtf8(GetSaveSlotPath(slot)); }
     std::string SystemFile() const { return m_dir / "save00.dat"; }
@@ -66,11 +60,11 @@ struct GameSnapshot {
     static GameSnapshot Take() {
         GameSnapshot s;
         const GameState& g = Game();
-        for (const SceneStateBlock* b : {&g.SceneGrp, &g.SceneChl, &g.SceneBgm, &g.SceneSe1, &g.SceneSe2}) {
-            const uint8_t* p = reinterpret_cast<const uint8_t*>(b);
-            s.blocks.insert(s.blocks.end(), p, p + sizeof(*b));
+        for (const SceneStateBlock& b : g.SceneBlocks) {
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(&b);
+            s.blocks.insert(s.blocks.end(), p, p + sizeof(b));
         }
-        for (const BacklogEntry& e : g.BacklogList) s.backlog.push_back(e.text);
+        for (const BacklogEntry& e : g.Run.BacklogList) s.backlog.push_back(e.text);
         s.live = Variables(LiveVariables());
         s.snapshot = Variables(VariableSnapshot());
         return s;

@@ -21,6 +21,7 @@
 #include "dxdraw/screen.h"
 #include "dxdraw/surface.h"
 #include "game/media/game_sound.h"
+#include "game/program/game_reset.h"
 #include "game/state/game_state.h"
 #include "game/story/commands_story.h"
 #include "game/story/script_app.h"
@@ -182,14 +183,7 @@ protected:
     void SetUp() override {
         // A run that waits for good ends as if the player had quit.
         setenv("VELM_MAX_FRAMES", std::to_string(kFrameCap).c_str(), 1);
-        ResetGameState();
-        ResetSettings();
-        LiveVariables().Clear();
-        ClearVariableSnapshot();
-        QuitRequested = PendingMenuRequest = 0;
-        AppActive = 1;
-        SceneReplayActive = 0;
-        ResetFrameCount();
+        ResetGameAndShell();
         InitACT();
         AllocMatrixStack(128);
         SettingsFolder = platform::Utf8ToUtf16(m_dir.Path());
@@ -211,8 +205,8 @@ protected:
         FrameRootGroup = &root;
         FrameDrawContext = &context;
         parts = mess_fixture::MakeParts();
-        Game().PartsPicture = parts.Get();
-        Game().ScreenView = screen;
+        Game().Session.PartsPicture = parts.Get();
+        Game().Session.ScreenView = screen;
         oldFactory = SetSceneWindowFactory(CreateGameMessageWindow);
         // Typing and pictures at once unless a test wants them slow.
         SetMessageSpeed(0);
@@ -234,14 +228,7 @@ protected:
         InputShutdown();
         ReleaseAllACT();
         FreeMatrixStack();
-        PendingMenuRequest = 0;
-        SceneReplayActive = 0;
-        SetMessageSpeed(2);
-        SetAutoWait(3);
-        LiveVariables().Clear();
-        ClearVariableSnapshot();
-        ResetSettings();
-        ResetGameState();
+        ResetGameAndShell();
     }
 
     // The archive of the run: pictures, sounds and whatever the test adds.
@@ -253,7 +240,7 @@ protected:
         members.push_back({"voice/V01.ogg", ToneOgg(22050)});
         archive = game_test::MakeArchive("story.dpk", members);
         ASSERT_TRUE(archive);
-        Game().ScriptArchive = Game().SoundArchive = archive.Get();
+        Game().Session.ScriptArchive = Game().Session.SoundArchive = archive.Get();
     }
     // Compiles UTF-8 script text (turned into Shift-JIS as the files hold it).
     void Compile(ScriptStateGroup_App* group, const std::string& utf8) {
@@ -276,7 +263,7 @@ protected:
     }
     std::vector<std::u16string> BacklogTexts() const {
         std::vector<std::u16string> texts;
-        for (const BacklogEntry& e : Game().BacklogList) texts.push_back(e.text);
+        for (const BacklogEntry& e : Game().Run.BacklogList) texts.push_back(e.text);
         return texts;
     }
     uint32_t ScreenPixel(int x, int y) const { return mess_fixture::PixelAt(screen->GetBackSurface(), x, y) & 0xFFFFFF; }

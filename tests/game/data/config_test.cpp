@@ -44,34 +44,34 @@ TEST(SystemConfig, FillsTheRecordWithThePartsEdgeCases) {
     ResetGameState();
     LoadSystemConfig(*Config(kSystemBody));
     const GameState& g = Game();
-    EXPECT_EQ(g.HeroFamilyName, u"Takagi");
-    EXPECT_EQ(g.HeroGivenName, u"Yuu");
-    EXPECT_EQ(g.TitleMenuPos[0], 520);
-    EXPECT_EQ(g.TitleMenuPos[1], 300);
-    EXPECT_EQ(g.EndingPictureCount, 12);
-    EXPECT_EQ(g.TitleBgmName, u"BGM02");  // the later of two title elements
-    EXPECT_EQ(g.CgModeBgmName, u"BGM12");
-    ASSERT_EQ(g.ChrPositions.size(), 3u);
-    EXPECT_EQ(g.ChrPositions[0].letter, u'A');
-    EXPECT_EQ(g.ChrPositions[0].x, -40);
-    EXPECT_EQ(g.ChrPositions[1].letter, u'*');
-    EXPECT_EQ(g.ChrPositions[1].x, 400);
-    EXPECT_EQ(g.ChrPositions[2].x, 0);  // no digits
-    ASSERT_EQ(g.ChlPositions.size(), 1u);
-    EXPECT_EQ(g.ChlPositions[0].letter, u'C');
-    EXPECT_EQ(g.ChlPositions[0].x, 120);
+    EXPECT_EQ(g.SystemData.HeroFamilyName, u"Takagi");
+    EXPECT_EQ(g.SystemData.HeroGivenName, u"Yuu");
+    EXPECT_EQ(g.Config.TitleMenuPos[0], 520);
+    EXPECT_EQ(g.Config.TitleMenuPos[1], 300);
+    EXPECT_EQ(g.Config.EndingPictureCount, 12);
+    EXPECT_EQ(g.Config.TitleBgmName, u"BGM02");  // the later of two title elements
+    EXPECT_EQ(g.Config.CgModeBgmName, u"BGM12");
+    ASSERT_EQ(g.Config.ChrPositions.size(), 3u);
+    EXPECT_EQ(g.Config.ChrPositions[0].letter, u'A');
+    EXPECT_EQ(g.Config.ChrPositions[0].x, -40);
+    EXPECT_EQ(g.Config.ChrPositions[1].letter, u'*');
+    EXPECT_EQ(g.Config.ChrPositions[1].x, 400);
+    EXPECT_EQ(g.Config.ChrPositions[2].x, 0);  // no digits
+    ASSERT_EQ(g.Config.ChlPositions.size(), 1u);
+    EXPECT_EQ(g.Config.ChlPositions[0].letter, u'C');
+    EXPECT_EQ(g.Config.ChlPositions[0].x, 120);
 }
 
 TEST(SystemConfig, TablesAreReplacedAndNumbersThatDoNotReadKeepTheirValue) {
     ResetGameState();
-    Game().ChrPositions = {{u'Z', 1}, {u'Y', 2}};
-    Game().TitleMenuPos[1] = 77;
+    Game().Config.ChrPositions = {{u'Z', 1}, {u'Y', 2}};
+    Game().Config.TitleMenuPos[1] = 77;
     std::string body = kSystemBody;
     body.replace(body.find("520,300"), 7, "10;20");
     LoadSystemConfig(*Config(body));
-    EXPECT_EQ(Game().TitleMenuPos[0], 10);
-    EXPECT_EQ(Game().TitleMenuPos[1], 77);
-    EXPECT_EQ(Game().ChrPositions.size(), 3u);
+    EXPECT_EQ(Game().Config.TitleMenuPos[0], 10);
+    EXPECT_EQ(Game().Config.TitleMenuPos[1], 77);
+    EXPECT_EQ(Game().Config.ChrPositions.size(), 3u);
 }
 
 TEST(SystemConfig, HeroNamesAreCutToTheirBuffer) {
@@ -80,7 +80,7 @@ TEST(SystemConfig, HeroNamesAreCutToTheirBuffer) {
     std::string body = kSystemBody;
     body.replace(body.find("Takagi"), 6, longName);
     LoadSystemConfig(*Config(body));
-    EXPECT_EQ(Game().HeroFamilyName.size(), 63u);
+    EXPECT_EQ(Game().SystemData.HeroFamilyName.size(), 63u);
 }
 
 TEST(SystemConfig, WhatIsMissingIsNamedInTheError) {
@@ -109,8 +109,8 @@ TEST(SystemConfig, WhatIsMissingIsNamedInTheError) {
             EXPECT_EQ(e.Type, kErrorTypeError);
         }
         // Nothing of the record changed.
-        EXPECT_TRUE(Game().HeroFamilyName.empty()) << c.message;
-        EXPECT_TRUE(Game().ChrPositions.empty()) << c.message;
+        EXPECT_TRUE(Game().SystemData.HeroFamilyName.empty()) << c.message;
+        EXPECT_TRUE(Game().Config.ChrPositions.empty()) << c.message;
     }
     try {
         LoadSystemConfig(*Parse("<config/>"));
@@ -196,7 +196,7 @@ TEST(SystemConfig, TheArchiveMemberMissingOrNotXmlIsAnError) {
     WriteText(dir / "config.xml", "<config><system>" + kSystemBody + "</system></config>");
     ResetGameState();
     LoadSystemConfig(archive);
-    EXPECT_EQ(Game().HeroGivenName, u"Yuu");
+    EXPECT_EQ(Game().SystemData.HeroGivenName, u"Yuu");
     archive->Release();
 }
 

@@ -31,7 +31,7 @@ TEST_F(SaveFaults, AFullDiskLeavesTheOldFilesWhole) {
     SnapshotVariables();
     ASSERT_EQ(SaveToSlot(5, u"古い"), 1);
     ASSERT_EQ(QuickSave(), 1);
-    Game().SeenCgList.assign(200, u"EV01");
+    Game().SystemData.SeenCgList.assign(200, u"EV01");
     ASSERT_TRUE(WriteSystemData());
     const std::string slot5 = ReadText(SlotFile(5)), slot91 = ReadText(SlotFile(91));
     const std::string system = ReadText(SystemFile());
@@ -43,7 +43,7 @@ TEST_F(SaveFaults, AFullDiskLeavesTheOldFilesWhole) {
             setrlimit(RLIMIT_FSIZE, &r);
             LiveVariables().Set(u"NEW", 2);
             SnapshotVariables();
-            Game().SeenCgList.assign(20000, u"EV02");  // larger than every limit
+            Game().SystemData.SeenCgList.assign(20000, u"EV02");  // larger than every limit
             std::string error;
             int failures = 0;
             failures += SaveToSlot(5, u"新しい", &error) == 0 && !error.empty();
@@ -77,7 +77,7 @@ TEST_F(SaveFaults, AKilledQuickSaveLeavesNothingCutOrLost) {
             for (int id = start;; ++id) {
                 LiveVariables().Set(u"ID", id);
                 SnapshotVariables();
-                Game().LastSaveSlot = id % 99;
+                Game().SystemData.LastSaveSlot = id % 99;
                 if (!QuickSave() || !WriteSystemData()) _exit(1);
             }
         }

@@ -49,12 +49,12 @@ protected:
     }
     void FillGame() {
         GameState& g = Game();
-        SetBlock(&g.SceneGrp, 3, "a010203");
-        SetBlock(&g.SceneChl, 1, "c0101");
-        SetBlock(&g.SceneBgm, 1, "BGM01");
-        SetBlock(&g.SceneSe1, 2, "SE_RAIN");
-        SetBlock(&g.SceneSe2, 0, "SE_OLD");
-        g.BacklogList.push_back({u"前の文", u"V001"});
+        SetBlock(&g.SceneBlocks[SceneGrp], 3, "a010203");
+        SetBlock(&g.SceneBlocks[SceneChl], 1, "c0101");
+        SetBlock(&g.SceneBlocks[SceneBgm], 1, "BGM01");
+        SetBlock(&g.SceneBlocks[SceneSe1], 2, "SE_RAIN");
+        SetBlock(&g.SceneBlocks[SceneSe2], 0, "SE_OLD");
+        g.Run.BacklogList.push_back({u"前の文", u"V001"});
         LiveVariables().Set(u"FOO", 1);
         LiveVariables().Set(u"FIZZ", -2);
         LiveVariables().Set(u"BAR", 300000);
@@ -156,7 +156,7 @@ TEST_F(SaveSlots, WrittenSlotHoldsTheGameAndLoadsBack) {
 
     GameSnapshot saved = GameSnapshot::Take();
     ResetGameState();
-    Game().BacklogList.push_back({u"この回の文", u""});
+    Game().Run.BacklogList.push_back({u"この回の文", u""});
     LiveVariables().Clear();
     LiveVariables().Set(u"OTHER", 9);
     ASSERT_EQ(LoadSaveSlot(3), 1);
@@ -165,7 +165,7 @@ TEST_F(SaveSlots, WrittenSlotHoldsTheGameAndLoadsBack) {
     EXPECT_TRUE(loaded.backlog.empty());  // the writer's list is empty, and loading empties ours
     EXPECT_EQ(loaded.live, expected);
     EXPECT_EQ(loaded.snapshot, expected);
-    EXPECT_EQ(Game().ResumePage, 57);
+    EXPECT_EQ(Game().Modes.ResumePage, 57);
     background->Release();
 }
 
@@ -196,7 +196,7 @@ TEST_F(SaveSlots, GrpScenesTakeTheirThumbPictureOthersTheScreen) {
     ASSERT_TRUE(archive);
     static std::u16string asked;
     SaveSources().scriptArchive = archive;
-    SaveSources().loadImage = [](IArchive*, const char16_t* name, int quiet) -> DxSurface* {
+    SaveSources().loadImage = [](IArchive*, const char16_t* name, int /*quiet*/) -> DxSurface* {
         asked = name;
         return TwoColourSurface(280, 210, 0x0000ff, 0x0000ff);
     };
@@ -209,7 +209,7 @@ TEST_F(SaveSlots, GrpScenesTakeTheirThumbPictureOthersTheScreen) {
     } cases[] = {{2, "EV01A", true}, {3, "EV01A", false}, {2, "BG01", false}};
     for (const Case& c : cases) {
         asked.clear();
-        SetBlock(&Game().SceneGrp, c.kind, c.name);
+        SetBlock(&Game().SceneBlocks[SceneGrp], c.kind, c.name);
         ASSERT_EQ(SaveToSlot(1, u""), 1);
         std::vector<uint8_t> area;
         ASSERT_EQ(ReadSlotThumbnail(1, &area), 1);
@@ -351,12 +351,12 @@ TEST_F(SaveSlots, SlotListLines) {
 
 TEST_F(SaveSlots, AFailedLoadChangesNothingAndLeavesNoStaleResumePage) {
     FillGame();
-    Game().ResumePage = 12;
+    Game().Modes.ResumePage = 12;
     GameSnapshot before = GameSnapshot::Take();
     std::u16string message;
     EXPECT_EQ(LoadSaveSlot(4, &message), 0);
     EXPECT_EQ(message, u"4番のデータがありません。");
-    EXPECT_EQ(Game().ResumePage, -1);
+    EXPECT_EQ(Game().Modes.ResumePage, -1);
     EXPECT_TRUE(GameSnapshot::Take() == before);
 }
 
@@ -366,7 +366,7 @@ TEST_F(SaveSlots, TruncationsAndBitFlipsAreRefusedWithoutAChange) {
     FillGame();
     DxSurface* background = TwoColourSurface(800, 600, 0x102030, 0x405060);
     SaveSources().background = background;
-    Game().BacklogList.clear();
+    Game().Run.BacklogList.clear();
     ASSERT_EQ(SaveToSlot(2, u"元"), 1);
     background->Release();
     SaveSources().background = nullptr;
@@ -380,8 +380,8 @@ TEST_F(SaveSlots, TruncationsAndBitFlipsAreRefusedWithoutAChange) {
         EXPECT_FALSE(ParseSlotFile(bytes.data(), size, &parsed, nullptr)) << size;
     }
 
-    SetBlock(&Game().SceneGrp, 1, "WHITE");
-    Game().BacklogList.push_back({u"今", u""});
+    SetBlock(&Game().SceneBlocks[SceneGrp], 1, "WHITE");
+    Game().Run.BacklogList.push_back({u"今", u""});
     const GameState state = Game();
     GameSnapshot before = GameSnapshot::Take();
     std::mt19937 random(2026);
@@ -404,7 +404,7 @@ TEST_F(SaveSlots, TruncationsAndBitFlipsAreRefusedWithoutAChange) {
             ++refused;
             EXPECT_TRUE(GameSnapshot::Take() == before) << at;
         } else {
-            EXPECT_LE(Game().BacklogList.size(), size_t(kBacklogMax));
+            EXPECT_LE(Game().Run.BacklogList.size(), size_t(kBacklogMax));
             Game() = state;
             LiveVariables().Clear();
             for (const auto& v : before.live) LiveVariables().Set(v.first.c_str(), v.second);

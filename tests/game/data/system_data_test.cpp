@@ -18,8 +18,8 @@ namespace {
 class SystemData : public SaveTest {};
 
 TEST_F(SystemData, FirstRunCreatesTheRecordAndTwoZeros) {
-    Game().HeroFamilyName = u"高城";
-    Game().HeroGivenName = std::u16string(1, u'悠');
+    Game().SystemData.HeroFamilyName = u"高城";
+    Game().SystemData.HeroGivenName = std::u16string(1, u'悠');
     EXPECT_EQ(ReadSystemData(), SystemDataRead::Created);
     std::string bytes = ReadText(SystemFile());
     ASSERT_EQ(bytes.size(), 2310u);
@@ -41,44 +41,44 @@ TEST_F(SystemData, PageBitsLieAtTheirOffsets) {
 
 TEST_F(SystemData, RoundTripAppendsTheListsAndCutsWhatDoesNotFit) {
     GameState& g = Game();
-    g.LastSaveSlot = 41;
-    g.HeroFamilyName = std::u16string(62, u'x') + u"\U0001F600";  // a pair across unit 63
-    g.HeroGivenName = std::u16string(1, u'悠');
-    g.SceneFlagNames = {u"SCENE01", u"シーン二"};
+    g.SystemData.LastSaveSlot = 41;
+    g.SystemData.HeroFamilyName = std::u16string(62, u'x') + u"\U0001F600";  // a pair across unit 63
+    g.SystemData.HeroGivenName = std::u16string(1, u'悠');
+    g.SystemData.SceneFlagNames = {u"SCENE01", u"シーン二"};
     // 16 kanji are 32 bytes: one too many for a list name; the cut keeps whole characters.
-    g.SeenCgList = {u"EV01", std::u16string(16, u'絵'), u"\u2603"};
+    g.SystemData.SeenCgList = {u"EV01", std::u16string(16, u'絵'), u"\u2603"};
     SetPageRead(1234);
     ASSERT_TRUE(WriteSystemData());
 
     ResetGameState();
-    Game().SeenCgList = {u"OLD"};
+    Game().SystemData.SeenCgList = {u"OLD"};
     ASSERT_EQ(ReadSystemData(), SystemDataRead::Read);
-    EXPECT_EQ(g.LastSaveSlot, 41);
-    EXPECT_EQ(g.HeroFamilyName, std::u16string(62, u'x'));
-    EXPECT_EQ(g.HeroGivenName, u"悠");
+    EXPECT_EQ(g.SystemData.LastSaveSlot, 41);
+    EXPECT_EQ(g.SystemData.HeroFamilyName, std::u16string(62, u'x'));
+    EXPECT_EQ(g.SystemData.HeroGivenName, u"悠");
     EXPECT_EQ(IsPageRead(1234), 1);
-    EXPECT_EQ(g.SceneFlagNames, (std::vector<std::u16string>{u"SCENE01", u"シーン二"}));
-    EXPECT_EQ(g.SeenCgList, (std::vector<std::u16string>{u"OLD", u"EV01", std::u16string(15, u'絵'), u"?"}));
+    EXPECT_EQ(g.SystemData.SceneFlagNames, (std::vector<std::u16string>{u"SCENE01", u"シーン二"}));
+    EXPECT_EQ(g.SystemData.SeenCgList, (std::vector<std::u16string>{u"OLD", u"EV01", std::u16string(15, u'絵'), u"?"}));
 }
 
 TEST_F(SystemData, EmptyListsLeaveTheRecordsListsAsTheyAre) {
     ASSERT_TRUE(WriteSystemData());
-    Game().SceneFlagNames = {u"KEEP"};
-    Game().SeenCgList = {u"EV09"};
+    Game().SystemData.SceneFlagNames = {u"KEEP"};
+    Game().SystemData.SeenCgList = {u"EV09"};
     ASSERT_EQ(ReadSystemData(), SystemDataRead::Read);
-    EXPECT_EQ(Game().SceneFlagNames, std::vector<std::u16string>{u"KEEP"});
-    EXPECT_EQ(Game().SeenCgList, std::vector<std::u16string>{u"EV09"});
+    EXPECT_EQ(Game().SystemData.SceneFlagNames, std::vector<std::u16string>{u"KEEP"});
+    EXPECT_EQ(Game().SystemData.SeenCgList, std::vector<std::u16string>{u"EV09"});
 }
 
 TEST_F(SystemData, SeenPicturesCompareIgnoringCase) {
-    Game().SeenCgList = {u"ev01a", u"EV02"};
+    Game().SystemData.SeenCgList = {u"ev01a", u"EV02"};
     EXPECT_TRUE(IsCgSeen(u"EV01A"));
     EXPECT_TRUE(IsCgSeen(u"ev02"));
     EXPECT_FALSE(IsCgSeen(u"EV03"));
-    Game().SceneFlagNames = {u"A", u"B"};
+    Game().SystemData.SceneFlagNames = {u"A", u"B"};
     ClearSceneFlags();
-    EXPECT_TRUE(Game().SceneFlagNames.empty());
-    EXPECT_GE(Game().SceneFlagNames.capacity(), 256u);
+    EXPECT_TRUE(Game().SystemData.SceneFlagNames.empty());
+    EXPECT_GE(Game().SystemData.SceneFlagNames.capacity(), 256u);
 }
 
 // A disk with room for only limit bytes more in any file, for the scope's life.
@@ -113,8 +113,8 @@ TEST_F(SystemData, AFailedWriteIsToldOnceAndKeptUntilAWriteSucceeds) {
     const std::string older = ReadText(SystemFile());
 
     GameState& g = Game();
-    g.SceneFlagNames = {u"SCENE01"};
-    g.SeenCgList = {u"EV1"};
+    g.SystemData.SceneFlagNames = {u"SCENE01"};
+    g.SystemData.SeenCgList = {u"EV1"};
     SetPageRead(7);
     {
         FullDisk disk(1000);
@@ -130,11 +130,11 @@ TEST_F(SystemData, AFailedWriteIsToldOnceAndKeptUntilAWriteSucceeds) {
 
     // The next run, as RunScript begins it: the lists emptied, then the system data read.
     ClearSceneFlags();
-    g.SeenCgList.clear();
-    std::memset(g.PageReadSet, 0, sizeof g.PageReadSet);
+    g.SystemData.SeenCgList.clear();
+    std::memset(g.SystemData.PageReadSet, 0, sizeof g.SystemData.PageReadSet);
     EXPECT_EQ(ReadSystemData(), SystemDataRead::Unsaved);
-    EXPECT_EQ(g.SceneFlagNames, std::vector<std::u16string>{u"SCENE01"});
-    EXPECT_EQ(g.SeenCgList, std::vector<std::u16string>{u"EV1"});
+    EXPECT_EQ(g.SystemData.SceneFlagNames, std::vector<std::u16string>{u"SCENE01"});
+    EXPECT_EQ(g.SystemData.SeenCgList, std::vector<std::u16string>{u"EV1"});
     EXPECT_EQ(IsPageRead(7), 1);
 
     ASSERT_TRUE(WriteSystemData());
@@ -153,7 +153,7 @@ TEST_F(SystemData, AFailedWriteIsToldOnceAndKeptUntilAWriteSucceeds) {
 }
 
 TEST_F(SystemData, DamagedFileIsSetAsideAndPlayGoesOnWithTheRecord) {
-    Game().LastSaveSlot = 3;
+    Game().SystemData.LastSaveSlot = 3;
     ASSERT_TRUE(WriteSystemData());
     std::string good = ReadText(SystemFile());
     struct Case {
@@ -172,9 +172,9 @@ TEST_F(SystemData, DamagedFileIsSetAsideAndPlayGoesOnWithTheRecord) {
         ++n;
         WriteText(SystemFile(), c.bytes);
         ResetGameState();
-        Game().LastSaveSlot = 7;
+        Game().SystemData.LastSaveSlot = 7;
         EXPECT_EQ(ReadSystemData(), SystemDataRead::SetAside) << c.what;
-        EXPECT_EQ(Game().LastSaveSlot, 7) << c.what;
+        EXPECT_EQ(Game().SystemData.LastSaveSlot, 7) << c.what;
         std::string aside = SystemFile() + ".damaged" + (n == 1 ? "" : "." + std::to_string(n));
         EXPECT_TRUE(ReadText(aside) == c.bytes) << c.what;
         // A fresh file from the record takes its place.
@@ -188,9 +188,9 @@ TEST_F(SystemData, DamagedFileIsSetAsideAndPlayGoesOnWithTheRecord) {
 // Every truncation and seeded bit flips: the parser refuses or gives a well-formed result,
 // and never reads outside the image (the sanitizer build checks).
 TEST_F(SystemData, TruncationsAndBitFlipsAreRefusedOrReadSafely) {
-    Game().HeroFamilyName = u"高城";
-    Game().SceneFlagNames = {u"SCENE01"};
-    Game().SeenCgList = {u"EV01", u"EV02"};
+    Game().SystemData.HeroFamilyName = u"高城";
+    Game().SystemData.SceneFlagNames = {u"SCENE01"};
+    Game().SystemData.SeenCgList = {u"EV01", u"EV02"};
     std::vector<uint8_t> good = BuildSystemData();
     for (size_t size = 0; size < good.size(); ++size) {
         std::vector<uint8_t> cut(good.begin(), good.begin() + size);

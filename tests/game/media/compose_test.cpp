@@ -82,16 +82,16 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         ClearPictureCache();
-        Game().ScenePicture = DxDraw::CreateSurface(32);
-        Game().ScenePicture->Create(800, 600);
-        Game().ScenePicture->Fill(nullptr, 0x000000, 255);
+        scenePicture.Reset(DxDraw::CreateSurface(32));
+        scenePicture->Create(800, 600);
+        scenePicture->Fill(nullptr, 0x000000, 255);
+        Game().Scene.ScenePicture = scenePicture.Get();
         platform::SetMessageBoxHost(&host);
         host.SetAnswers("");
         before = host.Shown().size();
     }
     void TearDown() override {
-        Game().ScenePicture->Release();
-        Game().ChrPositions.clear();
+        Game().Config.ChrPositions.clear();
         ClearPictureCache();
         platform::SetMessageBoxHost(nullptr);
         GameTest::TearDown();
@@ -99,7 +99,7 @@ protected:
     void UseArchive(const game_test::Members& members) {
         archive = game_test::MakeArchive("compose.dpk", members);
         ASSERT_TRUE(archive);
-        Game().ScriptArchive = archive.Get();
+        Game().Session.ScriptArchive = archive.Get();
     }
     std::vector<std::u16string> NewBoxTexts() {
         std::vector<std::u16string> texts;
@@ -111,6 +111,7 @@ protected:
     }
 
     ComPtr<IArchive> archive;
+    ComPtr<DxSurface> scenePicture;  // the staging picture the compositions draw into
     platform::HeadlessMessageBoxHost& host = platform::GetHeadlessMessageBoxHost();
     size_t before = 0;
 };
@@ -123,7 +124,7 @@ TEST_F(ComposeTest, GrpLayersOfEveryKindLandOnTheStagingPicture) {
                 {"ABC1000.png", game_test::SolidPng(8, 4, 0, 200, 0, 4)},
                 {"ABC0020.jpg", game_test::SolidJpeg(2, 2, 40, 80, 160)}});
     ComposeGrpImage(u"ABC1320");
-    DxSurface* s = Game().ScenePicture;
+    DxSurface* s = Game().Scene.ScenePicture;
     std::vector<int> jpeg = PixelAt(s, 0, 0);
     EXPECT_NEAR(jpeg[0], 160, 3);
     EXPECT_NEAR(jpeg[1], 80, 3);
@@ -139,9 +140,9 @@ TEST_F(ComposeTest, GrpLayersOfEveryKindLandOnTheStagingPicture) {
 TEST_F(ComposeTest, CharacterLayersAtTheTablesPosition) {
     UseArchive({{"H010000.png", game_test::SolidPng(200, 2, 10, 10, 10)},
                 {"a000200.png", game_test::SolidPng(4, 2, 0, 0, 250)}});
-    Game().ChrPositions = {{u'A', 120}};
+    Game().Config.ChrPositions = {{u'A', 120}};
     ComposeCharacterImage(u"a010203", 3);
-    DxSurface* s = Game().ScenePicture;
+    DxSurface* s = Game().Scene.ScenePicture;
     EXPECT_EQ(PixelAt(s, 119, 0), (std::vector<int>{10, 10, 10, 0}));
     EXPECT_EQ(PixelAt(s, 120, 1), (std::vector<int>{250, 0, 0, 0}));
     EXPECT_EQ(PixelAt(s, 124, 1), (std::vector<int>{10, 10, 10, 0}));
@@ -162,8 +163,7 @@ TEST_F(ComposeTest, ADamagedJpegBesideAGoodPngRaisesTheJpegError) {
                 {"XYZ1000.png", game_test::SolidPng(4, 4, 200, 200, 200)}});
     for (int quiet : {0, 1}) {
         try {
-            DxSurface* s = LoadScriptImage(archive.Get(), u"XYZ1000", quiet);
-            if (s) s->Release();
+            ComPtr<DxSurface> s(LoadScriptImage(archive.Get(), u"XYZ1000", quiet));
             ADD_FAILURE() << "no error";
         } catch (const ExceptionHandle& e) {
             EXPECT_EQ(std::u16string(e.Message), u"Script Error: JPEG decode error 'XYZ1000'.");
@@ -171,7 +171,7 @@ TEST_F(ComposeTest, ADamagedJpegBesideAGoodPngRaisesTheJpegError) {
         }
     }
     EXPECT_THROW(ComposeGrpImage(u"XYZ1000"), ExceptionHandle);
-    EXPECT_EQ(PixelAt(Game().ScenePicture, 1, 1), (std::vector<int>{0, 200, 0, 0}));
+    EXPECT_EQ(PixelAt(Game().Scene.ScenePicture, 1, 1), (std::vector<int>{0, 200, 0, 0}));
 }
 
 // The formats are tried in order and the first member that exists decides, damaged or not.
@@ -324,11 +324,11 @@ TEST_F(ComposeTest, TheCgViewEndsOnAClick) {
         config.m_pSource = &source;
         ASSERT_EQ(InputInit(&config), 1);
         ssGroup screen;
-        Game().ScreenView = &screen;
+        Game().Session.ScreenView = &screen;
         EXPECT_EQ(ComposeCgModeImage(u"CGA0000"), c.result) << c.input;
         EXPECT_EQ(screen.GetFirstChild(), nullptr);
         InputShutdown();
-        Game().ScreenView = nullptr;
+        Game().Session.ScreenView = nullptr;
     }
     EXPECT_TRUE(NewBoxTexts().empty());
 }

@@ -8,6 +8,7 @@
 
 #include "app/input.h"
 #include "app/settings.h"
+#include "game/program/game_reset.h"
 #include "game/state/game_state.h"
 #include "tests/game/game_fixture.h"
 #include "tests/sound/sound_fixture.h"
@@ -36,23 +37,19 @@ TEST(GameSoundLevels, FollowTheVolumesAndSwitches) {
 class GameSoundTest : public SoundTest {
 protected:
     void SetUp() override {
-        ResetGameState();
-        ResetSettings();
-        InputState = {};
+        ResetGameAndShell();
         GameSettings.m_byBgmVolume = GameSettings.m_bySeVolume = GameSettings.m_byVoiceVolume = 100;
         GameSettings.m_bBgmOn = GameSettings.m_bSeOn = GameSettings.m_bVoiceOn = 1;
         StartSound(22050);
         std::vector<uint8_t> tone = ogg_fixture::Encode(ogg_fixture::Tone(2, 22050, 11025), 2, 22050);
         archive = game_test::MakeArchive("sound.dpk", {{"bgm/b01.ogg", tone}, {"voice/v01.ogg", tone}, {"se/s01.ogg", tone}});
         ASSERT_TRUE(archive);
-        Game().SoundArchive = archive.Get();
+        Game().Session.SoundArchive = archive.Get();
     }
     void TearDown() override {
         StopAllSounds();
         SoundTest::TearDown();
-        InputState = {};
-        ResetSettings();
-        ResetGameState();
+        ResetGameAndShell();
     }
     static int Volume(int channel) { return ChannelVolume(channel); }
 
@@ -63,7 +60,7 @@ TEST_F(GameSoundTest, TheSameMusicGoesOnAndStartsAgainOnceStopped) {
     PlayBgmOrVoice(kBgmChannel, u"b01", 0);
     int key = GetChannelKey(kBgmChannel);
     ASSERT_NE(key, -1);
-    EXPECT_EQ(std::u16string(Game().ChannelTrack[kBgmChannel]), u"b01");
+    EXPECT_EQ(std::u16string(Game().Run.ChannelTrack[kBgmChannel]), u"b01");
     Render(2205);
     PlayBgmOrVoice(kBgmChannel, u"B01", 0);
     EXPECT_EQ(GetChannelKey(kBgmChannel), key);
@@ -74,7 +71,7 @@ TEST_F(GameSoundTest, TheSameMusicGoesOnAndStartsAgainOnceStopped) {
     // A name that is not there plays nothing, and the track keeps it.
     PlayBgmOrVoice(kBgmChannel, u"none", 0);
     EXPECT_EQ(GetChannelKey(kBgmChannel), -1);
-    EXPECT_EQ(std::u16string(Game().ChannelTrack[kBgmChannel]), u"none");
+    EXPECT_EQ(std::u16string(Game().Run.ChannelTrack[kBgmChannel]), u"none");
 }
 
 TEST_F(GameSoundTest, AVoiceWhileSkippingStopsThePreviousOneAndPlaysNothing) {
@@ -87,12 +84,12 @@ TEST_F(GameSoundTest, AVoiceWhileSkippingStopsThePreviousOneAndPlaysNothing) {
     };
     for (const Case& c : cases) {
         InputState.m_uHeld = 0;
-        Game().SkipMode = SKIP_OFF;
+        Game().Modes.SkipMode = SKIP_OFF;
         PlayBgmOrVoice(kVoiceChannel, u"v01", 0);
         int previous = GetChannelKey(kVoiceChannel);
         ASSERT_NE(previous, -1);
         InputState.m_uHeld = c.held;
-        Game().SkipMode = c.skipMode;
+        Game().Modes.SkipMode = c.skipMode;
         PlayBgmOrVoice(kVoiceChannel, u"v01", c.force);
         int now = GetChannelKey(kVoiceChannel);
         // Unforced, the same voice always starts again; forced, a playing one goes on.
@@ -102,11 +99,11 @@ TEST_F(GameSoundTest, AVoiceWhileSkippingStopsThePreviousOneAndPlaysNothing) {
     // The voice switch off: nothing starts, even forced; the test voice plays all the same.
     GameSettings.m_bVoiceOn = 0;
     InputState.m_uHeld = 0;
-    Game().SkipMode = SKIP_OFF;
+    Game().Modes.SkipMode = SKIP_OFF;
     PlayBgmOrVoice(kVoiceChannel, u"v01", 1);
     EXPECT_EQ(GetChannelKey(kVoiceChannel), -1);
     archive = game_test::MakeArchive("sound_test_voice.dpk", {{"voice/V_TEST.ogg", ogg_fixture::Encode(ogg_fixture::Tone(1, 22050, 4000), 1, 22050)}});
-    Game().SoundArchive = archive.Get();
+    Game().Session.SoundArchive = archive.Get();
     GameSettingsRecord copy = GameSettings;
     copy.m_bVoiceOn = 1;
     copy.m_byVoiceVolume = 50;
@@ -150,7 +147,7 @@ TEST_F(GameSoundTest, APackedOggMemberPlaysWhole) {
         archive = game_test::MakeArchive("packed.dpk", {{"se/z01.ogg", ogg}}, packing);
         ASSERT_TRUE(archive);
         ASSERT_TRUE(archive->IsCompressed(u"se/z01.ogg"));
-        Game().SoundArchive = archive.Get();
+        Game().Session.SoundArchive = archive.Get();
         PlaySe(kSe1Channel, u"z01", 0);
         int key = GetChannelKey(kSe1Channel);
         ASSERT_NE(key, -1);
@@ -165,12 +162,12 @@ TEST_F(GameSoundTest, APackedOggMemberPlaysWhole) {
 TEST_F(GameSoundTest, LongTrackNamesAreCutAtACharacterBoundary) {
     std::u16string longName(25, u'n');
     PlayBgmOrVoice(kBgmChannel, longName.c_str(), 0);
-    EXPECT_EQ(std::u16string(Game().ChannelTrack[kBgmChannel]), std::u16string(19, u'n'));
+    EXPECT_EQ(std::u16string(Game().Run.ChannelTrack[kBgmChannel]), std::u16string(19, u'n'));
     std::u16string pair = std::u16string(18, u'p') + u"\U0001F3B5" + u"tail";
     PlayBgmOrVoice(kVoiceChannel, pair.c_str(), 1);
-    EXPECT_EQ(std::u16string(Game().ChannelTrack[kVoiceChannel]), std::u16string(18, u'p'));
+    EXPECT_EQ(std::u16string(Game().Run.ChannelTrack[kVoiceChannel]), std::u16string(18, u'p'));
     ClearChannelTracks();
-    for (const char16_t* track : Game().ChannelTrack) EXPECT_EQ(track[0], 0);
+    for (const char16_t* track : Game().Run.ChannelTrack) EXPECT_EQ(track[0], 0);
 }
 
 }  // namespace

@@ -13,13 +13,13 @@ TEST(GameCommandsTest, InstalledWhileTheHolderLivesWithTheSlotInTheRecord) {
     {
         GameCommandsInstalled installed;
         GameCommands().SetPendingLoadSlot(12);
-        EXPECT_EQ(Game().PendingLoadSlot, 12);
+        EXPECT_EQ(Game().Modes.PendingLoadSlot, 12);
         EXPECT_EQ(GameCommands().GetPendingLoadSlot(), 12);
         EXPECT_EQ(GameCommands().ShowSaveLoadDialog(0), -1) << "no dialog yet: cancelled";
     }
     EXPECT_EQ(GameCommands().GetPendingLoadSlot(), -1) << "the default again";
     ResetGameState();
-    EXPECT_EQ(Game().PendingLoadSlot, -1);
+    EXPECT_EQ(Game().Modes.PendingLoadSlot, -1);
 }
 
 }  // namespace

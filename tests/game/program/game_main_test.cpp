@@ -21,6 +21,7 @@
 #include "app/winapp.h"
 #include "game/data/save_slots.h"
 #include "game/data/system_data.h"
+#include "game/program/game_reset.h"
 #include "game/program/run_script.h"
 #include "game/story/commands_story.h"
 #include "platform/msgbox.h"
@@ -92,10 +93,10 @@ ScriptStateNode* ActingMessage(ScriptStateNode* node) {
     g_texts.push_back(node->GetArgument(0));
     Act act = call < g_acts.size() ? g_acts[call] : Act::Quit;
     switch (act) {
-    case Act::Title: PendingMenuRequest = 1; break;
+    case Act::Title: PendingMenuRequest = MR_TITLE; break;
     case Act::Load:
-        Game().PendingLoadSlot = 4;  // slot 5
-        PendingMenuRequest = 2;
+        Game().Modes.PendingLoadSlot = 4;  // slot 5
+        PendingMenuRequest = MR_LOAD;
         break;
     case Act::Quit: throw MakeQuitError(kQuitLineKey);
     case Act::Signal: raise(SIGTERM); break;
@@ -114,10 +115,7 @@ class GameMainTest : public ::testing::Test {
 protected:
     GameMainTest() : m_dir("game_main") {}
     void SetUp() override {
-        ResetGameState();
-        ResetSettings();
-        QuitRequested = PendingMenuRequest = 0;
-        AppActive = 1;
+        ResetGameAndShell();
         platform::ClearTerminationRequest();
         platform::InstallTerminationHandlers();
         game_test::WriteDataArchives(m_dir / "game", kTwoPages);
@@ -125,20 +123,16 @@ protected:
         SettingsFolder = platform::Utf8ToUtf16(m_dir / "settings");
         IniPath = SettingsFolder + u"/velm.ini";
         std::filesystem::create_directories(m_dir / "settings");
-        m_oldMessage = SetStoryCommand(SN_MESSAGE, ActingMessage);
         UseInput(game_test::TitleClicks(300));
         g_acts.clear();
         g_texts.clear();
         m_boxes = Host().Shown().size();
     }
     void TearDown() override {
-        SetStoryCommand(SN_MESSAGE, m_oldMessage);
         unsetenv("VELM_INPUT");
         Host().SetAnswers("");
         platform::ClearTerminationRequest();
-        QuitRequested = PendingMenuRequest = 0;
-        ResetSettings();
-        ResetGameState();
+        ResetGameAndShell();
     }
 
     // Slot 5, saved at the end of page 1.
@@ -169,7 +163,7 @@ protected:
     }
 
     TempFolder m_dir;
-    StoryCommand m_oldMessage = nullptr;
+    game_test::StoryCommandSwap m_message{SN_MESSAGE, ActingMessage};
     size_t m_boxes = 0;
 };
 
@@ -184,8 +178,8 @@ TEST_F(GameMainTest, EachRunsResultDrivesTheNextRun) {
     EXPECT_EQ(g_texts, (std::vector<std::u16string>{u"あ", u"あ", u"い"}));
     EXPECT_TRUE(NewBoxes().empty());
     EXPECT_EQ(PrologueSeen(), 1);
-    EXPECT_EQ(Game().ScriptArchive, nullptr) << "the session's data is released";
-    EXPECT_EQ(Game().PartsPicture, nullptr);
+    EXPECT_EQ(Game().Session.ScriptArchive, nullptr) << "the session's data is released";
+    EXPECT_EQ(Game().Session.PartsPicture, nullptr);
 }
 
 // The title's load item and the dialog choosing slot 5: the run plays on after its page.

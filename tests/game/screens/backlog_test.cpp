@@ -70,11 +70,11 @@ protected:
     }
     // n one-line entries: 2n lines.
     void OneLineEntries(int n) {
-        for (int i = 0; i < n; ++i) Game().BacklogList.push_back({u"x", u""});
+        for (int i = 0; i < n; ++i) Game().Run.BacklogList.push_back({u"x", u""});
     }
     // The thumb's top on this frame, -1 while the screen has none.
     int ThumbTop() {
-        const std::vector<ssView*> views = Children(Game().ScreenView);
+        const std::vector<ssView*> views = Children(Game().Session.ScreenView);
         return views.size() == 4 ? PosOf(views[3]).y : -1;
     }
 };
@@ -82,10 +82,10 @@ protected:
 TEST_F(BacklogScreenTest, EmptyBacklogShowsNoThumbAndClosesOnEscape) {
     Script("5: key=Escape\n6: key=\n");
     size_t views = 0;
-    Probe([&] { views = std::max(views, Children(Game().ScreenView).size()); });
+    Probe([&] { views = std::max(views, Children(Game().Session.ScreenView).size()); });
     ShowBacklog();
     EXPECT_EQ(views, 3u);  // shade, text, track
-    EXPECT_TRUE(Children(Game().ScreenView).empty());
+    EXPECT_TRUE(Children(Game().Session.ScreenView).empty());
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -95,12 +95,12 @@ TEST_F(BacklogScreenTest, ThumbOnlyPastTwentyFiveLinesStartingAtTheBottom) {
         int thumbAtOpen, thumbAfterUp;
     };
     for (const Case c : {Case{25, -1, -1}, Case{26, 532, 36}}) {
-        Game().BacklogList.clear();
+        Game().Run.BacklogList.clear();
         // One entry of lines - 1 text lines and its empty line.
         std::u16string text = u"a";
         for (int i = 1; i < c.lines - 1; ++i) text += u"\na";
-        Game().BacklogList.push_back({text, u""});
-        ASSERT_EQ(LayoutBacklog(Game().BacklogList).lines.size(), static_cast<size_t>(c.lines));
+        Game().Run.BacklogList.push_back({text, u""});
+        ASSERT_EQ(LayoutBacklog(Game().Run.BacklogList).lines.size(), static_cast<size_t>(c.lines));
         Script(At(0, "key=") + At(4, "key=Up") + At(8, "key=") + At(12, "key=Escape") + At(13, "key="));
         std::vector<int> tops;
         Probe([&] { tops.push_back(ThumbTop()); });
@@ -113,8 +113,8 @@ TEST_F(BacklogScreenTest, ThumbOnlyPastTwentyFiveLinesStartingAtTheBottom) {
 }
 
 TEST_F(BacklogScreenTest, VoiceWithoutFaceAssertsYetItsFacePlaysAndAClickBesideStops) {
-    Game().BacklogList.push_back({u"none", u"B01"});  // lines 0, 1: no face for B
-    Game().BacklogList.push_back({u"face", u"A01"});  // lines 2, 3: cell 1
+    Game().Run.BacklogList.push_back({u"none", u"B01"});  // lines 0, 1: no face for B
+    Game().Run.BacklogList.push_back({u"face", u"A01"});  // lines 2, 3: cell 1
     boxes.SetAnswers("ignore");
     Script("0: mouse=40,20\n3: buttons=L\n4: buttons=\n"
            "10: mouse=400,300\n11: buttons=L\n12: buttons=\n16: key=Escape\n17: key=\n");
@@ -122,7 +122,7 @@ TEST_F(BacklogScreenTest, VoiceWithoutFaceAssertsYetItsFacePlaysAndAClickBesideS
     uint32_t facePixel = 0, noFacePixel = 0;
     Probe([&] {
         playing.push_back(VoicePlaying());
-        const std::vector<ssView*> views = Children(Game().ScreenView);
+        const std::vector<ssView*> views = Children(Game().Session.ScreenView);
         if (views.empty()) return;
         auto* shade = dynamic_cast<DxDraw::DxSurface*>(views[0]);
         facePixel = mess_fixture::PixelAt(shade, 40, 2 * 24 + 10);
@@ -134,14 +134,14 @@ TEST_F(BacklogScreenTest, VoiceWithoutFaceAssertsYetItsFacePlaysAndAClickBesideS
     EXPECT_NE(boxes.Shown()[0].text.find(u"line 3573.  ボイス番号が規定外です"), std::u16string::npos);
     EXPECT_EQ(mess_fixture::Rgb(facePixel), kFaceGreen);
     EXPECT_EQ(mess_fixture::Rgb(noFacePixel), 0u);
-    EXPECT_EQ(std::u16string(Game().ChannelTrack[kVoiceChannel]), u"B01");
+    EXPECT_EQ(std::u16string(Game().Run.ChannelTrack[kVoiceChannel]), u"B01");
     ASSERT_GE(playing.size(), 14u);
     EXPECT_FALSE(playing[2]);
     EXPECT_TRUE(playing[6]) << "the face without a picture still plays its voice";
     EXPECT_TRUE(playing[10]);
     EXPECT_FALSE(playing[13]) << "a click beside the faces stops it";
     EXPECT_FALSE(VoicePlaying());
-    EXPECT_TRUE(Children(Game().ScreenView).empty());
+    EXPECT_TRUE(Children(Game().Session.ScreenView).empty());
 }
 
 TEST_F(BacklogScreenTest, HeldUpArrowScrollsAtTheInputsRepeatRate) {

@@ -33,9 +33,9 @@ class PanelStage : public mess_fixture::HeadlessStage {
 protected:
     void SetUp() override {
         HeadlessStage::SetUp();
-        Game().ScreenView = screen;
-        Game().PartsPicture = parts.Get();
-        Game().EndingPictureCount = 3;
+        Game().Session.ScreenView = screen;
+        Game().Session.PartsPicture = parts.Get();
+        Game().Config.EndingPictureCount = 3;
         game_test::Members m;
         for (int i = 1; i <= 3; ++i)
             m.push_back({"ed0" + std::to_string(i) + ".png", game_test::SolidPng(16, 16, 0, 10 * i, 0)});
@@ -43,7 +43,7 @@ protected:
             m.push_back({"title/rm_base" + std::to_string(i) + ".png", game_test::SolidPng(16, 16, 0, 100 + i, 0)});
         m.push_back({"title/rm_parts.png", game_test::SolidPng(112, 168, 0, 50, 0)});
         archive = game_test::MakeArchive("panels.dpk", m);
-        Game().ScriptArchive = archive.Get();
+        Game().Session.ScriptArchive = archive.Get();
     }
     void TearDown() override {
         archive = ComPtr<IArchive>();
@@ -58,7 +58,7 @@ protected:
     // The sprite a panel added over the scene, or null.
     DxDraw::DxSprite* TopSprite() {
         ssView* last = screen->GetLastChild();
-        return last && last != Game().SceneRoot ? dynamic_cast<DxDraw::DxSprite*>(last) : nullptr;
+        return last && last != Game().Scene.SceneRoot ? dynamic_cast<DxDraw::DxSprite*>(last) : nullptr;
     }
 
     ComPtr<IArchive> archive;
@@ -117,10 +117,10 @@ TEST_F(PanelStage, AfterTheLastPictureTheMusicFadesOutAndStops) {
     ASSERT_EQ(SoundInit(nullptr, config), 0u);
     ComPtr<IArchive> sound = game_test::MakeArchive(
         "panels_sound.dpk", {{"bgm/b01.ogg", ogg_fixture::Encode(ogg_fixture::Tone(2, 22050, 44100), 2, 22050)}});
-    Game().SoundArchive = sound.Get();
+    Game().Session.SoundArchive = sound.Get();
     GameSettings.m_bBgmOn = 1;
     GameSettings.m_byBgmVolume = 100;
-    Game().EndingPictureCount = 1;
+    Game().Config.EndingPictureCount = 1;
     for (bool music : {true, false}) {
         SCOPED_TRACE(music);
         if (music) PlayBgmOrVoice(kBgmChannel, u"b01", 0);
@@ -149,7 +149,7 @@ TEST_F(PanelStage, AfterTheLastPictureTheMusicFadesOutAndStops) {
     }
     StopAllSounds();
     SoundShutdown();
-    Game().SoundArchive = nullptr;
+    Game().Session.SoundArchive = nullptr;
 }
 
 TEST_F(PanelStage, ManualPagesWrapAndRightClickCloses) {

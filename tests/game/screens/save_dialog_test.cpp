@@ -258,12 +258,12 @@ TEST_F(SaveDialogTest, LastSaveSlotFollowsASaveAndNotALoad) {
         << error;
     MakeSlot(2, u"二番");
     EXPECT_EQ(ShowSaveLoadDialog(SLD_SAVE), 4);
-    EXPECT_EQ(Game().LastSaveSlot, 4);
+    EXPECT_EQ(Game().SystemData.LastSaveSlot, 4);
     EXPECT_EQ(CommentOf(5), u"はじめての夜");
     EXPECT_EQ(ShowSaveLoadDialog(SLD_LOAD), 1);
-    EXPECT_EQ(Game().LastSaveSlot, 4);
+    EXPECT_EQ(Game().SystemData.LastSaveSlot, 4);
     EXPECT_EQ(ShowSaveLoadDialog(SLD_SAVE), -1);
-    EXPECT_EQ(Game().LastSaveSlot, 4);
+    EXPECT_EQ(Game().SystemData.LastSaveSlot, 4);
 }
 
 }  // namespace

@@ -166,21 +166,21 @@ TEST(SoundSettingsDialog, ScriptsAndWhatTheyLeaveInTheCopy) {
 
 TEST(NameDialog, RefusesAnEmptyNameAndCutsTheEdits) {
     ResetGameState();
-    SetHeroName(Game().HeroFamilyName, u"佐藤");
-    SetHeroName(Game().HeroGivenName, u"一郎");
+    SetHeroName(Game().SystemData.HeroFamilyName, u"佐藤");
+    SetHeroName(Game().SystemData.HeroGivenName, u"一郎");
     {
         NameDialogProc dialog;
         // OK with the given name emptied keeps the dialog open; the script then runs out.
         EXPECT_EQ(RunScripted(dialog, "116: set 1062=\"\"; press 1"), -1);
         EXPECT_EQ(dialog.State(IDC_FAMILY_NAME).text, u"佐藤");
     }
-    EXPECT_EQ(Game().HeroGivenName, u"一郎");
+    EXPECT_EQ(Game().SystemData.HeroGivenName, u"一郎");
     {
         NameDialogProc dialog;
         EXPECT_EQ(RunScripted(dialog, "116: set 1061=\"山田\"; set 1062=\"花子一二三四五六七\"; press 1"), 1);
     }
-    EXPECT_EQ(Game().HeroFamilyName, u"山田");
-    EXPECT_EQ(Game().HeroGivenName, u"花子一二三四五六");
+    EXPECT_EQ(Game().SystemData.HeroFamilyName, u"山田");
+    EXPECT_EQ(Game().SystemData.HeroGivenName, u"花子一二三四五六");
     ResetGameState();
 }
 

@@ -13,6 +13,7 @@
 #include "app/speed.h"
 #include "app/winapp.h"
 #include "game/media/game_sound.h"
+#include "game/program/game_reset.h"
 #include "game/state/game_state.h"
 #include "platform/window.h"
 #include "sound/sound.h"
@@ -85,13 +86,13 @@ TEST_F(SystemSettingsApply, OnlyWhatChangedIsApplied) {
         SCOPED_TRACE(c.name);
         ResetSettings();
         SetFontFace(&GameSettings, u"ＭＳ ゴシック");
-        Game().RedrawFlags = 0;
+        Game().Modes.RedrawFlags = 0;
         g_commands.clear();
         GameSettingsRecord copy = SystemSettingsCopy();
         EXPECT_EQ(copy.m_bFullScreen, 0);  // the headless window is windowed
         c.change(&copy);
         ApplySystemSettings(copy);
-        EXPECT_EQ(Game().RedrawFlags, c.flags);
+        EXPECT_EQ(Game().Modes.RedrawFlags, c.flags);
         EXPECT_EQ(g_commands, c.toggled ? std::vector<uintptr_t>{ID_TOGGLE_SCREEN} : std::vector<uintptr_t>{});
         EXPECT_EQ(std::memcmp(&GameSettings, &copy, sizeof copy), 0);
     }
@@ -111,8 +112,7 @@ TEST(SystemSettingsPreview, TheColourWithoutItsOpacity) {
 class SoundSettingsApply : public SoundTest {
 protected:
     void SetUp() override {
-        ResetGameState();
-        ResetSettings();
+        ResetGameAndShell();
         GameSettings.m_byBgmVolume = GameSettings.m_bySeVolume = GameSettings.m_byVoiceVolume = 100;
         GameSettings.m_byMasterVolume = 100;
         GameSettings.m_bBgmOn = GameSettings.m_bSeOn = GameSettings.m_bVoiceOn = 1;
@@ -123,7 +123,7 @@ protected:
                                                                 {"se/s01.ogg", tone},
                                                                 {"se/INS02.ogg", tone}});
         ASSERT_TRUE(archive);
-        Game().SoundArchive = archive.Get();
+        Game().Session.SoundArchive = archive.Get();
         PlayBgmOrVoice(kBgmChannel, u"b01", 0);
         PlayBgmOrVoice(kVoiceChannel, u"v01", 1);
         PlaySe(kSe1Channel, u"s01", 1);
@@ -132,8 +132,7 @@ protected:
     void TearDown() override {
         StopAllSounds();
         SoundTest::TearDown();
-        ResetSettings();
-        ResetGameState();
+        ResetGameAndShell();
     }
     static int Volume(int channel) { return ChannelVolume(channel); }
     int Master() { return m_pDevice->Mixer().GetMasterVolume(); }
@@ -178,25 +177,25 @@ TEST_F(SoundSettingsApply, TestEffectTakesTheChannelNoLoopHolds) {
     GameSettingsRecord copy = GameSettings;
     copy.m_bySeVolume = 40;
     const int loopKey = GetChannelKey(kSe1Channel);
-    SetSceneBlock(&Game().SceneSe1, 2, u"s01");
+    SetSceneBlock(&Game().SceneBlocks[SceneSe1], 2, u"s01");
     PlayTestEffect(copy);
     EXPECT_EQ(GetChannelKey(kSe1Channel), loopKey);
     EXPECT_EQ(Volume(kSe2Channel), VolumeToAttenuation(40 * 255 / 100 / 10));
-    SetSceneBlock(&Game().SceneSe1, 1, u"s01");
+    SetSceneBlock(&Game().SceneBlocks[SceneSe1], 1, u"s01");
     PlayTestEffect(copy);
     EXPECT_NE(GetChannelKey(kSe1Channel), loopKey);
 }
 
 TEST(NameDialogNames, EmptyNamesAreRefused) {
     ResetGameState();
-    SetHeroName(Game().HeroFamilyName, u"佐藤");
-    SetHeroName(Game().HeroGivenName, u"一郎");
+    SetHeroName(Game().SystemData.HeroFamilyName, u"佐藤");
+    SetHeroName(Game().SystemData.HeroGivenName, u"一郎");
     EXPECT_FALSE(StoreHeroNames(u"山田", u""));
     EXPECT_FALSE(StoreHeroNames(u"", u"花子"));
-    EXPECT_EQ(Game().HeroFamilyName, u"佐藤");
+    EXPECT_EQ(Game().SystemData.HeroFamilyName, u"佐藤");
     EXPECT_TRUE(StoreHeroNames(u"山田", u"花子"));
-    EXPECT_EQ(Game().HeroFamilyName, u"山田");
-    EXPECT_EQ(Game().HeroGivenName, u"花子");
+    EXPECT_EQ(Game().SystemData.HeroFamilyName, u"山田");
+    EXPECT_EQ(Game().SystemData.HeroGivenName, u"花子");
     ResetGameState();
 }
 

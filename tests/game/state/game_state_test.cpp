@@ -7,17 +7,17 @@
 namespace {
 
 TEST(GameStateTest, ResetPutsEveryMemberBack) {
-    Game().SkipMode = SKIP_HELD;
-    Game().SceneGrp.kind = 2;
-    Game().BacklogList.push_back({u"text", u""});
+    Game().Modes.SkipMode = SKIP_HELD;
+    Game().SceneBlocks[SceneGrp].kind = 2;
+    Game().Run.BacklogList.push_back({u"text", u""});
     SetPageRead(5);
     ResetGameState();
-    EXPECT_EQ(Game().SkipMode, SKIP_OFF);
-    EXPECT_EQ(Game().SceneGrp.kind, 0);
-    EXPECT_TRUE(Game().BacklogList.empty());
+    EXPECT_EQ(Game().Modes.SkipMode, SKIP_OFF);
+    EXPECT_EQ(Game().SceneBlocks[SceneGrp].kind, 0);
+    EXPECT_TRUE(Game().Run.BacklogList.empty());
     EXPECT_EQ(IsPageRead(5), 0);
-    EXPECT_EQ(Game().PendingLoadSlot, -1);
-    EXPECT_EQ(Game().LastSaveSlot, -1);
+    EXPECT_EQ(Game().Modes.PendingLoadSlot, -1);
+    EXPECT_EQ(Game().SystemData.LastSaveSlot, -1);
 }
 
 TEST(GameStateTest, PageReadBitsAndPagesOutsideTheSet) {
@@ -27,7 +27,7 @@ TEST(GameStateTest, PageReadBitsAndPagesOutsideTheSet) {
     for (const Case& c : cases) {
         ResetGameState();
         SetPageRead(c.page);
-        EXPECT_EQ(Game().PageReadSet[c.byte], c.bits) << c.page;
+        EXPECT_EQ(Game().SystemData.PageReadSet[c.byte], c.bits) << c.page;
         EXPECT_EQ(IsPageRead(c.page), 1) << c.page;
         EXPECT_EQ(IsPageRead(c.page + 1), 0) << c.page;
     }
@@ -36,7 +36,7 @@ TEST(GameStateTest, PageReadBitsAndPagesOutsideTheSet) {
         SetPageRead(page);
         EXPECT_EQ(IsPageRead(page), 0) << page;
     }
-    for (uint8_t b : Game().PageReadSet) EXPECT_EQ(b, 0);
+    for (uint8_t b : Game().SystemData.PageReadSet) EXPECT_EQ(b, 0);
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ TEST(RouteScreen, OptionsByRouteVariables) {
 
 // Turns the skip and auto modes on before the choice, as the page commands would.
 ScriptStateNode* StartSkipAndAuto(ScriptStateNode* node) {
-    Game().SkipMode = SKIP_BUTTON;
-    Game().AutoMode = 1;
+    Game().Modes.SkipMode = SKIP_BUTTON;
+    Game().Modes.AutoMode = 1;
     return node->GetNext();
 }
 
@@ -81,13 +81,11 @@ class ChoiceRun : public mess_fixture::HeadlessStage {
 protected:
     void SetUp() override {
         HeadlessStage::SetUp();
-        Game().ScreenView = screen;
-        Game().PartsPicture = parts.Get();
+        Game().Session.ScreenView = screen;
+        Game().Session.PartsPicture = parts.Get();
         LiveVariables().Clear();
-        oldTof = SetStoryCommand(SN_TOF, StartSkipAndAuto);
     }
     void TearDown() override {
-        SetStoryCommand(SN_TOF, oldTof);
         LiveVariables().Clear();
         archive = ComPtr<IArchive>();
         HeadlessStage::TearDown();
@@ -101,13 +99,13 @@ protected:
     }
     // The choice's panel and view in the top layer, null outside a choice.
     DxDraw::DxSprite* Panel() {
-        ssGroup* top = Game().SceneLayers[kSceneLayerCount - 1];
+        ssGroup* top = Game().Scene.SceneLayers[kSceneLayerCount - 1];
         ssView* last = top ? top->GetLastChild() : nullptr;
         ssView* before = last ? last->GetPrevSibling() : nullptr;
         return before ? dynamic_cast<DxDraw::DxSprite*>(before) : nullptr;
     }
     TextScript::DxMessView2* ChoiceView() {
-        ssGroup* top = Game().SceneLayers[kSceneLayerCount - 1];
+        ssGroup* top = Game().Scene.SceneLayers[kSceneLayerCount - 1];
         return top && top->GetLastChild() ? dynamic_cast<TextScript::DxMessView2*>(top->GetLastChild()) : nullptr;
     }
     // Whether option line i of the choice view shows text of the colour.
@@ -120,7 +118,7 @@ protected:
         return false;
     }
 
-    StoryCommand oldTof = nullptr;
+    game_test::StoryCommandSwap tof{SN_TOF, StartSkipAndAuto};
     ComPtr<IArchive> archive;
 };
 
@@ -158,8 +156,8 @@ TEST_F(ChoiceRun, ThreeNodesMakeOneChoiceChosenByALeftClick) {
             seen.panelLevel = panel->m_Blend.level;
             seen.redFirst = LineHas(view, 0, 0xFF0000);
             seen.whiteSecond = LineHas(view, 1, 0xFFFFFF) && !LineHas(view, 1, 0xFF0000);
-            seen.skip = Game().SkipMode;
-            seen.autoMode = Game().AutoMode;
+            seen.skip = Game().Modes.SkipMode;
+            seen.autoMode = Game().Modes.AutoMode;
         }
         if (frame == 38) {
             seen.whiteFirstLater = LineHas(view, 0, 0xFFFFFF) && !LineHas(view, 0, 0xFF0000);
@@ -190,12 +188,12 @@ TEST_F(ChoiceRun, ModesStayWithoutTheSettingAFourthNodeIsNotOfferedAndANewFaceRe
     int skip = -1, options = 0;
     bool relaidOut = false;
     game_test::ProbeInstalled probe(&root, [&](uint64_t frame) {
-        if (frame == 3) Game().RedrawFlags |= RF_RELAYOUT;  // the face changed meanwhile
+        if (frame == 3) Game().Modes.RedrawFlags |= RF_RELAYOUT;  // the face changed meanwhile
         if (frame == 5 && Panel()) {
-            skip = Game().SkipMode;
+            skip = Game().Modes.SkipMode;
             options = Panel()->m_Frame.height;
             // The choice took the flag and drew its options again with the new font.
-            relaidOut = !(Game().RedrawFlags & RF_RELAYOUT) && LineHas(ChoiceView(), 0, 0xFFFFFF);
+            relaidOut = !(Game().Modes.RedrawFlags & RF_RELAYOUT) && LineHas(ChoiceView(), 0, 0xFFFFFF);
         }
     });
     // Four options in a row: the panel of three; clicking the third line goes to L3.
@@ -209,7 +207,7 @@ TEST_F(ChoiceRun, ModesStayWithoutTheSettingAFourthNodeIsNotOfferedAndANewFaceRe
     EXPECT_EQ(GetValue(u"R", 0), 3);
     EXPECT_TRUE(relaidOut);
     // Given back for the story's view, which makes its font anew at the next message.
-    EXPECT_TRUE(Game().RedrawFlags & RF_RELAYOUT);
+    EXPECT_TRUE(Game().Modes.RedrawFlags & RF_RELAYOUT);
 }
 
 TEST_F(ChoiceRun, AMissingLabelIsAScriptErrorAtTheOptionsLine) {
@@ -232,7 +230,7 @@ ScriptStateNode* AskForJump(ScriptStateNode* node) {
 }
 
 TEST_F(ChoiceRun, TheDebugJumpTakesOverTheChoiceOnlyWithTheDebugOption) {
-    SetStoryCommand(SN_TOF, AskForJump);
+    game_test::StoryCommandSwap jump(SN_TOF, AskForJump);
     const std::u16string script = u".TOF\n.SEL L1 行く\n\n.LAB L1\n.PST R = 1\n.JMP DONE\n\n.LAB JUMP\n.PST R = 7\n\n.LAB DONE\n";
     for (int debug : {1, 0}) {
         SCOPED_TRACE(debug);
@@ -270,7 +268,7 @@ std::string FallBackTable() {
 
 TEST_F(ChoiceRun, RouteScreenOffersABCAndDAndClickingDGivesKeyFour) {
     archive = game_test::MakeArchive("route.dpk", RoutePictures());
-    Game().ScriptArchive = archive.Get();
+    Game().Session.ScriptArchive = archive.Get();
     struct Seen {
         std::vector<int> xs;
         bool litD = false;
@@ -278,9 +276,9 @@ TEST_F(ChoiceRun, RouteScreenOffersABCAndDAndClickingDGivesKeyFour) {
     } seen;
     game_test::ProbeInstalled probe(&root, [&](uint64_t frame) {
         // The turn title: background and text over the scene.
-        if (frame == 200 && screen->GetLastChild() != Game().SceneRoot) seen.title = true;
+        if (frame == 200 && screen->GetLastChild() != Game().Scene.SceneRoot) seen.title = true;
         if (frame != 420) return;
-        for (ssView* v = Game().SceneRoot->GetNextSibling(); v; v = v->GetNextSibling()) {
+        for (ssView* v = Game().Scene.SceneRoot->GetNextSibling(); v; v = v->GetNextSibling()) {
             auto* s = dynamic_cast<DxDraw::DxSprite*>(v);
             if (!s || v == screen->GetFirstChild()) continue;
             seen.xs.push_back(static_cast<int>(s->m_fPos[0]));

@@ -37,11 +37,11 @@ protected:
         const std::vector<uint8_t> script = extras_fixture::Sjis(kScenario);
         group.CompileScript(reinterpret_cast<const char*>(script.data()), script.size(), u"test.txt");
         group.m_pCurrentNode = group.GetHead();
-        Game().RunningScript = &group;
+        Game().Run.RunningScript = &group;
         DebugFlagNumber = 0;
     }
     void TearDown() override {
-        Game().RunningScript = nullptr;
+        Game().Run.RunningScript = nullptr;
         LiveVariables().Clear();
         platform::SetMessageBoxHost(nullptr);
         HeadlessStage::TearDown();
@@ -70,17 +70,17 @@ TEST_F(DebugWindowTest, PageInformationInItsDisplayForms) {
         {3, u"a010000", 0, 0, u"-----", u"a010000", u"-----", u"-----"},
     };
     for (const Case& c : cases) {
-        SetSceneBlock(&Game().SceneGrp, c.grp, c.grpName);
-        SetSceneBlock(&Game().SceneSe1, c.se1, u"S01");
-        SetSceneBlock(&Game().SceneSe2, c.se2, u"S02");
+        SetSceneBlock(&Game().SceneBlocks[SceneGrp], c.grp, c.grpName);
+        SetSceneBlock(&Game().SceneBlocks[SceneSe1], c.se1, u"S01");
+        SetSceneBlock(&Game().SceneBlocks[SceneSe2], c.se2, u"S02");
         const DebugPageInfo info = ReadDebugPageInfo(group);
         EXPECT_EQ(info.grp, c.grpText) << int(c.grp);
         EXPECT_EQ(info.chr, c.chrText) << int(c.grp);
         EXPECT_EQ(info.s1, c.s1) << int(c.grp);
         EXPECT_EQ(info.s2, c.s2) << int(c.grp);
     }
-    SetSceneBlock(&Game().SceneChl, 0, u"H010000");
-    SetSceneBlock(&Game().SceneBgm, 1, u"BGM01");
+    SetSceneBlock(&Game().SceneBlocks[SceneChl], 0, u"H010000");
+    SetSceneBlock(&Game().SceneBlocks[SceneBgm], 1, u"BGM01");
     group.m_pCurrentNode->m_nLine = 57;
     DebugWindowProc dialog(&group);
     dialog.OnInit();
@@ -171,7 +171,7 @@ TEST_F(DebugWindowTest, ListsHoldWholeLinesInSortedOrder) {
     EXPECT_EQ(variables.State(IDC_DEBUG_LINES).items,
               (std::vector<std::u16string>{u"       B : 1", u"   ALPHA : -5", longName + u" : 2"}));
 
-    Game().SceneFlagNames = {u"SCENE2", u"SCENE1"};
+    Game().SystemData.SceneFlagNames = {u"SCENE2", u"SCENE1"};
     SceneFlagListDialogProc flags(&group);
     flags.OnInit();
     EXPECT_EQ(flags.Caption(), u"シーン再生フラグ一覧");
@@ -216,7 +216,7 @@ TEST_F(DebugWindowTest, DebugMenuDialogsThroughTheDialogScript) {
                          "112\tﾀﾞｲｱﾛｸﾞ\t1", "112\tﾀﾞｲｱﾛｸﾞ\t-1"}));
     std::remove(log.c_str());
 
-    Game().RunningScript = nullptr;
+    Game().Run.RunningScript = nullptr;
     ShowDebugWindow();  // no run: nothing opens
     std::ifstream after(log);
     EXPECT_FALSE(after.good());

@@ -15,8 +15,10 @@
 #include "dxdraw/sprite.h"
 #include "dxdraw/surface.h"
 #include "game/data/config.h"
+#include "game/data/save_capture.h"
 #include "game/media/game_sound.h"
 #include "game/media/picture.h"
+#include "game/program/game_reset.h"
 #include "game/story/commands_story.h"
 #include "game/story/transition.h"
 #include "game/window/scene_window.h"
@@ -56,17 +58,17 @@ int CountChildren(ssGroup* group) {
 ScriptStateNode* StandInMessage(ScriptStateNode* node) {
     GameState& game = Game();
     if (g_seen.calls++ == 0) {
-        g_seen.transitionBefore = game.PendingTransition;
-        g_seen.layers = CountChildren(game.SceneRoot);
-        g_seen.backgroundInLayer0 = game.BackgroundSprite->GetParent() == game.SceneLayers[0];
-        g_seen.windowInTopLayer = game.GameMessageWindow &&
-                                  game.GameMessageWindow->View()->GetParent() == game.SceneLayers[kSceneLayerCount - 1];
+        g_seen.transitionBefore = game.Modes.PendingTransition;
+        g_seen.layers = CountChildren(game.Scene.SceneRoot);
+        g_seen.backgroundInLayer0 = game.Scene.BackgroundSprite->GetParent() == game.Scene.SceneLayers[0];
+        ISceneWindow* window = game.Scene.GameMessageWindow;
+        g_seen.windowInTopLayer = window && window->View()->GetParent() == game.Scene.SceneLayers[kSceneLayerCount - 1];
         for (int c = 0; c < 4; ++c) g_seen.keys[c] = GetChannelKey(c);
         uint64_t start = FrameCount();
         ApplyPendingTransition();
         g_seen.frames = FrameCount() - start;
-        g_seen.transitionAfter = game.PendingTransition;
-        std::memcpy(g_seen.background, game.BackgroundSprite->GetSurface()->PixelAddress(400, 300), 4);
+        g_seen.transitionAfter = game.Modes.PendingTransition;
+        std::memcpy(g_seen.background, game.Scene.BackgroundSprite->GetSurface()->PixelAddress(400, 300), 4);
     }
     WaitFrame();  // where a menu request or the quit reaches the run
     return node->GetNext();
@@ -78,13 +80,14 @@ public:
     StandInWindow() { ++s_live; }
     ~StandInWindow() override { --s_live; }
     ssView* View() override { return this; }
+    int Close() override { return DxDraw::DxDrawGroup::Close(); }
     void CloseAtOnce() override { ++s_closedAtOnce; }
     DxDraw::DxSprite* FrameSprite() override { return nullptr; }
     static int s_live, s_closedAtOnce;
 };
 int StandInWindow::s_live = 0;
 int StandInWindow::s_closedAtOnce = 0;
-ISceneWindow* MakeStandInWindow() { return new StandInWindow(); }
+ViewHolder<ISceneWindow> MakeStandInWindow() { return ViewHolder<ISceneWindow>(new StandInWindow()); }
 
 // A text line ("あ"), a page break, a second text line, the end.
 const char kTwoPages[] = "\x82\xa0\n\n\x82\xa2\n";
@@ -92,16 +95,11 @@ const char kTwoPages[] = "\x82\xa0\n\n\x82\xa2\n";
 class ScriptRunTest : public SoundTest {
 protected:
     void SetUp() override {
-        ResetGameState();
-        ResetSettings();
         unsetenv("VELM_MAX_FRAMES");
-        ResetFrameCount();
-        QuitRequested = 0;
-        PendingMenuRequest = 0;
+        ResetGameAndShell();
         g_seen = MessageSeen();
         StartSound(22050);
         platform::SetMessageBoxHost(&platform::GetHeadlessMessageBoxHost());
-        oldMessage = SetStoryCommand(SN_MESSAGE, StandInMessage);
         oldFactory = SetSceneWindowFactory(MakeStandInWindow);
 
         root = new DrawGroup();
@@ -110,7 +108,7 @@ protected:
         root->AddChild(screen);
         FrameRootGroup = root;
         FrameDrawContext = &context;
-        Game().ScreenView = screen;
+        Game().Session.ScreenView = screen;
 
         std::vector<uint8_t> tone = ogg_fixture::Encode(ogg_fixture::Tone(2, 22050, 44100), 2, 22050);
         archive = game_test::MakeArchive(
@@ -121,19 +119,17 @@ protected:
                         {"bgm/b01.ogg", tone},
                         {"se/s01.ogg", tone}});
         ASSERT_TRUE(archive);
-        Game().ScriptArchive = Game().SoundArchive = archive.Get();
+        Game().Session.ScriptArchive = Game().Session.SoundArchive = archive.Get();
     }
     void TearDown() override {
         FrameRootGroup = nullptr;
         FrameDrawContext = nullptr;
         root->Close();
-        SetStoryCommand(SN_MESSAGE, oldMessage);
         SetSceneWindowFactory(oldFactory);
         platform::SetMessageBoxHost(nullptr);
         SoundTest::TearDown();
         unsetenv("VELM_MAX_FRAMES");
-        ResetSettings();
-        ResetGameState();
+        ResetGameAndShell();
     }
 
     void Compile(ScriptStateGroup_App* group, const char* text) {
@@ -144,15 +140,17 @@ protected:
         Compile(&group, text);
         return group.Run(page);
     }
-    // Nothing of the scene is left: no views under the screen, no scene pointers, no sound.
+    // Nothing of the scene is left: no views under the screen, no scene pointers, nothing for
+    // a save to take its thumbnail from, no sound.
     void ExpectSceneGone() {
         GameState& game = Game();
         EXPECT_EQ(screen->GetFirstChild(), nullptr);
-        EXPECT_EQ(game.SceneRoot, nullptr);
-        for (DxDraw::DxDrawGroup* layer : game.SceneLayers) EXPECT_EQ(layer, nullptr);
-        EXPECT_EQ(game.BackgroundSprite, nullptr);
-        EXPECT_EQ(game.ScenePicture, nullptr);
-        EXPECT_EQ(game.GameMessageWindow, nullptr);
+        EXPECT_EQ(SaveSources().background, nullptr);
+        EXPECT_EQ(game.Scene.SceneRoot, nullptr);
+        for (DxDraw::DxDrawGroup* layer : game.Scene.SceneLayers) EXPECT_EQ(layer, nullptr);
+        EXPECT_EQ(game.Scene.BackgroundSprite, nullptr);
+        EXPECT_EQ(game.Scene.ScenePicture, nullptr);
+        EXPECT_EQ(game.Scene.GameMessageWindow, nullptr);
         EXPECT_EQ(StandInWindow::s_live, 0);
         for (int c = 0; c < 4; ++c) EXPECT_EQ(GetChannelKey(c), -1) << c;
     }
@@ -161,7 +159,7 @@ protected:
     DxDraw::DxScreenSurface32* screen = nullptr;
     DrawContext context;
     ComPtr<IArchive> archive;
-    StoryCommand oldMessage = nullptr;
+    game_test::StoryCommandSwap message{SN_MESSAGE, StandInMessage};
     SceneWindowFactory oldFactory = nullptr;
 };
 
@@ -184,8 +182,8 @@ TEST_F(ScriptRunTest, TheRestoredPictureWaitsForTheFirstText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_seen = MessageSeen();
-        SetSceneBlock(&Game().SceneGrp, c.grp, c.grpName);
-        SetSceneBlock(&Game().SceneChl, c.chl, c.chlName);
+        SetSceneBlock(&Game().SceneBlocks[SceneGrp], c.grp, c.grpName);
+        SetSceneBlock(&Game().SceneBlocks[SceneChl], c.chl, c.chlName);
         GameSettings.m_bFastGraphics = c.fast;
         EXPECT_EQ(RunScriptText(kTwoPages), 0);
         EXPECT_EQ(g_seen.calls, 2);
@@ -204,9 +202,9 @@ TEST_F(ScriptRunTest, TheRestoredPictureWaitsForTheFirstText) {
 
 // Music and looping effects come back with a loaded scene; an effect played once does not.
 TEST_F(ScriptRunTest, MusicAndLoopingEffectsAreRestored) {
-    SetSceneBlock(&Game().SceneBgm, 1, u"b01");
-    SetSceneBlock(&Game().SceneSe1, 1, u"s01");
-    SetSceneBlock(&Game().SceneSe2, 2, u"s01");
+    SetSceneBlock(&Game().SceneBlocks[SceneBgm], 1, u"b01");
+    SetSceneBlock(&Game().SceneBlocks[SceneSe1], 1, u"s01");
+    SetSceneBlock(&Game().SceneBlocks[SceneSe2], 2, u"s01");
     EXPECT_EQ(RunScriptText(kTwoPages), 0);
     EXPECT_NE(g_seen.keys[kBgmChannel], -1);
     EXPECT_EQ(g_seen.keys[kSe1Channel], -1);
@@ -222,11 +220,11 @@ TEST_F(ScriptRunTest, ResultsOfARunAndTheSceneGoneAfterEach) {
         const char* maxFrames;
         int loadSlot, result, messages;
     } cases[] = {
-        {"the end", 0, nullptr, 5, 0, 2},
-        {"load", 2, nullptr, 5, 7, 1},
-        {"title", 1, nullptr, 5, 1, 1},
-        {"go back", 3, nullptr, 5, 0, 3},  // the first page again, then to the end
-        {"quit", 0, "1", 5, 0, 2},  // at the second text's frame
+        {"the end", MR_NONE, nullptr, 5, 0, 2},
+        {"load", MR_LOAD, nullptr, 5, 7, 1},
+        {"title", MR_TITLE, nullptr, 5, 1, 1},
+        {"go back", MR_GOBACK, nullptr, 5, 0, 3},  // the first page again, then to the end
+        {"quit", MR_NONE, "1", 5, 0, 2},           // at the second text's frame
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,8 +232,8 @@ TEST_F(ScriptRunTest, ResultsOfARunAndTheSceneGoneAfterEach) {
         if (c.maxFrames) setenv("VELM_MAX_FRAMES", c.maxFrames, 1);
         ResetFrameCount();
         PendingMenuRequest = c.menuRequest;
-        Game().PendingLoadSlot = c.loadSlot;
-        SetSceneBlock(&Game().SceneBgm, 1, u"b01");
+        Game().Modes.PendingLoadSlot = c.loadSlot;
+        SetSceneBlock(&Game().SceneBlocks[SceneBgm], 1, u"b01");
         EXPECT_EQ(RunScriptText(kTwoPages), c.result);
         EXPECT_EQ(g_seen.calls, c.messages);
         ExpectSceneGone();
@@ -253,10 +251,10 @@ struct FadeSeen {
 FadeSeen g_fade;
 
 void SeeFade(uint64_t start) {
-    g_fade.transition = Game().PendingTransition;
-    g_fade.layer0Children = CountChildren(Game().SceneLayers[0]);
+    g_fade.transition = Game().Modes.PendingTransition;
+    g_fade.layer0Children = CountChildren(Game().Scene.SceneLayers[0]);
     g_fade.frames = FrameCount() - start;
-    std::memcpy(g_fade.background, Game().BackgroundSprite->GetSurface()->PixelAddress(10, 10), 4);
+    std::memcpy(g_fade.background, Game().Scene.BackgroundSprite->GetSurface()->PixelAddress(10, 10), 4);
 }
 
 ScriptStateNode* InterruptedMessage(ScriptStateNode* node) {
@@ -281,12 +279,24 @@ ScriptStateNode* FadingGrp(ScriptStateNode* node) {
 
 ScriptStateNode* FailingGrp(ScriptStateNode*) { ThrowScriptError(0, u"%s", u"broken"); }
 
+ViewHolder<ISceneWindow> WindowThatCannotBeMade() {
+    throw ExceptionHandle().SetSource(u"test", 1).Format(kErrorTypeError, nullptr, u"no window");
+}
+
+// The scene's last piece fails: what was built of it before goes with the error.
+TEST_F(ScriptRunTest, ASceneThatCannotBeBuiltLeavesNothingBehind) {
+    SetSceneWindowFactory(WindowThatCannotBeMade);
+    EXPECT_THROW(RunScriptText(kTwoPages), ExceptionHandle);
+    EXPECT_EQ(g_seen.calls, 0);
+    ExpectSceneGone();
+}
+
 // A script error leaves the run as an error record, reported with the failing node's line,
 // and the scene is gone all the same.
 TEST_F(ScriptRunTest, AScriptErrorTearsTheSceneDownAndReachesTheDebugOutput) {
     std::u16string debug;
     platform::SetDebugCapture([&](const std::u16string& text) { debug += text; });
-    StoryCommand oldGrp = SetStoryCommand(SN_GRP, FailingGrp);
+    game_test::StoryCommandSwap grp(SN_GRP, FailingGrp);
     struct Case {
         const char* script;
         const char16_t* report;
@@ -305,15 +315,13 @@ TEST_F(ScriptRunTest, AScriptErrorTearsTheSceneDownAndReachesTheDebugOutput) {
         EXPECT_EQ(debug, c.report);
         ExpectSceneGone();
     }
-    SetStoryCommand(SN_GRP, oldGrp);
     platform::SetDebugCapture(nullptr);
 }
 
 TEST_F(ScriptRunTest, AnInterruptedFadeInShowsThePictureAndTheFadesTakeTheirFrames) {
-    StoryCommand oldGrp = SetStoryCommand(SN_GRP, FadingGrp);
-    SetStoryCommand(SN_MESSAGE, InterruptedMessage);
-    SetSceneBlock(&Game().SceneGrp, 2, u"BGA0000");
-    PendingMenuRequest = 1;  // the fade's first frame throws SX_TITLE
+    game_test::StoryCommandSwap grp(SN_GRP, FadingGrp), interrupted(SN_MESSAGE, InterruptedMessage);
+    SetSceneBlock(&Game().SceneBlocks[SceneGrp], 2, u"BGA0000");
+    PendingMenuRequest = MR_TITLE;  // the fade's first frame throws SX_TITLE
     g_fade = FadeSeen();
     EXPECT_EQ(RunScriptText(kTwoPages), 1);
     EXPECT_TRUE(g_fade.interrupted);
@@ -328,7 +336,7 @@ TEST_F(ScriptRunTest, AnInterruptedFadeInShowsThePictureAndTheFadesTakeTheirFram
         uint8_t colour;
     } cases[] = {{"\n.GRP WHITE\n", 255}, {"\n.GRP BLACK\n", 0}};
     for (const Case& c : cases) {
-        SetSceneBlock(&Game().SceneGrp, 1, u"");
+        SetSceneBlock(&Game().SceneBlocks[SceneGrp], 1, u"");
         g_fade = FadeSeen();
         EXPECT_EQ(RunScriptText(c.script), 0);
         EXPECT_EQ(g_fade.frames, 130u) << c.script;
@@ -337,7 +345,6 @@ TEST_F(ScriptRunTest, AnInterruptedFadeInShowsThePictureAndTheFadesTakeTheirFram
         EXPECT_EQ(g_fade.background[0], c.colour);
         EXPECT_EQ(g_fade.background[2], c.colour);
     }
-    SetStoryCommand(SN_GRP, oldGrp);
 }
 
 TEST_F(ScriptRunTest, EventsAndScriptFiles) {
@@ -356,16 +363,16 @@ TEST_F(ScriptRunTest, EventsAndScriptFiles) {
         EXPECT_EQ(e.Line, 3032);
     }
     // Stop everything: the window closed at once, every channel and track emptied.
-    Game().GameMessageWindow = MakeStandInWindow();
+    ViewHolder<ISceneWindow> window = MakeStandInWindow();
+    Game().Scene.GameMessageWindow = window.Get();
     PlayBgmOrVoice(kBgmChannel, u"b01", 0);
     PlaySe(kSe2Channel, u"s01", 1);
     StandInWindow::s_closedAtOnce = 0;
     EXPECT_EQ(group.OnEvent(kEventStopEverything, nullptr, 0), 1);
     EXPECT_EQ(StandInWindow::s_closedAtOnce, 1);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(GetChannelKey(c), -1);
-    EXPECT_EQ(Game().ChannelTrack[kBgmChannel][0], 0);
-    Game().GameMessageWindow->View()->Close();
-    Game().GameMessageWindow = nullptr;
+    EXPECT_EQ(Game().Run.ChannelTrack[kBgmChannel][0], 0);
+    Game().Scene.GameMessageWindow = nullptr;
 }
 
 // The window's frame: black, then the parts picture's band with its colours ANDed with the
@@ -387,9 +394,9 @@ TEST_F(ScriptRunTest, TheTextBackgroundTakesTheSettingsColour) {
     parts->Fill(nullptr, 0x0F0F0F, 255);
     RECT band = {0, 40, 800, 240};
     parts->Fill(&band, 0xFFFFFF, 255);
-    Game().PartsPicture = parts.Get();
-    auto* window = new FramedWindow();
-    Game().GameMessageWindow = window;
+    Game().Session.PartsPicture = parts.Get();
+    ViewHolder<FramedWindow> window(new FramedWindow());
+    Game().Scene.GameMessageWindow = window.Get();
     GameSettingsRecord settings = GameSettings;
     settings.m_byTextRed = 0x80;
     settings.m_byTextGreen = 0x40;
@@ -402,9 +409,8 @@ TEST_F(ScriptRunTest, TheTextBackgroundTakesTheSettingsColour) {
     EXPECT_EQ(p[2], 0x80);
     EXPECT_EQ(window->frame->m_Blend.level, 0xC0);
     EXPECT_EQ(window->frame->m_Blend.flags & DxDraw::ModeSrcTransparent, DxDraw::ModeSrcTransparent);
-    window->Close();
-    Game().GameMessageWindow = nullptr;
-    Game().PartsPicture = nullptr;
+    Game().Scene.GameMessageWindow = nullptr;
+    Game().Session.PartsPicture = nullptr;
 }
 
 // The game's nodes live in the node pool and go back to it with their group.
@@ -451,7 +457,7 @@ TEST(MemberLimits, EachKindIsRefusedOneByteOverItsLimit) {
     ComPtr<IArchive> archive(OpenFolderArchive(platform::Utf8ToUtf16(dir.Path()).c_str()));
     ASSERT_TRUE(archive);
     ResetGameState();
-    Game().ScriptArchive = archive.Get();
+    Game().Session.ScriptArchive = archive.Get();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         try {

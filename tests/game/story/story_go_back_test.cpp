@@ -36,10 +36,10 @@ protected:
     };
     Seen Look() const {
         Seen s;
-        s.text = Game().BacklogList.empty() ? u"" : Game().BacklogList.back().text;
-        s.backlog = Game().BacklogList.size();
-        s.picture = SceneBlockName(Game().SceneGrp);
-        s.music = Game().ChannelTrack[kBgmChannel];
+        s.text = Game().Run.BacklogList.empty() ? u"" : Game().Run.BacklogList.back().text;
+        s.backlog = Game().Run.BacklogList.size();
+        s.picture = SceneBlockName(Game().SceneBlocks[SceneGrp]);
+        s.music = Game().Run.ChannelTrack[kBgmChannel];
         s.pixel = ScreenPixel(400, 100);
         s.a = ValueIn(LiveVariables(), u"a");
         return s;
@@ -81,7 +81,7 @@ TEST_F(StoryGoBackTest, YesPlaysThePreviousPageAgainWithItsState) {
     EXPECT_EQ(seen[3].pixel, 0x0000C8u);
     EXPECT_EQ(seen[3].a, 2);
     EXPECT_EQ(seen[4], seen[2]);
-    EXPECT_EQ(Game().BacklogList.size(), 3u);
+    EXPECT_EQ(Game().Run.BacklogList.size(), 3u);
     EXPECT_EQ(ValueIn(LiveVariables(), u"a"), 3);
 }
 
@@ -89,7 +89,7 @@ TEST_F(StoryGoBackTest, NoChangesNothing) {
     PlayAndGoBackAt(3, "no");
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[2].text, u"さん");
-    EXPECT_EQ(Game().BacklogList.size(), 3u);
+    EXPECT_EQ(Game().Run.BacklogList.size(), 3u);
 }
 
 TEST_F(StoryGoBackTest, OnTheFirstPageThePageStartsAgain) {

@@ -18,7 +18,7 @@ protected:
         UseArchive({});
     }
     static uint32_t BackgroundPixel() {
-        return mess_fixture::PixelAt(Game().BackgroundSprite->GetSurface(), 400, 100) & 0xFFFFFF;
+        return mess_fixture::PixelAt(Game().Scene.BackgroundSprite->GetSurface(), 400, 100) & 0xFFFFFF;
     }
     static int ScreenChildren(ssGroup* screen) {
         int n = 0;
@@ -55,17 +55,17 @@ TEST_F(StoryPictureTest, BlackAndWhiteFadeOrCutInAnyCase) {
         EXPECT_GE(frames, c.minFrames) << c.name;
         EXPECT_LE(frames, c.maxFrames) << c.name;
         EXPECT_EQ(colour, c.colour) << c.name;
-        EXPECT_EQ(Game().SceneGrp.kind, c.kind) << c.name;
-        EXPECT_EQ(Game().SceneChl.kind, 0) << c.name;
-        EXPECT_NE(Game().PendingTransition & PT_FROM_SOLID, 0);
+        EXPECT_EQ(Game().SceneBlocks[SceneGrp].kind, c.kind) << c.name;
+        EXPECT_EQ(Game().SceneBlocks[SceneChl].kind, 0) << c.name;
+        EXPECT_NE(Game().Modes.PendingTransition & PT_FROM_SOLID, 0);
     }
 }
 
 TEST_F(StoryPictureTest, PictureCommandsLeaveTheirBlocksAndTheSeenPrefixes) {
     RunText(".GRP BGA0000\n.GRP BGA1000\n.GRP bga0000\n.GRP XY\n");
-    EXPECT_EQ(Game().SeenCgList, (std::vector<std::u16string>{u"BGA", u"XY"}));
-    EXPECT_EQ(Game().SceneGrp.kind, 2);
-    EXPECT_EQ(SceneBlockName(Game().SceneGrp), u"XY");
+    EXPECT_EQ(Game().SystemData.SeenCgList, (std::vector<std::u16string>{u"BGA", u"XY"}));
+    EXPECT_EQ(Game().SceneBlocks[SceneGrp].kind, 2);
+    EXPECT_EQ(SceneBlockName(Game().SceneBlocks[SceneGrp]), u"XY");
 
     struct Case {
         const char* script;
@@ -79,13 +79,13 @@ TEST_F(StoryPictureTest, PictureCommandsLeaveTheirBlocksAndTheSeenPrefixes) {
         {".CHL B010000\n.CHR A020000\n", 3, u"A020000", 0},
     };
     for (const Case& c : cases) {
-        Game().SceneGrp = Game().SceneChl = SceneStateBlock{};
+        Game().SceneBlocks[SceneGrp] = Game().SceneBlocks[SceneChl] = SceneStateBlock{};
         RunText(c.script);
-        EXPECT_EQ(Game().SceneGrp.kind, c.grpKind) << c.script;
-        EXPECT_EQ(SceneBlockName(Game().SceneGrp), c.grpName) << c.script;
-        EXPECT_EQ(Game().SceneChl.kind, c.chlKind) << c.script;
+        EXPECT_EQ(Game().SceneBlocks[SceneGrp].kind, c.grpKind) << c.script;
+        EXPECT_EQ(SceneBlockName(Game().SceneBlocks[SceneGrp]), c.grpName) << c.script;
+        EXPECT_EQ(Game().SceneBlocks[SceneChl].kind, c.chlKind) << c.script;
     }
-    EXPECT_EQ(SceneBlockName(Game().SceneChl), u"B010000") << "a block of kind 0 keeps its name";
+    EXPECT_EQ(SceneBlockName(Game().SceneBlocks[SceneChl]), u"B010000") << "a block of kind 0 keeps its name";
 }
 
 TEST_F(StoryPictureTest, APictureWaitsForTheNextTextToBeShown) {
@@ -117,7 +117,7 @@ TEST_F(StoryPictureTest, FlashesShowOnTheScreenAndEndWhite) {
         std::vector<std::pair<bool, size_t>> runs;
         uint32_t end = 0;
         player.policy = [&](uint64_t, Player&) {
-            if (!Game().SceneRoot) return;
+            if (!Game().Scene.SceneRoot) return;
             bool white = ScreenPixel(400, 100) == 0xFFFFFF;
             if (runs.empty() || runs.back().first != white) runs.push_back({white, 0});
             ++runs.back().second;
@@ -139,7 +139,7 @@ TEST_F(StoryPictureTest, FlashesShowOnTheScreenAndEndWhite) {
             EXPECT_LE(runs[1].second, c.firstRunMax) << c.script;
         }
         EXPECT_EQ(end, 0xFFFFFFu) << c.script;
-        EXPECT_EQ(Game().SceneGrp.kind, 0) << "the blocks are not changed";
+        EXPECT_EQ(Game().SceneBlocks[SceneGrp].kind, 0) << "the blocks are not changed";
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(StoryPictureTest, AFlashCutShortByAMenuRequestGoesAtOnce) {
     const int before = ScreenChildren(screen);
     int inFlash = -1;
     player.policy = [&](uint64_t, Player&) {
-        if (inFlash >= 0 && ++inFlash == 3) PendingMenuRequest = 1;
+        if (inFlash >= 0 && ++inFlash == 3) PendingMenuRequest = MR_TITLE;
     };
     Probe fls(SN_FLS, [&](ScriptStateNode* node, StoryCommand real) {
         inFlash = 0;
@@ -160,7 +160,7 @@ TEST_F(StoryPictureTest, AFlashCutShortByAMenuRequestGoesAtOnce) {
 
 TEST_F(StoryPictureTest, ReplayFlagsAreKeptOnceInUpperCase) {
     RunText(".SFS scene01\n.SFS SCENE01\n.SFS Scene02\n");
-    EXPECT_EQ(Game().SceneFlagNames, (std::vector<std::u16string>{u"SCENE01", u"SCENE02"}));
+    EXPECT_EQ(Game().SystemData.SceneFlagNames, (std::vector<std::u16string>{u"SCENE01", u"SCENE02"}));
 }
 
 }  // namespace

@@ -38,13 +38,13 @@ TEST_F(StorySoundTest, TheSameMusicGoesOnAndZeroZeroStopsIt) {
     EXPECT_GT(Loudness(), 0);
     Command(".WAV LATE");
     EXPECT_GT(Loudness(), 0) << "started again, the track would be silent now";
-    EXPECT_EQ(Game().SceneBgm.kind, 1);
-    EXPECT_EQ(SceneBlockName(Game().SceneBgm), u"LATE");
+    EXPECT_EQ(Game().SceneBlocks[SceneBgm].kind, 1);
+    EXPECT_EQ(SceneBlockName(Game().SceneBlocks[SceneBgm]), u"LATE");
 
     Command(".WAV 00");
     EXPECT_EQ(Loudness(), 0);
-    EXPECT_EQ(Game().SceneBgm.kind, 0);
-    EXPECT_EQ(SceneBlockName(Game().SceneBgm), u"LATE") << "the name stays";
+    EXPECT_EQ(Game().SceneBlocks[SceneBgm].kind, 0);
+    EXPECT_EQ(SceneBlockName(Game().SceneBlocks[SceneBgm]), u"LATE") << "the name stays";
     // Another track after a stop starts from its beginning.
     Command(".WAV late");
     EXPECT_EQ(Loudness(3), 0);
@@ -54,13 +54,13 @@ TEST_F(StorySoundTest, ALoopIsReplacedByASinglePlay) {
     Command(".S1B blip");
     Loudness(10);
     EXPECT_GT(Loudness(), 0) << "a loop goes on past the effect's length";
-    EXPECT_EQ(Game().SceneSe1.kind, 2);
+    EXPECT_EQ(Game().SceneBlocks[SceneSe1].kind, 2);
     Command(".S1A blip");
     EXPECT_GT(Loudness(), 0);
     Loudness(5);
     EXPECT_EQ(Loudness(), 0) << "played once";
-    EXPECT_EQ(Game().SceneSe1.kind, 1);
-    EXPECT_EQ(SceneBlockName(Game().SceneSe1), u"BLIP");
+    EXPECT_EQ(Game().SceneBlocks[SceneSe1].kind, 1);
+    EXPECT_EQ(SceneBlockName(Game().SceneBlocks[SceneSe1]), u"BLIP");
 }
 
 TEST_F(StorySoundTest, EffectCommandsWriteTheirChannelsBlocks) {
@@ -75,8 +75,8 @@ TEST_F(StorySoundTest, EffectCommandsWriteTheirChannelsBlocks) {
     };
     for (const Case& c : cases) {
         Command(c.line);
-        EXPECT_EQ(Game().SceneSe1.kind, c.se1) << c.line;
-        EXPECT_EQ(Game().SceneSe2.kind, c.se2) << c.line;
+        EXPECT_EQ(Game().SceneBlocks[SceneSe1].kind, c.se1) << c.line;
+        EXPECT_EQ(Game().SceneBlocks[SceneSe2].kind, c.se2) << c.line;
         EXPECT_EQ(Loudness() > 0, c.sounding) << c.line;
     }
 }

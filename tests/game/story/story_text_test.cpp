@@ -76,21 +76,21 @@ TEST_F(StoryTextTest, HeroNamesArePutInOnceAndLongTextIsCutAtACharacter) {
         {"\xF0\xA0\x80\x8B", "太郎", pairAtTheEdge, std::u16string(1022, u'あ')},
     };
     for (const Case& c : cases) {
-        Game().BacklogList.clear();
-        SetHeroName(Game().HeroFamilyName, platform::Utf8ToUtf16(c.family).c_str());
-        SetHeroName(Game().HeroGivenName, platform::Utf8ToUtf16(c.given).c_str());
+        Game().Run.BacklogList.clear();
+        SetHeroName(Game().SystemData.HeroFamilyName, platform::Utf8ToUtf16(c.family).c_str());
+        SetHeroName(Game().SystemData.HeroGivenName, platform::Utf8ToUtf16(c.given).c_str());
         Play(c.line + "\n\n");
-        ASSERT_EQ(Game().BacklogList.size(), 1u) << c.line.substr(0, 20);
-        EXPECT_EQ(Game().BacklogList[0].text, c.shown) << c.line.substr(0, 20);
+        ASSERT_EQ(Game().Run.BacklogList.size(), 1u) << c.line.substr(0, 20);
+        EXPECT_EQ(Game().Run.BacklogList[0].text, c.shown) << c.line.substr(0, 20);
     }
     // A family name of 63 units put in many times is cut at the buffer too.
-    SetHeroName(Game().HeroFamilyName, std::u16string(63, u'山').c_str());
-    Game().BacklogList.clear();
+    SetHeroName(Game().SystemData.HeroFamilyName, std::u16string(63, u'山').c_str());
+    Game().Run.BacklogList.clear();
     std::string many = "あ";
     for (int i = 0; i < 40; ++i) many += "#1";
     Play(many + "\n\n");
-    ASSERT_EQ(Game().BacklogList.size(), 1u);
-    EXPECT_EQ(Game().BacklogList[0].text, u"あ" + std::u16string(1022, u'山'));
+    ASSERT_EQ(Game().Run.BacklogList.size(), 1u);
+    EXPECT_EQ(Game().Run.BacklogList[0].text, u"あ" + std::u16string(1022, u'山'));
 }
 
 TEST_F(StoryTextTest, AVoiceNextToAMessagePlaysWithItAndOthersAtOnce) {
@@ -130,10 +130,10 @@ TEST_F(StoryTextTest, TheBacklogKeepsTheVoiceOfTheMessageInUpperCase) {
         {"あ\n\n", u""},
     };
     for (const Case& c : cases) {
-        Game().BacklogList.clear();
+        Game().Run.BacklogList.clear();
         Play(c.script);
-        ASSERT_EQ(Game().BacklogList.size(), 1u) << c.script;
-        EXPECT_EQ(Game().BacklogList[0].voice, c.voice) << c.script;
+        ASSERT_EQ(Game().Run.BacklogList.size(), 1u) << c.script;
+        EXPECT_EQ(Game().Run.BacklogList[0].voice, c.voice) << c.script;
     }
 }
 
@@ -141,9 +141,9 @@ TEST_F(StoryTextTest, TheBacklogKeepsTheLast60Messages) {
     std::string script;
     for (int i = 1; i <= 61; ++i) script += "あ" + std::to_string(i) + "\n\n";
     Play(script);
-    ASSERT_EQ(Game().BacklogList.size(), 60u);
-    EXPECT_EQ(Game().BacklogList.front().text, u"あ2");
-    EXPECT_EQ(Game().BacklogList.back().text, u"あ61");
+    ASSERT_EQ(Game().Run.BacklogList.size(), 60u);
+    EXPECT_EQ(Game().Run.BacklogList.front().text, u"あ2");
+    EXPECT_EQ(Game().Run.BacklogList.back().text, u"あ61");
 }
 
 TEST_F(StoryTextTest, APageEndWithoutAMessageGoesOnAndStillSnapshots) {
@@ -176,9 +176,9 @@ TEST_F(StoryTextTest, TheSkipButtonSkipsReadPagesAndStopsAtAnUnreadOne) {
     };
     for (const Case& c : cases) {
         ResetGameState();
-        Game().ScriptArchive = Game().SoundArchive = archive.Get();
-        Game().PartsPicture = parts.Get();
-        Game().ScreenView = screen;
+        Game().Session.ScriptArchive = Game().Session.SoundArchive = archive.Get();
+        Game().Session.PartsPicture = parts.Get();
+        Game().Session.ScreenView = screen;
         GameSettings.m_bStopSkipAtUnread = static_cast<uint8_t>(c.stopAtUnread);
         for (int page : c.read) SetPageRead(page);
         clicker = PageClicker();
@@ -216,7 +216,7 @@ TEST_F(StoryTextTest, AutoModeAdvancesTwiceTheAutoWaitAfterTheTextAndAClickEndsI
     clicker.firstPress = [](int wait) { return wait == 0 ? ButtonPoint(MessageWindow::kAuto) : kAwayPoint; };
     int framesSinceAuto = -1;
     player.policy = [&](uint64_t, Player& p) {
-        if (Game().AutoMode && framesSinceAuto < 0) framesSinceAuto = 0;
+        if (Game().Modes.AutoMode && framesSinceAuto < 0) framesSinceAuto = 0;
         if (framesSinceAuto >= 0 && ++framesSinceAuto == 30) {
             p.mouse = kAwayPoint;
             p.buttons = 1;
@@ -227,7 +227,7 @@ TEST_F(StoryTextTest, AutoModeAdvancesTwiceTheAutoWaitAfterTheTextAndAClickEndsI
     pageLeft.clear();
     RunText("あ\n\nい\n\nう\n\n");
     EXPECT_EQ(clicker.pages, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(Game().AutoMode, 0);
+    EXPECT_EQ(Game().Modes.AutoMode, 0);
 }
 
 TEST_F(StoryTextTest, EscapeOrARightClickHidesTheWindowUntilTheNextClick) {
@@ -252,7 +252,7 @@ TEST_F(StoryTextTest, EscapeOrARightClickHidesTheWindowUntilTheNextClick) {
     EXPECT_EQ(seen[0], "shown");
     EXPECT_EQ(seen[1], "hidden");
     EXPECT_EQ(seen[2], "shown");
-    EXPECT_EQ(Game().BacklogList.size(), 2u) << "the left click went on to the second page";
+    EXPECT_EQ(Game().Run.BacklogList.size(), 2u) << "the left click went on to the second page";
 }
 
 TEST_F(StoryTextTest, SedWaitsAndEndsTheRunOnlyInAReplay) {
@@ -262,17 +262,17 @@ TEST_F(StoryTextTest, SedWaitsAndEndsTheRunOnlyInAReplay) {
         int waits;
     } cases[] = {{0, 2, 1}, {1, 1, 1}};
     for (const Case& c : cases) {
-        Game().BacklogList.clear();
+        Game().Run.BacklogList.clear();
         clicker = PageClicker();
         SceneReplayActive = c.replay;
         Play("あ\n.SED\nい\n\n");
-        EXPECT_EQ(Game().BacklogList.size(), c.messages) << c.replay;
+        EXPECT_EQ(Game().Run.BacklogList.size(), c.messages) << c.replay;
         EXPECT_EQ(clicker.waits, c.waits) << c.replay;
         EXPECT_EQ(IsPageRead(0), c.replay ? 0 : 1) << "SED marks nothing read";
         ResetGameState();
-        Game().ScriptArchive = Game().SoundArchive = archive.Get();
-        Game().PartsPicture = parts.Get();
-        Game().ScreenView = screen;
+        Game().Session.ScriptArchive = Game().Session.SoundArchive = archive.Get();
+        Game().Session.PartsPicture = parts.Get();
+        Game().Session.ScreenView = screen;
     }
 }
 
@@ -290,17 +290,17 @@ TEST_F(StoryTextTest, ANewFontWhileTypingOrWaitingDrawsTheTextAgain) {
     int framesTyping = 0;
     bool inkedAtWait = false, relaidAtWait = false;
     player.policy = [&](uint64_t, Player& p) {
-        if (Game().MessageOnScreen == 0 && Game().SceneRoot && StoryWindow() && StoryWindow()->IsVisible() &&
-            ++framesTyping == 5)
-            Game().RedrawFlags |= RF_RELAYOUT;  // the font face changed in the settings
+        if (Game().Modes.MessageOnScreen == 0 && Game().Scene.SceneRoot && StoryWindow() &&
+            StoryWindow()->IsVisible() && ++framesTyping == 5)
+            Game().Modes.RedrawFlags |= RF_RELAYOUT;  // the font face changed in the settings
         if (WaitingAtPageEnd() && !relaidAtWait && !p.buttons) {
             relaidAtWait = true;
-            Game().RedrawFlags |= RF_RELAYOUT;
+            Game().Modes.RedrawFlags |= RF_RELAYOUT;
             return;
         }
         if (relaidAtWait && WaitingAtPageEnd() && !p.buttons && !inkedAtWait) {
             inkedAtWait = mess_fixture::Inked(StoryWindow()->GetView(), RECT{0, 36, 700, 66});
-            EXPECT_EQ(Game().RedrawFlags & RF_RELAYOUT, 0) << "the wait drew the text again";
+            EXPECT_EQ(Game().Modes.RedrawFlags & RF_RELAYOUT, 0) << "the wait drew the text again";
         }
         clicker.Step(p);
     };
@@ -308,7 +308,7 @@ TEST_F(StoryTextTest, ANewFontWhileTypingOrWaitingDrawsTheTextAgain) {
     EXPECT_EQ(BacklogTexts(), std::vector<std::u16string>{u"あいうえおかきくけこさしすせそ"}) << "no second entry";
     EXPECT_TRUE(inkedAtWait);
     EXPECT_EQ(clicker.waits, 1);
-    EXPECT_EQ(Game().RedrawFlags & RF_RELAYOUT, 0);
+    EXPECT_EQ(Game().Modes.RedrawFlags & RF_RELAYOUT, 0);
 }
 
 TEST_F(StoryTextTest, ADebugJumpCutsToBlackAndGoesToTheLabel) {
@@ -323,7 +323,7 @@ TEST_F(StoryTextTest, ADebugJumpCutsToBlackAndGoesToTheLabel) {
     };
     for (const Case& c : cases) {
         OptionDebug = c.debug;
-        Game().BacklogList.clear();
+        Game().Run.BacklogList.clear();
         clicker = PageClicker();
         player.policy = [this](uint64_t, Player& p) { clicker.Step(p); };
         ScriptStateGroup_App group;
@@ -354,8 +354,8 @@ TEST_F(StoryTextTest, AClickWhileTheVoicePlaysEndsAutoModeYetThePageGoesOnUnless
         int voiceFrames = 0, sinceClick = -1;
         player.policy = [&](uint64_t, Player& p) {
             // On page 2 the voice plays: a click 10 frames into it, maybe another 20 later.
-            if (Game().AutoMode && Game().MessageOnScreen && IsStreamPlaying(GetChannelKey(kVoiceChannel)) &&
-                ++voiceFrames == 10) {
+            if (Game().Modes.AutoMode && Game().Modes.MessageOnScreen &&
+                IsStreamPlaying(GetChannelKey(kVoiceChannel)) && ++voiceFrames == 10) {
                 p.buttons = 1;
                 sinceClick = 0;
                 return;
@@ -372,7 +372,7 @@ TEST_F(StoryTextTest, AClickWhileTheVoicePlaysEndsAutoModeYetThePageGoesOnUnless
         };
         RunText("あ\n\n@V01\nい\n\nう\n\n");
         EXPECT_EQ(clicker.pages, c.waits) << c.secondClick;
-        EXPECT_EQ(Game().AutoMode, 0);
+        EXPECT_EQ(Game().Modes.AutoMode, 0);
     }
 }
 

@@ -64,11 +64,11 @@ TextScript::ScriptStateNode* SceneMessage(TextScript::ScriptStateNode* node) {
     if (g_scene.messages++ == 0) {
         g_scene.itemText = MainApp->m_menu.Find(ID_TITLE)->text;
         g_scene.replayActive = SceneReplayActive;
-        g_scene.grpKind = Game().SceneGrp.kind;
-        if (g_scene.ending == SceneSeen::kMenuTitle) PendingMenuRequest = 1;
+        g_scene.grpKind = Game().SceneBlocks[SceneGrp].kind;
+        if (g_scene.ending == SceneSeen::kMenuTitle) PendingMenuRequest = MR_TITLE;
         if (g_scene.ending == SceneSeen::kLoad) {
-            Game().PendingLoadSlot = 4;
-            PendingMenuRequest = 2;
+            Game().Modes.PendingLoadSlot = 4;
+            PendingMenuRequest = MR_LOAD;
         }
     }
     WaitFrame();
@@ -88,15 +88,11 @@ protected:
         ExtrasStage::SetUp();
         g_scene = SceneSeen();
         app.m_menu = MakeGameMenu();
-        Game().CgModeBgmName = u"cgbgm";
-        Game().TitleBgmName = u"titlebgm";
-        oldMessage = SetStoryCommand(SN_MESSAGE, SceneMessage);
-        oldSed = SetStoryCommand(SN_SED, SceneSed);
+        Game().Config.CgModeBgmName = u"cgbgm";
+        Game().Config.TitleBgmName = u"titlebgm";
     }
     void TearDown() override {
-        SetStoryCommand(SN_MESSAGE, oldMessage);
-        SetStoryCommand(SN_SED, oldSed);
-        Game().RunningScript = nullptr;
+        Game().Run.RunningScript = nullptr;
         ExtrasStage::TearDown();
     }
     // Again for another layout: the script is compiled once.
@@ -113,7 +109,7 @@ protected:
                     {"CGC0000.png", Png(kBlue)}});
         const std::vector<uint8_t> script = extras_fixture::Sjis(kScenario);
         if (!group.GetHead()) group.CompileScript(reinterpret_cast<const char*>(script.data()), script.size(), u"test.txt");
-        Game().RunningScript = &group;
+        Game().Run.RunningScript = &group;
     }
     // The page's sprites: background, the entries, exit, previous, next.
     static RECT SourceOf(ssView* view) {
@@ -122,13 +118,13 @@ protected:
         return f.source;
     }
     static uint32_t TopColour() {
-        const std::vector<ssView*> views = Children(Game().ScreenView);
+        const std::vector<ssView*> views = Children(Game().Session.ScreenView);
         if (views.empty()) return 0;
         DxDraw::DxSurface* surface = dynamic_cast<DxSprite*>(views.back())->GetSurface();
         return mess_fixture::Rgb(mess_fixture::PixelAt(surface, 400, 300));
     }
     static uint32_t BackgroundColour() {
-        const std::vector<ssView*> views = Children(Game().ScreenView);
+        const std::vector<ssView*> views = Children(Game().Session.ScreenView);
         if (views.empty()) return 0;
         return mess_fixture::Rgb(mess_fixture::PixelAt(dynamic_cast<DxSprite*>(views[0])->GetSurface(), 400, 300));
     }
@@ -141,24 +137,24 @@ protected:
 
     WinApp app;
     ScriptStateGroup_App group;
-    StoryCommand oldMessage = nullptr, oldSed = nullptr;
+    game_test::StoryCommandSwap message{SN_MESSAGE, SceneMessage}, sed{SN_SED, SceneSed};
 };
 
 TEST_F(AlbumTest, LockedEntriesShowTheRowAfterTheLastAndStayUnderThePointer) {
     UseData(1);
-    Game().SeenCgList = {u"CGA"};
+    Game().SystemData.SeenCgList = {u"CGA"};
     Script(At(3, "mouse=260,60") + Click(6, 260, 60) + At(12, "mouse=60,60") + RightClick(16));
     std::vector<std::vector<ssView*>> frames;
     std::vector<RECT> unlocked, locked;
     Probe([&] {
-        const std::vector<ssView*> views = Children(Game().ScreenView);
+        const std::vector<ssView*> views = Children(Game().Session.ScreenView);
         frames.push_back(views);
         unlocked.push_back(views.size() == 6 ? SourceOf(views[1]) : RECT{-1, -1, -1, -1});
         locked.push_back(views.size() == 6 ? SourceOf(views[2]) : RECT{-1, -1, -1, -1});
     });
     ShowCgAlbum();
     ASSERT_GE(frames.size(), 16u);
-    EXPECT_EQ(std::u16string(Game().ChannelTrack[kBgmChannel]), u"cgbgm");
+    EXPECT_EQ(std::u16string(Game().Run.ChannelTrack[kBgmChannel]), u"cgbgm");
     EXPECT_EQ(unlocked[2].left, 0);
     EXPECT_EQ(unlocked[2].top, 0);
     EXPECT_EQ(locked[2].left, 0);
@@ -168,7 +164,7 @@ TEST_F(AlbumTest, LockedEntriesShowTheRowAfterTheLastAndStayUnderThePointer) {
     EXPECT_EQ(unlocked[14].left, kHoverColumn);
     EXPECT_EQ(unlocked[14].top, 0);
     EXPECT_EQ(unlocked[14].right - unlocked[14].left, 140);
-    EXPECT_TRUE(Children(Game().ScreenView).empty());
+    EXPECT_TRUE(Children(Game().Session.ScreenView).empty());
 }
 
 TEST_F(AlbumTest, PageButtonsHiddenAtTheEnds) {
@@ -184,7 +180,7 @@ TEST_F(AlbumTest, PageButtonsHiddenAtTheEnds) {
         std::vector<uint32_t> colours;
         std::vector<bool> prevShown, nextShown;
         Probe([&] {
-            const std::vector<ssView*> views = Children(Game().ScreenView);
+            const std::vector<ssView*> views = Children(Game().Session.ScreenView);
             colours.push_back(BackgroundColour());
             prevShown.push_back(views.size() >= 3 && views[views.size() - 2]->IsVisible());
             nextShown.push_back(views.size() >= 3 && views.back()->IsVisible());
@@ -204,13 +200,13 @@ TEST_F(AlbumTest, PageButtonsHiddenAtTheEnds) {
 
 TEST_F(AlbumTest, AnEntrysPicturesCycleOnLeftClicksUntilARightClick) {
     UseData(1);
-    Game().SeenCgList = {u"CGA"};
+    Game().SystemData.SeenCgList = {u"CGA"};
     Script(Click(3, 60, 60) + Click(7, 60, 60) + Click(11, 60, 60) + Click(15, 60, 60) + RightClick(19) +
            RightClick(23));
     std::vector<uint32_t> shown;
     size_t pageViewsAfter = 0;
     Probe([&] {
-        const size_t n = Children(Game().ScreenView).size();
+        const size_t n = Children(Game().Session.ScreenView).size();
         if (n == 7) {
             const uint32_t c = TopColour();
             if (shown.empty() || shown.back() != c) shown.push_back(c);
@@ -228,14 +224,14 @@ TEST_F(AlbumTest, AReplayedSceneComesBackToItsPage) {
         UseData(1);
         g_scene = SceneSeen();
         g_scene.ending = ending;
-        Game().SceneFlagNames = {u"SC01"};
-        SetSceneBlock(&Game().SceneGrp, 2, u"BGA0000");
+        Game().SystemData.SceneFlagNames = {u"SC01"};
+        SetSceneBlock(&Game().SceneBlocks[SceneGrp], 2, u"BGA0000");
         Script(Click(3, 260, 60) + RightClick(30));
         std::vector<RECT> second, third;
         size_t viewsAtEnd = 0;
         const uint64_t start = FrameCount();
         Probe([&] {
-            const std::vector<ssView*> views = Children(Game().ScreenView);
+            const std::vector<ssView*> views = Children(Game().Session.ScreenView);
             if (views.size() == 7 && second.empty()) {
                 second.push_back(SourceOf(views[2]));
                 third.push_back(SourceOf(views[3]));
@@ -256,15 +252,15 @@ TEST_F(AlbumTest, AReplayedSceneComesBackToItsPage) {
         EXPECT_EQ(MainApp->m_menu.Find(ID_TITLE)->text, u"タイトルに戻る(&X)");
         EXPECT_FALSE(MainApp->m_menu.IsGrayed(ID_LOAD));
         EXPECT_EQ(SceneReplayActive, 0);
-        EXPECT_EQ(std::u16string(Game().ChannelTrack[kBgmChannel]), u"titlebgm");
-        EXPECT_TRUE(Children(Game().ScreenView).empty());
+        EXPECT_EQ(std::u16string(Game().Run.ChannelTrack[kBgmChannel]), u"titlebgm");
+        EXPECT_TRUE(Children(Game().Session.ScreenView).empty());
     }
 }
 
 TEST_F(AlbumTest, ALoadInsideAReplayLeavesTheReplay) {
     UseData(1);
     g_scene.ending = SceneSeen::kLoad;
-    Game().SceneFlagNames = {u"SC01"};
+    Game().SystemData.SceneFlagNames = {u"SC01"};
     Script(Click(3, 60, 60));
     int code = -1;
     try {
@@ -273,9 +269,9 @@ TEST_F(AlbumTest, ALoadInsideAReplayLeavesTheReplay) {
         code = e.code;
     }
     EXPECT_EQ(code, SX_LOAD);
-    EXPECT_EQ(Game().PendingLoadSlot, 4);
+    EXPECT_EQ(Game().Modes.PendingLoadSlot, 4);
     EXPECT_EQ(g_scene.seds, 0);
-    EXPECT_TRUE(Children(Game().ScreenView).empty());
+    EXPECT_TRUE(Children(Game().Session.ScreenView).empty());
     EXPECT_EQ(MainApp->m_menu.Find(ID_TITLE)->text, u"タイトルに戻る(&X)");
     EXPECT_EQ(SceneReplayActive, 0);
 }
@@ -294,13 +290,13 @@ TEST_F(AlbumTest, AReplayLabelThatLeadsNowhereIsShownAndTheReplayStays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flag);
         UseData(1, c.flag);
-        Game().SceneFlagNames = {std::u16string(c.flag, c.flag + std::strlen(c.flag))};
+        Game().SystemData.SceneFlagNames = {std::u16string(c.flag, c.flag + std::strlen(c.flag))};
         const size_t before = boxes.Shown().size();
         Script(Click(3, 460, 60) + RightClick(30));
         const uint64_t start = FrameCount();
         size_t viewsLater = 0;
         Probe([&] {
-            if (FrameCount() == start + 20) viewsLater = Children(Game().ScreenView).size();
+            if (FrameCount() == start + 20) viewsLater = Children(Game().Session.ScreenView).size();
         });
         ShowScenePlay();
         Probe(nullptr);
@@ -310,7 +306,7 @@ TEST_F(AlbumTest, AReplayLabelThatLeadsNowhereIsShownAndTheReplayStays) {
         EXPECT_EQ(viewsLater, 7u) << "the page stays";
         EXPECT_EQ(g_scene.messages, 0);
         EXPECT_EQ(SceneReplayActive, 0);
-        EXPECT_TRUE(Children(Game().ScreenView).empty());
+        EXPECT_TRUE(Children(Game().Session.ScreenView).empty());
     }
 }
 

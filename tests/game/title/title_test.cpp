@@ -29,7 +29,6 @@ using mess_fixture::Rgb;
 
 constexpr int kMenuX = 500, kMenuY = 200;
 constexpr uint32_t kBackground = 0x204060;
-constexpr uint32_t kBrand = 0xFFFFFF;
 constexpr uint32_t kBoxColour = 0x00FF00;
 // The sheet's colour for a title item (0..5) or an extras item (6..8), normal or lit.
 uint32_t ItemColour(int item, bool lit) { return 0x100000u * static_cast<uint32_t>(item + 1) + (lit ? 0xC0 : 0x30); }
@@ -101,11 +100,11 @@ protected:
         ASSERT_TRUE(archive);
         RECT box{72, 240, 656, 322};
         parts->Fill(&box, kBoxColour, 255);
-        Game().ScriptArchive = archive.Get();
-        Game().ScreenView = screen;
-        Game().PartsPicture = parts.Get();
-        Game().TitleMenuPos[0] = kMenuX;
-        Game().TitleMenuPos[1] = kMenuY;
+        Game().Session.ScriptArchive = archive.Get();
+        Game().Session.ScreenView = screen;
+        Game().Session.PartsPicture = parts.Get();
+        Game().Config.TitleMenuPos[0] = kMenuX;
+        Game().Config.TitleMenuPos[1] = kMenuY;
         platform::SetMessageBoxHost(&boxes);
     }
     void TearDown() override {
@@ -220,7 +219,7 @@ TEST_F(TitleTest, ANewGameAsksAboutThePrologueOnlyOnceItWasSeen) {
             if (frame == 35 && (Pixel(110, 150) >> 8 & 0xFF) > 0x80) ++boxesSeen;
         });
         EXPECT_EQ(ShowTitleScreen(), 1);
-        EXPECT_EQ(Game().PrologueSkip, c.skip);
+        EXPECT_EQ(Game().Modes.PrologueSkip, c.skip);
         EXPECT_EQ(static_cast<size_t>(boxesSeen), c.questions);
         EXPECT_TRUE(ScreenEmpty());
     }
@@ -250,15 +249,15 @@ TEST_F(TitleTest, MenuRequestsEndTheTitle) {
         int result;
     };
     const Case cases[] = {
-        {"back to the title", 1, -1, -1},
-        {"load slot index 4", 2, 4, 6},
-        {"load with no slot", 2, -1, -1},
+        {"back to the title", MR_TITLE, -1, -1},
+        {"load slot index 4", MR_LOAD, 4, 6},
+        {"load with no slot", MR_LOAD, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        Game().PendingLoadSlot = c.pendingSlot;
+        Game().Modes.PendingLoadSlot = c.pendingSlot;
         FrameProbe probe([&](int frame) {
             if (frame == 25) PendingMenuRequest = c.request;
         });
@@ -292,7 +291,7 @@ TEST_F(TitleTest, LoadingASlotFromTheTitle) {
     Script("0: " + ItemAt(96) + "\n20: buttons=L\n21: buttons=\n");
     FrameProbe guard([](int) {});
     EXPECT_EQ(ShowTitleScreen(), 4 + 2);
-    EXPECT_EQ(Game().LastSaveSlot, -1) << "loading leaves the last saved slot";
+    EXPECT_EQ(Game().SystemData.LastSaveSlot, -1) << "loading leaves the last saved slot";
     SettingsFolder.clear();
 }
 
@@ -305,7 +304,7 @@ TEST_F(TitleTest, TheBoxAnswersOnlyAClickOnAnAnswer) {
     FrameProbe probe([&](int frame) {
         if (frame == 8) box = {Pixel(110, 150), Pixel(680, 200)};
     });
-    Game().RedrawFlags = RF_RELAYOUT;
+    Game().Modes.RedrawFlags = RF_RELAYOUT;
     TempFolder dir("title_box");
     boxes.SetLogPath(dir / "boxes.log");
     EXPECT_EQ(ConfirmYesNo(u"よろしいですか？"), 0);
@@ -316,7 +315,7 @@ TEST_F(TitleTest, TheBoxAnswersOnlyAClickOnAnAnswer) {
     ASSERT_EQ(box.size(), 2u);
     EXPECT_NEAR(static_cast<double>(box[0] >> 8 & 0xFF), 127.0, 2.0);
     EXPECT_EQ(box[1] >> 8 & 0xFF, box[0] >> 8 & 0xFF);
-    EXPECT_EQ(Game().RedrawFlags, RF_RELAYOUT) << "the relayout is asked again for the message window";
+    EXPECT_EQ(Game().Modes.RedrawFlags, RF_RELAYOUT) << "the relayout is asked again for the message window";
     EXPECT_TRUE(ScreenEmpty());
 }
 

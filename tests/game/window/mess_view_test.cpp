@@ -233,8 +233,8 @@ TEST_F(MessViewTest, AnExceptionLeavesTheDisplayWithWhatWasDrawn) {
         {[](intptr_t) {
              if (FrameCount() > 0) throw ScriptException{SX_ABORT};
          },
-         0, SX_ABORT, 16},
-        {nullptr, 1, SX_TITLE, 8},
+         MR_NONE, SX_ABORT, 16},
+        {nullptr, MR_TITLE, SX_TITLE, 8},
     };
     for (const Case& c : cases) {
         ResetFrameCount();
@@ -303,7 +303,7 @@ TEST_F(MessViewTest, ClickWaitEndsOnDecideKeysAndWithAnAutoWaitOnHeldSkipKeys) {
 TEST_F(MessViewTest, AClickWaitLeftByAnExceptionTakesItsCursorAndTaskAlong) {
     // More rounds than the task pool holds: a task left behind would exhaust it.
     for (int i = 0; i < 150; ++i) {
-        PendingMenuRequest = 1;
+        PendingMenuRequest = MR_TITLE;
         int caught = -1;
         try {
             view->WaitClick(0, -1);

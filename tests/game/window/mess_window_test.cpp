@@ -35,14 +35,14 @@ protected:
         window = new MessageWindow(800, 200, 8, 24, 44, 16, parts.Get());
         window->SetPosXY(0, 400);
         screen->AddChild(window);
-        Game().PartsPicture = parts.Get();
+        Game().Session.PartsPicture = parts.Get();
         GameSettings.m_byTextRed = 64;
         GameSettings.m_byTextGreen = 64;
         GameSettings.m_byTextBlue = 240;
         GameSettings.m_byTextAlpha = 160;
     }
     void TearDown() override {
-        Game().PartsPicture = nullptr;
+        Game().Session.PartsPicture = nullptr;
         window->Close();
         HeadlessStage::TearDown();
     }
@@ -113,7 +113,7 @@ TEST_F(MessWindowTest, LayoutOfTheGamesWindow) {
 }
 
 TEST_F(MessWindowTest, ThePageCursorSitsBelowTheButtons) {
-    ViewHolder<DxDraw::DxSprite> cursor(window->AddPageCursor());
+    ViewHolder<DxDraw::DxSprite> cursor = window->AddPageCursor();
     EXPECT_EQ(window->GetLastChild(), static_cast<ssView*>(cursor.Get()));
     EXPECT_EQ(cursor->m_Frame.source.left, 752);
     EXPECT_EQ(cursor->m_Frame.source.top, 408);
@@ -162,7 +162,7 @@ TEST_F(MessWindowTest, TheFrameIsPaintedFromTheBaseColour) {
     ApplyTextBackground(GameSettings);  // no window of a run yet: nothing happens
     EXPECT_EQ(Frame()->m_Blend.level, 128);
 
-    Game().GameMessageWindow = window;
+    Game().Scene.GameMessageWindow = window;
     ApplyTextBackground(GameSettings);
     EXPECT_EQ(Frame()->m_Blend.flags, DxDraw::OpBlend | DxDraw::ModeSrcTransparent);
     EXPECT_EQ(Frame()->m_Blend.level, 160);
@@ -176,7 +176,7 @@ TEST_F(MessWindowTest, TheFrameIsPaintedFromTheBaseColour) {
     EXPECT_EQ(Byte(left, 1), OverBlack(64, 160));
     EXPECT_EQ(Byte(left, 2), OverBlack(64, 160));
     EXPECT_EQ(Rgb(right), OverBlack(128, 160));
-    Game().GameMessageWindow = nullptr;
+    Game().Scene.GameMessageWindow = nullptr;
 
     // Without a parts picture the frame is plain black at the setting's opacity.
     ViewHolder<MessageWindow> bare(new MessageWindow(800, 200, 8, 24, 44, 16, nullptr));
@@ -257,7 +257,7 @@ TEST_F(MessWindowTest, AFadeOutAndInComesBackToTheFramesLevel) {
 }
 
 TEST_F(MessWindowTest, AWipeOpensFromTheMiddle) {
-    Game().GameMessageWindow = window;
+    Game().Scene.GameMessageWindow = window;
     ApplyTextBackground(GameSettings);
     struct Case {
         int mode;
@@ -311,7 +311,7 @@ TEST_F(MessWindowTest, AWipeOpensFromTheMiddle) {
     }
     WaitFrame();
     EXPECT_NE(Rgb(ScreenPixel(100, 500)), 0u);
-    Game().GameMessageWindow = nullptr;
+    Game().Scene.GameMessageWindow = nullptr;
 }
 
 TEST_F(MessWindowTest, AWipeClosesTowardsTheMiddleAndPutsTheFrameBack) {
@@ -339,7 +339,7 @@ TEST_F(MessWindowTest, AnAnimationLeftByAnExceptionIsFreed) {
     window->m_nAnimMode = TextScript::MWA_FADE;
     // More rounds than the task pool holds: a task left behind would exhaust it.
     for (int i = 0; i < 150; ++i) {
-        PendingMenuRequest = 1;
+        PendingMenuRequest = MR_TITLE;
         int caught = -1;
         try {
             if (window->IsVisible()) RunCloseAnimation(window);

@@ -35,8 +35,8 @@ class TextElementTest : public game_test::GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        SetHeroName(Game().HeroFamilyName, u"佐藤");
-        SetHeroName(Game().HeroGivenName, u"#1太郎#2");  // names are not expanded again
+        SetHeroName(Game().SystemData.HeroFamilyName, u"佐藤");
+        SetHeroName(Game().SystemData.HeroGivenName, u"#1太郎#2");  // names are not expanded again
     }
 };
 
