@@ -96,15 +96,11 @@ TEST(DriverSelectDialog, ListsTheDevicesAndAnswersTheChosenIndex) {
 class ShellRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSettings();
-        QuitRequested = PendingMenuRequest = MR_NONE;
-        AppActive = 1;
+        ResetShellState();
     }
     void TearDown() override {
         for (const char* name : {"VELM_DIALOGS", "VELM_INPUT", "VELM_MAX_FRAMES"}) unsetenv(name);
-        OptionChooseDriver = 0;
-        ResetFrameCount();
-        SkipFrame = 1;
+        ResetShellState();
     }
 };
 

@@ -13,6 +13,7 @@
 #include "app/game_commands.h"
 #include "app/input.h"
 #include "app/settings.h"
+#include "app/shell.h"
 #include "app/speed.h"
 #include "app/winapp.h"
 #include "dxdraw/display.h"
@@ -30,11 +31,7 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("VELM_MAX_FRAMES");
-        QuitRequested = 0;
-        PendingMenuRequest = MR_NONE;
-        AppActive = 1;
-        ResetFrameCount();
-        ResetSettings();
+        ResetShellState();
         InitACT();
         std::string error;
         ASSERT_TRUE(app.CreateMainWindow(true, &error)) << error;

@@ -8,6 +8,7 @@
 
 #include "app/frame.h"
 #include "app/input.h"
+#include "app/shell.h"
 #include "lib/act.h"
 #include "platform/headless/input_headless.h"
 #include "script/script_group.h"
@@ -45,8 +46,7 @@ class ScriptFrame : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("VELM_MAX_FRAMES");
-        PendingMenuRequest = MR_NONE;
-        ResetFrameCount();
+        ResetShellState();
         InitACT();
         InstallScriptFrameHook();
         g_skips = 0;

@@ -17,13 +17,10 @@
 namespace {
 
 TEST(GameShellTest, StartsStepsUntilTheFrameLimitAndShutsDown) {
-    ResetSettings();
+    setenv("VELM_MAX_FRAMES", "4", 1);  // read when the frame count starts again
+    ResetShellState();
     SkipFrame = 0;
     EndedWindowed = 0;
-    QuitRequested = PendingMenuRequest = MR_NONE;
-    AppActive = 1;
-    setenv("VELM_MAX_FRAMES", "4", 1);
-    ResetFrameCount();
     {
         GameShell shell;
         ASSERT_EQ(shell.Start(), 0);
