@@ -263,6 +263,8 @@ private:
             GameState& game = Game();
             for (SceneStateBlock* block : {&game.SceneGrp, &game.SceneChl, &game.SceneBgm, &game.SceneSe1, &game.SceneSe2})
                 block->kind = 0;
+            // While the scene plays the replay waits for nothing; the scene's pages publish.
+            platform::WaitStateScope playing(platform::WaitState{});
             result = script->Run(page->m_nPage);
         }
         if (result >= 2) return false;
