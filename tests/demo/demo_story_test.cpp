@@ -223,11 +223,8 @@ TEST_F(DemoStoryTest, TheFirstRouteWithClicksAQuickSaveAndItsLoadAndWithSkipping
     {
         DemoPlayer player(GameInput);
         player.plan = kFirstRoute;
-        // The quick load button, then "はい" of the drawn question once it is up.
-        player.pagePress = [](int wait, int press) {
-            if (wait != 0) return kAwayPoint;
-            return press == 0 ? ButtonPoint(4) : press == 2 ? POINT{310, 200} : kAwayPoint;
-        };
+        // The quick load button; the player answers "はい" to the drawn question.
+        player.pagePress = [](int wait, int press) { return wait == 0 && press == 0 ? ButtonPoint(4) : kAwayPoint; };
         player.atPage = [&](ScriptStateNode* node) {
             if (!Game().MessageOnScreen || ++calls != 2) return;
             afterLoad = Look(node->m_nPage);
