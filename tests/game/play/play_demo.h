@@ -33,14 +33,15 @@ inline POINT MenuItem(POINT menu, int offsetY) {
 inline POINT SideButton(int button) { return Centre(MessageWindow::ButtonScreenRect(button)); }
 // An option of a choice (one narrower than the band, as every option of the rows is).
 inline POINT ChoiceOption(int index) { return Centre(ChoiceBandRect(index)); }
-// A card of the route screen by its letters: "A" to "D", "AB", "CD".
-inline POINT RouteCard(const std::string& card) {
+// A card of the route screen by its letters: "A" to "D", "AB", "CD" (judge keys 1 to 6).
+inline RECT RouteCardRect(const std::string& card) {
     const char* const cards[] = {"A", "B", "C", "D", "AB", "CD"};
     for (int key = 0; key < 6; ++key)
-        if (card == cards[key]) return Centre(kRouteOptions[key].hit);
+        if (card == cards[key]) return kRouteOptions[key].hit;
     ADD_FAILURE() << "no route card " << card;
-    return POINT{0, 0};
+    return RECT{0, 0, 0, 0};
 }
+inline POINT RouteCard(const std::string& card) { return Centre(RouteCardRect(card)); }
 // "はい" (yes) or "いいえ" of the drawn yes/no box: half a cell into the answer.
 inline POINT Answer(bool yes) {
     const YesNoAnswer& a = kYesNoAnswers[yes ? 0 : 1];

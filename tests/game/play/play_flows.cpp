@@ -60,6 +60,100 @@ Observation MusicLevelBesideEarlier(size_t start, double low, double high) {
     });
 }
 
+// The state as the log writes it, with its rectangles.
+std::string Logged(const std::string& state, const std::vector<RECT>& rects) {
+    std::string text = state;
+    for (const RECT& r : rects)
+        text += " " + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                std::to_string(r.bottom);
+    return text;
+}
+
+// A menu of the title screen as published: its items' rectangles at the menu's place.
+std::string MenuLogged(const std::vector<int>& offsetsY) {
+    std::vector<RECT> rects;
+    const POINT menu = MenuPlace();
+    for (int y : offsetsY) rects.push_back(RECT{menu.x, menu.y + y, menu.x + kItemWidth, menu.y + y + kItemHeight});
+    return Logged("title", rects);
+}
+
+// The state log holds these states in this order (others may come between them).
+Observation PublishesInOrder(std::vector<std::string> states) {
+    return Custom("publishes " + std::to_string(states.size()) + " states in order", [=](Machine&, const Outcome& out) {
+        size_t next = 0;
+        for (const StateLine& line : out.states)
+            if (next < states.size() && line.state == states[next]) ++next;
+        EXPECT_EQ(next, states.size()) << "not published in order: " << (next < states.size() ? states[next] : "");
+    });
+}
+
+// What the game publishes at its waits, with the places its screens answer: the title's
+// items, the settings and extras menus', the album, the replay, the manual (none), a page
+// end, the backlog, the notice and the drawn question over it (box); then on 灯's way the
+// choice's options, the two route screens' cards and each picture of the ending roll.
+Row StatesAlongTheWay() {
+    std::vector<int> titleY;
+    for (int i = 0; i < kTitleItemCount; ++i) titleY.push_back(kItemPitch * i);
+    const std::string title = MenuLogged(titleY);
+    const std::string settings = MenuLogged({kSettingsMenuItemY, kSettingsMenuItemY + kSettingsMenuItemCount});
+    std::vector<int> extrasY;
+    for (const SheetItem& item : kExtrasSheet) extrasY.push_back(item.offsetY);
+    const std::string extras = MenuLogged(extrasY);
+    auto cards = [](std::initializer_list<const char*> letters) {
+        std::vector<RECT> rects;
+        for (const char* card : letters) rects.push_back(RouteCardRect(card));
+        return Logged("choice " + std::to_string(rects.size()), rects);
+    };
+    const POINT right{kAway.x, kAway.y};
+    Input screens = PastTheLogo()
+                        .When("title")
+                        .Click(TitleItem(TI_SETTINGS))
+                        .When("title")
+                        .Click(SettingsItem(SMI_BACK))
+                        .When("title")
+                        .Click(TitleItem(TI_EXTRAS))
+                        .When("title")
+                        .Click(ExtrasItem(EI_ALBUM))
+                        .When("album")
+                        .Click(right.x, right.y, "R")
+                        .When("title")
+                        .Click(ExtrasItem(EI_REPLAY))
+                        .When("replay")
+                        .Click(right.x, right.y, "R")
+                        .When("title")
+                        .Click(ExtrasItem(EI_BACK))
+                        .When("title")
+                        .Click(TitleItem(TI_MANUAL))
+                        .When("none")
+                        .Click(ManualButton(kManualClose))
+                        .When("title")
+                        .Click(TitleItem(TI_START))
+                        .When("page 3")
+                        .Click(SideButton(MessageWindow::kBacklog))
+                        .When("backlog")
+                        .Click(right.x, right.y, "R")
+                        .When("page 3")
+                        .Click(kQuickSave)
+                        .When("page 3")
+                        .Click(kQuickLoad)
+                        .When("box")
+                        .Click(Answer(false))
+                        .When("page 3")
+                        .Quit();
+    std::vector<RECT> options;
+    for (int i = 0; i < 3; ++i) options.push_back(ChoiceBandRect(i));
+    return Row("StatesAlongTheWay", DataForm::Archives,
+               {{Session(screens),
+                 {ExitsWith(0), PublishesInOrder({title, settings, title, extras, "album", extras, "replay", extras, title,
+                                                  "none", title, "none", "page 3", "backlog", "page 3", "box", "page 3",
+                                                  "box", "page 3", "none"})}},
+                {Session(ReadThrough(ToAkarisEnding()).Quit()),
+                 {ExitsWith(0), PublishesInOrder({title, "page 3", Logged("choice 3", options), "page 14",
+                                                  cards({"A", "B", "C", "D"}), "page 40", cards({"AB", "C", "D"}),
+                                                  "page 50", "ending", "none", "ending",
+                                                  "none", "ending", "none", title})}}});
+}
+
 std::vector<Row> FlowRows() {
     const std::string quitQuestion = "終了してもよろしいですか？";
     const Input title = PastTheLogo();
@@ -135,6 +229,7 @@ std::vector<Row> FlowRows() {
               {ExitsWith(0), Shows({"110", "ロード", "-1"}), Alike("title", "after"), EndedBefore("late")}}}),
         PrologueSkipAskedOnTheSecondPlay(DataForm::Archives),
         QuickSaveAndQuickLoad(DataForm::Archives),
+        StatesAlongTheWay(),
         // Save through the menu's dialog with a comment into slot 5; the next start loads it
         // from the title's load item: the same page again.
         Row("SaveAndLoadThroughTheDialog", DataForm::Archives,
