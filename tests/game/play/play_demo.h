@@ -18,16 +18,13 @@
 #include "game/title/item_menu.h"
 #include "game/title/title.h"
 #include "game/window/mess_window.h"
+#include "tests/demo_places.h"
 #include "tests/game/play/play_rows.h"
 
 namespace play {
 
-inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
-// An item of a title menu whose top left is menu, offsetY below its top.
-inline POINT MenuItem(POINT menu, int offsetY) {
-    return Centre(RECT{menu.x, menu.y + offsetY, menu.x + kItemWidth, menu.y + offsetY + kItemHeight});
-}
+using velm_test::Centre;
+using velm_test::MenuItem;
 
 // A side button of the story's message window.
 inline POINT SideButton(int button) { return Centre(MessageWindow::ButtonScreenRect(button)); }
@@ -81,35 +78,10 @@ inline Input Follow(Input in, const std::vector<Step>& steps) {
 
 namespace demo {
 
-// The demo's "config.xml" as its sources give it.
-inline const std::string& Config() {
-    static const std::string text = ReadText(VELM_DEMO_SOURCE "/config.xml");
-    return text;
-}
-// The numbers of an attribute (name="a,b,...") of the first element named after the element
-// `after`: ConfigNumbers("cgalbum", "next") gives the album's next button.
-inline std::vector<int> ConfigNumbers(const std::string& after, const std::string& attribute, int nth = 1) {
-    std::vector<int> numbers;
-    size_t at = Config().find("<" + after);
-    for (int i = 0; i < nth && at != std::string::npos; ++i) at = Config().find(" " + attribute + "=\"", at + 1);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "config.xml has no " << attribute << " in " << after;
-        return numbers;
-    }
-    std::istringstream in(Config().substr(at + attribute.size() + 3));
-    for (int n; in >> n;) {
-        numbers.push_back(n);
-        if (in.peek() != ',') break;
-        in.ignore();
-    }
-    return numbers;
-}
+using velm_test::DemoConfigNumbers;
 
 // The title menu's top left, and its items, the extras menu's and the settings menu's.
-inline POINT MenuPlace() {
-    const std::vector<int> menu = ConfigNumbers("title", "menu");
-    return menu.size() == 2 ? POINT{menu[0], menu[1]} : POINT{0, 0};
-}
+inline POINT MenuPlace() { return velm_test::DemoMenuPlace(); }
 inline POINT TitleItem(int item) { return MenuItem(MenuPlace(), kItemPitch * item); }
 inline POINT ExtrasItem(int item) { return MenuItem(MenuPlace(), kExtrasSheet[item].offsetY); }
 inline POINT SettingsItem(int item) { return MenuItem(MenuPlace(), kSettingsMenuItemY[item]); }
@@ -117,18 +89,18 @@ inline POINT SettingsItem(int item) { return MenuItem(MenuPlace(), kSettingsMenu
 // A place of the album ("cgalbum") or the replay ("sceneplay"): an entry of its first page,
 // and its buttons (prev, next, exit: x, y, width, height first).
 inline POINT Cell(const std::string& screen, int entry) {
-    const std::vector<int> pos = ConfigNumbers(screen, "pos", entry + 1);
-    const std::vector<int> w = ConfigNumbers(screen, "width"), h = ConfigNumbers(screen, "height");
+    const std::vector<int> pos = DemoConfigNumbers(screen, "pos", entry + 1);
+    const std::vector<int> w = DemoConfigNumbers(screen, "width"), h = DemoConfigNumbers(screen, "height");
     if (pos.size() < 2 || w.empty() || h.empty()) return POINT{0, 0};
     return Centre(RECT{pos[0], pos[1], pos[0] + w[0], pos[1] + h[0]});
 }
 inline RECT CellRect(const std::string& screen, int entry) {
     const POINT c = Cell(screen, entry);
-    const int w = ConfigNumbers(screen, "width")[0], h = ConfigNumbers(screen, "height")[0];
+    const int w = DemoConfigNumbers(screen, "width")[0], h = DemoConfigNumbers(screen, "height")[0];
     return RECT{c.x - w / 2, c.y - h / 2, c.x - w / 2 + w, c.y - h / 2 + h};
 }
 inline POINT AlbumButton(const std::string& screen, const std::string& button) {
-    const std::vector<int> b = ConfigNumbers(screen, button);
+    const std::vector<int> b = DemoConfigNumbers(screen, button);
     return b.size() >= 4 ? Centre(RECT{b[0], b[1], b[0] + b[2], b[1] + b[3]}) : POINT{0, 0};
 }
 

@@ -154,6 +154,13 @@ Row StatesAlongTheWay() {
                                                   "none", "ending", "none", title})}}});
 }
 
+// From a new game's start, read at the message speed of the settings: the page ends of the
+// first and the second waiting page clicked, and the fifth page's text captured as "typing"
+// while it types.
+Input TypingTheFifthPage(Input newGame) {
+    return Follow(std::move(newGame), Pages({3, 4})).After(15).Capture("typing").Quit();
+}
+
 std::vector<Row> FlowRows() {
     const std::string quitQuestion = "終了してもよろしいですか？";
     const Input title = PastTheLogo();
@@ -297,22 +304,16 @@ std::vector<Row> FlowRows() {
                           .Quit()),
               {ExitsWith(0), Shows({"(game)", "プロローグをスキップしますか？", "no"}),
                LikeEarlier(1, "choice", "skipped", 0.02, 0, 0, 800, kSceneH)}}}),
-        // The fastest message speed from the menu types the first text at once; it is kept
-        // in "velm.ini" and the next start types as fast. (How much is typed a number of
-        // frames after the start item's click is what this row compares.)
+        // The fastest message speed from the menu types a page's text at once; it is kept
+        // in "velm.ini" and the next start types as fast. (The fifth page follows the
+        // fourth without a picture between them: how much of it is typed a number of frames
+        // after the click is what this row compares.)
         Row("MessageSpeedFromTheMenuKept", DataForm::Archives,
-            {{Session(NewGame().After(170).Capture("typing").Quit()), {ExitsWith(0), Ini("velm", "MessageWait", "2")}},
-             {Session(Input(title)
-                          .When("title")
-                          .Menu(ID_MSG_FASTEST)
-                          .After(10)
-                          .Click(TitleItem(TI_START))
-                          .After(170)
-                          .Capture("typing")
-                          .Quit()),
+            {{Session(TypingTheFifthPage(NewGame())), {ExitsWith(0), Ini("velm", "MessageWait", "2")}},
+             {Session(TypingTheFifthPage(Input(title).When("title").Menu(ID_MSG_FASTEST).After(10).Click(TitleItem(TI_START)))),
               {ExitsWith(0), Ini("velm", "MessageWait", "0"),
                UnlikeEarlier(1, "typing", "typing", 0.005, 0, 400, 740, 200)}},
-             {Session(NewGame().After(170).Capture("typing").Quit()),
+             {Session(TypingTheFifthPage(NewGame())),
               {ExitsWith(0), Ini("velm", "MessageWait", "0"), LikeEarlier(2, "typing", "typing")}}}),
         // The sound settings: music off and the voice louder, kept in "velm.ini"; the
         // next start's title is silent.
