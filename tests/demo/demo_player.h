@@ -19,10 +19,12 @@
 #include "game/screens/yes_no_box.h"
 #include "game/story/choices.h"
 #include "game/story/commands_story.h"
+#include "game/title/title.h"
 #include "game/window/mess_window.h"
 #include "platform/headless/input_headless.h"
 #include "script/script_exception.h"
 #include "script/script_node.h"
+#include "tests/demo_places.h"
 #include "tests/game/frame_probe.h"
 #include "tests/game/page_wait.h"
 
@@ -38,14 +40,32 @@ struct Click {
 // The route cards by their judge keys (choices.h).
 enum : int { kCardA = 1, kCardB, kCardC, kCardD, kCardAB, kCardCD };
 
-inline POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+using velm_test::Centre;
+
 // A side button of the message window, and a place away from them.
 inline POINT ButtonPoint(int index) { return Centre(MessageWindow::ButtonScreenRect(index)); }
 constexpr POINT kAwayPoint{100, 100};
-// "はい" of the drawn yes/no box.
-inline POINT YesPoint() {
-    const YesNoAnswer& yes = kYesNoAnswers[0];
-    return POINT{yes.screenX + 8, (yes.screenTop + yes.screenBottom) / 2};
+// "はい" (yes) or "いいえ" of the drawn yes/no box: half a cell into the answer.
+inline POINT AnswerPoint(bool yes) {
+    const YesNoAnswer& a = kYesNoAnswers[yes ? 0 : 1];
+    return POINT{a.screenX + 8, (a.screenTop + a.screenBottom) / 2};
+}
+
+// An input script's start through the screens before the story: the brand logo cut short
+// by three clicks, the title's start item when the title is up, and once the prologue has
+// been read "いいえ" to its question (a new game, the prologue not skipped); then first, the
+// items of the line that follows.
+inline std::string ToTheStory(bool prologueSeen, const std::string& first) {
+    std::string input;
+    for (int frame : {2, 7, 12})
+        input += std::to_string(frame) + ": mouse=400,300 buttons=L\n" + std::to_string(frame + 1) + ": buttons=\n";
+    auto click = [&](const char* state, POINT p) {
+        input += std::string("when ") + state + " +2: mouse=" + std::to_string(p.x) + "," + std::to_string(p.y) +
+                 " buttons=L\n+1: buttons=\n";
+    };
+    click("title", velm_test::MenuItem(velm_test::DemoMenuPlace(), kItemPitch * TI_START));
+    if (prologueSeen) click("box", AnswerPoint(false));
+    return input + "+1: " + first;
 }
 
 class DemoPlayer {
@@ -132,7 +152,7 @@ private:
                 m_presses = 0;
             }
             if (state.kind == platform::WaitKind::Box) {
-                Press(frame, boxPress ? boxPress(m_boxes) : YesPoint());
+                Press(frame, boxPress ? boxPress(m_boxes) : AnswerPoint(true));
                 ++m_boxes;
                 return;
             }

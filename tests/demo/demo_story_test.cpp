@@ -27,7 +27,6 @@
 #include "game/state/game_state.h"
 #include "game/story/commands_story.h"
 #include "lib/misc.h"
-#include "tests/title_clicks.h"
 #include "platform/headless/input_headless.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -130,13 +129,19 @@ protected:
         s.pictureSum = ScreenSum();
         return s;
     }
+    // Whether an earlier start read the prologue to its end (its mark in "save00.dat").
+    bool PrologueSeen() const {
+        const std::string system = ReadAll(home + "/settings/save00.dat");
+        SystemDataContents contents;
+        return ParseSystemData(reinterpret_cast<const uint8_t*>(system.data()), system.size(), &contents, nullptr) &&
+               (contents.pageReadSet[2047] & 1) != 0;
+    }
     // Plays the game once; returns the frames it took.
     uint64_t Play(const char* initialInput) {
         std::string path = home + "/input.txt";
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        // Through the brand logo and the title (a new game, the prologue not skipped) first.
         std::string input = initialInput;
-        if (input.compare(0, 3, "0: ") == 0) input = velm_test::TitleClicks(60) + "61: " + input.substr(3);
+        if (input.compare(0, 3, "0: ") == 0) input = ToTheStory(PrologueSeen(), input.substr(3));
+        std::FILE* f = std::fopen(path.c_str(), "wb");
         std::fputs(input.c_str(), f);
         std::fclose(f);
         setenv("VELM_INPUT", path.c_str(), 1);
