@@ -157,18 +157,19 @@ inline Input ReadThrough(const std::vector<Step>& way) {
     return Follow(NewGame().Hold("\"Left Ctrl\""), way).When("title", 0).Release();
 }
 
+// The title's extras item, then an item of the extras menu.
+inline Input ToTheExtras(int item, Input in = PastTheLogo()) {
+    return in.When("title").Click(TitleItem(TI_EXTRAS)).When("title").Click(ExtrasItem(item));
+}
+
 // The extras menu's CG album, its first page captured as "album"; left with a right click,
 // then its scene replay, its first page captured as "replay".
 inline Input AlbumThenReplay() {
-    return PastTheLogo()
-        .When("title")
-        .Click(TitleItem(TI_EXTRAS))
-        .When("title")
-        .Click(ExtrasItem(EI_ALBUM))
+    return ToTheExtras(EI_ALBUM)
         .When("album", 10)
         .Capture("album")
         .After(5)
-        .Click(kAway.x, kAway.y, "R")
+        .Click(kAway, "R")
         .When("title")
         .Click(ExtrasItem(EI_REPLAY))
         .When("replay", 10)

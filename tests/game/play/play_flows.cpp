@@ -104,22 +104,15 @@ Row StatesAlongTheWay() {
         for (const char* card : letters) rects.push_back(RouteCardRect(card));
         return Logged("choice " + std::to_string(rects.size()), rects);
     };
-    const POINT right{kAway.x, kAway.y};
-    Input screens = PastTheLogo()
-                        .When("title")
-                        .Click(TitleItem(TI_SETTINGS))
-                        .When("title")
-                        .Click(SettingsItem(SMI_BACK))
-                        .When("title")
-                        .Click(TitleItem(TI_EXTRAS))
-                        .When("title")
-                        .Click(ExtrasItem(EI_ALBUM))
+    const Input settingsAndBack =
+        PastTheLogo().When("title").Click(TitleItem(TI_SETTINGS)).When("title").Click(SettingsItem(SMI_BACK));
+    Input screens = ToTheExtras(EI_ALBUM, settingsAndBack)
                         .When("album")
-                        .Click(right.x, right.y, "R")
+                        .Click(kAway, "R")
                         .When("title")
                         .Click(ExtrasItem(EI_REPLAY))
                         .When("replay")
-                        .Click(right.x, right.y, "R")
+                        .Click(kAway, "R")
                         .When("title")
                         .Click(ExtrasItem(EI_BACK))
                         .When("title")
@@ -131,7 +124,7 @@ Row StatesAlongTheWay() {
                         .When("page 3")
                         .Click(SideButton(MessageWindow::kBacklog))
                         .When("backlog")
-                        .Click(right.x, right.y, "R")
+                        .Click(kAway, "R")
                         .When("page 3")
                         .Click(kQuickSave)
                         .When("page 3")
@@ -390,11 +383,7 @@ std::vector<Row> FlowRows() {
         Row("AlbumShowsASeenPicture", DataForm::Archives,
             {{Session(NewGame().When("page 3", 10).Click(400, 250).When("page 4", 20).Capture("story").Quit()),
               {ExitsWith(0)}},
-             {Session(Input(title)
-                          .When("title")
-                          .Click(TitleItem(TI_EXTRAS))
-                          .When("title")
-                          .Click(ExtrasItem(EI_ALBUM))
+             {Session(ToTheExtras(EI_ALBUM)
                           .When("album", 10)
                           .Capture("first page")
                           .Click(AlbumButton("cgalbum", "next"))
