@@ -16,7 +16,7 @@ const platform::DialogTemplate& DriverSelectTemplate() {
         9,
         {
             {DialogControlKind::Static, -1, u"このゲームで使用する DirectDraw のドライバを選択して下さい。", 7, 7, 185, 18},
-            {DialogControlKind::ComboBox, IDC_DRIVER_LIST, u"", 7, 30, 185, 60, platform::DS_GROUP},
+            {DialogControlKind::ComboBox, VELM_CONTROL(IDC_DRIVER_LIST), u"", 7, 30, 185, 60, platform::DS_GROUP},
             {DialogControlKind::PushButton, platform::IDOK, u"OK", 41, 62, 50, 14, platform::DS_GROUP | platform::DS_DEFAULT},
             {DialogControlKind::PushButton, platform::IDCANCEL, u"ｷｬﾝｾﾙ", 107, 62, 50, 14},
         }};

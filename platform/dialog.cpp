@@ -30,6 +30,12 @@ const DialogControl* DialogModel::FindControl(int id) const {
     return nullptr;
 }
 
+const DialogControl* DialogModel::FindControlNamed(const std::string& name) const {
+    for (const DialogControl& c : m_template.controls)
+        if (c.name && name == c.name) return &c;
+    return nullptr;
+}
+
 DialogControlState* DialogModel::MutableState(int id) {
     const DialogControl* c = FindControl(id);
     if (!c) return nullptr;

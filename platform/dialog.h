@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -53,6 +54,14 @@ enum : uint32_t {
     DS_VSCROLL = 0x20,    // a list box with a vertical scroll bar
 };
 
+// A control's identifier with the name of its constant, so that the headless dialog
+// script can name the control as the code does: VELM_CONTROL(IDC_SLOT_LIST) in a template.
+struct DialogControlId {
+    int id;
+    const char* name;
+};
+#define VELM_CONTROL(id) ::platform::DialogControlId{(id), #id}
+
 struct DialogControl {
     DialogControlKind kind;
     int id;                // -1 for statics nobody addresses
@@ -60,6 +69,16 @@ struct DialogControl {
     int x, y, cx, cy;      // dialog units
     uint32_t style = 0;
     int buddy = 0;         // an up-down's edit
+    const char* name = nullptr;  // the identifier's constant, for a control given by VELM_CONTROL
+
+    DialogControl(DialogControlKind kind, int id, std::u16string text, int x, int y, int cx, int cy,
+                  uint32_t style = 0, int buddy = 0)
+        : kind(kind), id(id), text(std::move(text)), x(x), y(y), cx(cx), cy(cy), style(style), buddy(buddy) {}
+    DialogControl(DialogControlKind kind, DialogControlId named, std::u16string text, int x, int y, int cx, int cy,
+                  uint32_t style = 0, int buddy = 0)
+        : DialogControl(kind, named.id, std::move(text), x, y, cx, cy, style, buddy) {
+        name = named.name;
+    }
 };
 
 struct DialogTemplate {
@@ -113,6 +132,8 @@ public:
 
     // The control of the template with the identifier, or null.
     const DialogControl* FindControl(int id) const;
+    // The control of the template whose identifier's constant has the name, or null.
+    const DialogControl* FindControlNamed(const std::string& name) const;
     // The state of a control; a state of its own for an unknown identifier.
     const DialogControlState& State(int id) const;
     // The control with the keyboard focus, 0 for none.

@@ -2,6 +2,7 @@
 #include "game/media/screen_parts.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/input.h"
 #include "dxdraw/sprite.h"
@@ -20,6 +21,13 @@ ViewHolder<DxSprite> AddScreenSprite(DxDraw::DxSurface* surface, const DxDraw::S
     sprite->SetPosXY(x, y);
     AddToScreen(sprite.Get());
     return sprite;
+}
+
+platform::WaitState WaitStateOver(platform::WaitKind kind, const RECT* rects, int count) {
+    if (!platform::WaitStateWanted()) return {};
+    std::vector<RECT> all(rects, rects + count);
+    return kind == platform::WaitKind::Choice ? platform::WaitState::Choice(std::move(all))
+                                              : platform::WaitState{kind, 0, std::move(all)};
 }
 
 void SetBlend(DxSprite* sprite, uint32_t flags, int level) {

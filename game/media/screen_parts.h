@@ -15,6 +15,7 @@
 #include "dxdraw/view.h"
 #include "lib/combase.h"
 #include "platform/types.h"
+#include "platform/wait_state.h"
 
 class ssView;
 namespace DxDraw {
@@ -42,6 +43,10 @@ ViewHolder<DxDraw::DxSprite> AddScreenSprite(DxDraw::DxSurface* surface, const D
 // false) then setLit(current, true) (-1 for none). Returns the rectangle under the
 // pointer, -1 for none.
 int UpdateHover(HoverTracker& hover, const std::vector<RECT>& rects, const std::function<void(int, bool)>& setLit);
+
+// What a screen of count items (kind Title) or options (kind Choice) waits for, with their
+// rectangles; nothing is built while no published state goes anywhere.
+platform::WaitState WaitStateOver(platform::WaitKind kind, const RECT* rects, int count);
 
 // The sprite's blend flags and level, the whole sprite set dirty.
 void SetBlend(DxDraw::DxSprite* sprite, uint32_t flags, int level);
@@ -77,6 +82,8 @@ public:
     void Reset();
     // The button's lit or normal frame.
     void SetLit(int index, bool lit);
+    // What the row waits for as a menu: title with the buttons' hit rectangles.
+    platform::WaitState MenuWaitState() const { return WaitStateOver(platform::WaitKind::Title, m_rcHit, m_nCount); }
 
 private:
     static constexpr int kMaxButtons = 4;

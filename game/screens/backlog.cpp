@@ -22,6 +22,7 @@
 #include "lib/misc.h"
 #include "lib/xml.h"
 #include "platform/text.h"
+#include "platform/wait_state.h"
 #include "sound/sound.h"
 
 using DxDraw::DxSprite;
@@ -289,6 +290,7 @@ int BacklogMaxFirstLine(int lineCount) { return std::max(0, lineCount - kBacklog
 void ShowBacklog() {
     {
         BacklogScreen screen;
+        platform::WaitStateScope wait(platform::WaitState::Of(platform::WaitKind::Backlog));
         screen.Run();
     }
     WaitFrame();

@@ -11,6 +11,7 @@
 #include "game/state/game_state.h"
 #include "lib/combase.h"
 #include "platform/format.h"
+#include "platform/wait_state.h"
 #include "sound/sound.h"
 
 using DxDraw::DxSprite;
@@ -84,7 +85,10 @@ void PlayEndingRoll() {
         sprite->SetSurface(picture.Get());
         sprite->SetFrame(nullptr);
         RollFadeIn(sprite.Get());
-        WaitTimeOrInput(i == count ? kRollLastHoldMs : kRollHoldMs, 1);
+        {
+            platform::WaitStateScope hold(platform::WaitState::Of(platform::WaitKind::Ending));
+            WaitTimeOrInput(i == count ? kRollLastHoldMs : kRollHoldMs, 1);
+        }
         RollFadeOut(sprite.Get());
         if (i == count) FadeOutMusic();
     }

@@ -8,6 +8,7 @@
 #include "game/media/screen_parts.h"
 #include "lib/combase.h"
 #include "platform/format.h"
+#include "platform/wait_state.h"
 
 using DxDraw::DxSprite;
 using DxDraw::DxSurface;
@@ -15,12 +16,6 @@ using DxDraw::DxSurface;
 namespace {
 
 constexpr int kManualPages = 4;
-enum { kManualPrevious = 0, kManualNext = 1, kManualClose = 2 };
-constexpr ButtonSpec kManualButtons[] = {
-    {561, 533, 0, 56, 56, 56},
-    {635, 533, 0, 0, 56, 0},
-    {709, 533, 0, 112, 56, 112},
-};
 
 }  // namespace
 
@@ -29,8 +24,10 @@ void ShowManual() {
     ComPtr<DxSurface> page;
     ViewHolder<DxSprite> pageSprite(new DxSprite(nullptr, nullptr, 0));
     AddToScreen(pageSprite.Get());
-    ButtonRow row(buttons.Get(), kManualButtons, 3, 50, 50, 48, 48,
+    ButtonRow row(buttons.Get(), kManualButtons, kManualButtonCount, 50, 50, kManualButtonHit, kManualButtonHit,
                   DxDraw::MakeBlendOp(DxDraw::OpCopy, DxDraw::RuleSource) | DxDraw::ModeSrcTransparent);
+    // The screen beneath does not answer while the manual is up.
+    platform::WaitStateScope wait(platform::WaitState{});
     int shown = -1;
     for (int p = 0;;) {
         if (p != shown) {

@@ -9,6 +9,7 @@
 #include "game/state/game_state.h"
 #include "game/window/mess_view.h"
 #include "lib/misc.h"
+#include "platform/wait_state.h"
 
 using DxDraw::DxSprite;
 using DxDraw::SpriteFrame;
@@ -52,6 +53,7 @@ void ShowNotice(const char16_t* text, uint32_t ms) {
             if (consumed) Game().Modes.RedrawFlags |= RF_RELAYOUT;
         }
     } putBack{relayoutConsumed};
+    platform::WaitStateScope wait(platform::WaitState::Of(platform::WaitKind::Box));
     // The click or key that asked for the notice must not end it at once.
     while (InputState.m_uHeld != 0) {
         WaitFrame();

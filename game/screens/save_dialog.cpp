@@ -29,12 +29,13 @@ const platform::DialogTemplate& SaveLoadTemplate() {
         kSlotListFace,
         9,
         {
-            {DialogControlKind::ListBox, IDC_SLOT_LIST, u"", 7, 7, 236, 182, platform::DS_VSCROLL | platform::DS_GROUP},
-            {DialogControlKind::Picture, IDC_SLOT_THUMBNAIL, u"", 252, 7, 140, 105},
+            {DialogControlKind::ListBox, VELM_CONTROL(IDC_SLOT_LIST), u"", 7, 7, 236, 182,
+             platform::DS_VSCROLL | platform::DS_GROUP},
+            {DialogControlKind::Picture, VELM_CONTROL(IDC_SLOT_THUMBNAIL), u"", 252, 7, 140, 105},
             {DialogControlKind::Static, -1, u"コメント", 252, 118, 140, 10},
-            {DialogControlKind::Edit, IDC_SLOT_COMMENT, u"", 252, 130, 140, 14, platform::DS_GROUP},
-            {DialogControlKind::PushButton, IDC_SLOT_REWRITE, u"修正", 252, 150, 66, 14},
-            {DialogControlKind::PushButton, IDC_SLOT_DELETE, u"削除(&D)", 326, 150, 66, 14},
+            {DialogControlKind::Edit, VELM_CONTROL(IDC_SLOT_COMMENT), u"", 252, 130, 140, 14, platform::DS_GROUP},
+            {DialogControlKind::PushButton, VELM_CONTROL(IDC_SLOT_REWRITE), u"修正", 252, 150, 66, 14},
+            {DialogControlKind::PushButton, VELM_CONTROL(IDC_SLOT_DELETE), u"削除(&D)", 326, 150, 66, 14},
             {DialogControlKind::PushButton, platform::IDOK, u"OK", 252, 175, 66, 14, platform::DS_DEFAULT},
             {DialogControlKind::PushButton, platform::IDCANCEL, u"ｷｬﾝｾﾙ", 326, 175, 66, 14},
         }};

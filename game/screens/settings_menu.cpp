@@ -6,34 +6,30 @@
 #include "game/media/screen_parts.h"
 #include "game/screens/settings_dialogs.h"
 #include "game/state/game_state.h"
-
-namespace {
-
-enum { kMenuSystem = 0, kMenuSound = 1, kMenuName = 2, kMenuBack = 3 };
-
-}  // namespace
+#include "platform/wait_state.h"
 
 void ShowSettingsMenu(DxDraw::DxSurface* titlePicture) {
     const int x = Game().Config.TitleMenuPos[0], y = Game().Config.TitleMenuPos[1];
-    const ButtonSpec items[] = {
-        {x, y, 256, 608, 256, 896},
-        {x, y + 48, 256, 656, 256, 944},
-        {x, y + 96, 256, 704, 256, 992},
-        {x, y + 240, 256, 848, 256, 1136},
+    const ButtonSpec items[kSettingsMenuItemCount] = {
+        {x, y + kSettingsMenuItemY[SMI_SYSTEM], 256, 608, 256, 896},
+        {x, y + kSettingsMenuItemY[SMI_SOUND], 256, 656, 256, 944},
+        {x, y + kSettingsMenuItemY[SMI_NAME], 256, 704, 256, 992},
+        {x, y + kSettingsMenuItemY[SMI_BACK], 256, 848, 256, 1136},
     };
-    ButtonRow row(titlePicture, items, 4, 248, 40, 248, 40, 0);
+    ButtonRow row(titlePicture, items, kSettingsMenuItemCount, 248, 40, 248, 40, 0);
+    platform::WaitStateScope wait(row.MenuWaitState());
     for (;;) {
         WaitFrame();
         const int hover = row.Track();
         int chosen = -1;
         if ((InputState.m_uPressed & IN_MOUSE_L) && hover >= 0) chosen = hover;
-        else if (InputState.m_uPressed & IN_MOUSE_R) chosen = kMenuBack;
+        else if (InputState.m_uPressed & IN_MOUSE_R) chosen = SMI_BACK;
         if (chosen < 0) continue;
-        if (chosen == kMenuBack) return;
+        if (chosen == SMI_BACK) return;
         row.SetLit(chosen, false);
         WaitFrame();
-        if (chosen == kMenuSystem) ShowSystemSettings();
-        else if (chosen == kMenuSound) ShowSoundSettings();
+        if (chosen == SMI_SYSTEM) ShowSystemSettings();
+        else if (chosen == SMI_SOUND) ShowSoundSettings();
         else ShowNameDialog();
         row.Reset();
     }

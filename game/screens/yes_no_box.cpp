@@ -15,6 +15,7 @@
 #include "game/window/mess_view.h"
 #include "lib/misc.h"
 #include "platform/msgbox.h"
+#include "platform/wait_state.h"
 
 using DxDraw::DxSprite;
 using DxDraw::SpriteFrame;
@@ -31,13 +32,6 @@ constexpr int kBoxFontHeight = 32;
 constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000;
 constexpr int kCellWidth = 16;  // screen pixels of a half-width cell in the answer rectangles
 
-// An answer: its text, where the view draws it and where the screen takes its click.
-struct BoxAnswer {
-    const char16_t* text;
-    int viewX, viewY;
-    int screenX, screenTop, screenBottom;
-};
-constexpr BoxAnswer kAnswers[2] = {{u"はい", 264, 42, 304, 190, 230}, {u"いいえ", 360, 42, 400, 190, 230}};
 
 class YesNoBox {
 public:
@@ -51,7 +45,7 @@ public:
         m_View->SetTextFlags(m_View->GetTextFlags() | DxDraw::TS_ANTIALIAS | DxDraw::TS_PROPORTIONAL);
         AddToScreen(m_View.Get());
         for (int i = 0; i < 2; ++i) {
-            const BoxAnswer& a = kAnswers[i];
+            const YesNoAnswer& a = kYesNoAnswers[i];
             m_rcAnswers[i] = RECT{a.screenX, a.screenTop, a.screenX + kCellWidth * GetDisplayWidth(a.text), a.screenBottom};
         }
         m_Hover.Init();
@@ -91,7 +85,7 @@ private:
     }
     void DrawAnswer(int i, uint32_t colour) {
         if (i < 0 || i > 1) return;
-        const BoxAnswer& a = kAnswers[i];
+        const YesNoAnswer& a = kYesNoAnswers[i];
         const RECT area{a.viewX, a.viewY, a.viewX + TextWidth(a.text), a.viewY + kBoxFontHeight};
         m_View->Fill(&area, 0, 0);
         DrawText(a.text, a.viewX, a.viewY, colour);
@@ -126,6 +120,7 @@ void LogDrawnBox(const char16_t* question, bool yes) {
 
 int ConfirmYesNo(const char16_t* question) {
     YesNoBox box(question);
+    platform::WaitStateScope wait(platform::WaitState::Of(platform::WaitKind::Box));
     int answer = -1;
     while (answer < 0) {
         WaitFrame();

@@ -21,6 +21,7 @@
 #include "game/window/scene_window.h"
 #include "lib/combase.h"
 #include "lib/misc.h"
+#include "platform/wait_state.h"
 #include "platform/window.h"
 #include "script/script_error.h"
 #include "script/script_group.h"
@@ -43,10 +44,7 @@ constexpr RECT kPanelParts[kMaxChoices] = {{72, 240, 656, 280}, {72, 240, 656, 3
 constexpr int kChoiceViewX = 40, kChoiceViewY = 152;
 constexpr int kChoiceViewWidth = 720, kChoiceViewHeight = 126;
 constexpr int kChoiceFontHeight = 32;
-constexpr int kChoiceLinePitch = 42;
 constexpr int kCellPixels = 16;  // one half-width cell of the 32-pixel font
-constexpr int kBandLeft = 192, kBandRight = 608;
-constexpr int kHitTop = 148, kHitHeight = 40;
 
 void SetButtonIdle(int button) {
     if (MessageWindow* window = StoryWindow()) window->SetButtonLevel(button, MessageWindow::kButtonIdleLevel);
@@ -86,6 +84,7 @@ public:
 
     // Steps frames until an option is clicked; its node.
     ScriptStateNode* Run() {
+        platform::WaitStateScope wait(WaitStateOver(platform::WaitKind::Choice, m_rcHit, m_nCount));
         HoverTracker tracker;
         tracker.Init();
         int lit = -1;
@@ -156,22 +155,6 @@ ScriptStateNode* ChoiceTarget(ScriptStateNode* chosen) {
 }
 
 // --- The route screen ---
-struct RouteOption {
-    const char16_t* normal;
-    const char16_t* lit;
-    int x;
-    RECT hit;
-};
-constexpr int kRouteY = 197;
-// By judge key 1..6.
-constexpr RouteOption kRouteOptions[] = {
-    {u"select/SEL_A_0", u"select/SEL_A_1", 36, {36, 197, 206, 497}},
-    {u"select/SEL_B_0", u"select/SEL_B_1", 222, {222, 197, 392, 497}},
-    {u"select/SEL_C_0", u"select/SEL_C_1", 408, {408, 197, 578, 497}},
-    {u"select/SEL_D_0", u"select/SEL_D_1", 594, {594, 197, 764, 497}},
-    {u"select/SEL_AB_0", u"select/SEL_AB_1", 36, {36, 197, 392, 497}},
-    {u"select/SEL_CD_0", u"select/SEL_CD_1", 408, {408, 197, 764, 497}},
-};
 constexpr int kTurnTextY = 284;
 constexpr int kTurnFontHeight = 32;
 constexpr int kTurnFadeStep = 15;
@@ -245,6 +228,8 @@ int ChooseRoute() {
         hits[i] = option.hit;
         if (screen) screen->AddChild(sprites[i].Get());
     }
+    // The cards are a choice of count options.
+    platform::WaitStateScope wait(WaitStateOver(platform::WaitKind::Choice, hits, count));
     HoverTracker tracker;
     tracker.Init();
     int shown = -1;
@@ -286,9 +271,9 @@ ChoiceEntry LayOutChoice(int index, const char16_t* text) {
 }
 
 RECT ChoiceHitRect(const ChoiceEntry& e) {
-    const int top = kHitTop + e.y, bottom = top + kHitHeight;
-    if (e.width < kBandRight - kBandLeft) return RECT{kBandLeft, top, kBandRight, bottom};
-    return RECT{e.x + kChoiceViewX, top, e.x + kChoiceViewX + e.width, bottom};
+    const RECT band = ChoiceBandRect(e.y / kChoiceLinePitch);
+    if (e.width < band.right - band.left) return band;
+    return RECT{e.x + kChoiceViewX, band.top, e.x + kChoiceViewX + e.width, band.bottom};
 }
 
 void CancelModesAtChoice() {

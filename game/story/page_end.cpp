@@ -19,6 +19,7 @@
 #include "game/window/mess_window.h"
 #include "game/window/story_text.h"
 #include "lib/misc.h"
+#include "platform/wait_state.h"
 #include "script/script_run.h"
 #include "script/variables.h"
 #include "sound/sound.h"
@@ -98,6 +99,7 @@ bool PressButton(MessageWindow* window, int index) {
 
 // The player's wait: the blinking page cursor and the side buttons until the player goes on.
 void WaitForPlayer(int nextPage) {
+    platform::WaitStateScope wait(platform::WaitState::Page(nextPage));
     MessageWindow* window = StoryWindow();
     ViewHolder<DxDraw::DxSprite> cursor = window ? window->AddPageCursor() : ViewHolder<DxDraw::DxSprite>();
     if (window) {

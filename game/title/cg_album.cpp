@@ -28,6 +28,7 @@
 #include "lib/combase.h"
 #include "lib/xml.h"
 #include "platform/format.h"
+#include "platform/wait_state.h"
 #include "script/script_error.h"
 #include "script/script_run.h"
 #include "script/script_text.h"
@@ -117,6 +118,8 @@ public:
     // Until the player leaves; false when a replayed scene asked for a load.
     bool Run() {
         Build();
+        const platform::WaitKind kind = m_Kind.replay ? platform::WaitKind::Replay : platform::WaitKind::Album;
+        platform::WaitStateScope wait(platform::WaitState::Of(kind));
         for (;;) {
             WaitFrame();
             const int hit = Hover();
@@ -258,6 +261,8 @@ private:
             ReplayMenu menu;
             ReplayActive active;
             ClearSceneBlocks();
+            // While the scene plays the replay waits for nothing; the scene's pages publish.
+            platform::WaitStateScope playing(platform::WaitState{});
             result = script->Run(page->m_nPage);
         }
         if (result >= RS_LOAD_SLOT) return false;

@@ -9,21 +9,18 @@
 #include "game/state/game_state.h"
 #include "game/title/cg_album.h"
 #include "game/title/item_menu.h"
+#include "platform/wait_state.h"
 
 namespace {
 
 const uint32_t kOpCopy = DxDraw::MakeBlendOp(DxDraw::OpCopy, DxDraw::RuleSource);
-
-enum ExtrasItem : int { EI_ALBUM, EI_REPLAY, EI_BACK, kExtrasItemCount };
-// Back stands where the title's quit item lies.
-constexpr SheetItem kExtrasSheet[kExtrasItemCount] = {
-    {512, 608, 512, 896, 0}, {512, 656, 512, 944, 48}, {512, 848, 512, 1136, 240}};
 
 }  // namespace
 
 void ShowExtrasMenu(DxDraw::DxSurface* titlePicture, DxDraw::DxSprite* background) {
     PrefetchAlbumPictures();
     ItemMenu items(titlePicture, kExtrasSheet, kExtrasItemCount, kOpCopy);
+    platform::WaitStateScope wait(items.MenuWaitState());
     auto showAll = [&](bool shown) {
         items.Show(shown);
         shown ? background->Show() : background->Hide();

@@ -2,6 +2,13 @@
 // over the title's background.
 #pragma once
 
+#include "game/title/item_menu.h"
+
+// The extras menu's items on the title's sheet; back stands where the title's quit item lies.
+enum ExtrasItem : int { EI_ALBUM, EI_REPLAY, EI_BACK, kExtrasItemCount };
+inline constexpr SheetItem kExtrasSheet[kExtrasItemCount] = {
+    {512, 608, 512, 896, 0}, {512, 656, 512, 944, 48}, {512, 848, 512, 1136, 240}};
+
 namespace DxDraw {
 class DxSprite;
 class DxSurface;

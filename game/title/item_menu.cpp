@@ -28,6 +28,10 @@ int ItemMenu::Chosen() {
     return hit >= 0 && Pressed(IN_MOUSE_L) ? hit : -1;
 }
 
+platform::WaitState ItemMenu::MenuWaitState() const {
+    return WaitStateOver(platform::WaitKind::Title, m_vRects.data(), static_cast<int>(m_vRects.size()));
+}
+
 void ItemMenu::Show(bool shown) {
     for (auto& sprite : m_vSprites) shown ? sprite->Show() : sprite->Hide();
 }

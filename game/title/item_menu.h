@@ -10,6 +10,7 @@
 #include "dxdraw/sprite.h"
 #include "dxdraw/view.h"
 #include "platform/types.h"
+#include "platform/wait_state.h"
 
 namespace DxDraw {
 class DxSurface;
@@ -39,6 +40,8 @@ public:
     // The item a left click chose in this frame, -1 for none.
     int Chosen();
     void Show(bool shown);
+    // What the menu waits for: title with the items' rectangles.
+    platform::WaitState MenuWaitState() const;
     std::vector<ViewHolder<DxDraw::DxSprite>>& Sprites() { return m_vSprites; }
 
 private:

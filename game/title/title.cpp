@@ -18,6 +18,7 @@
 #include "game/title/extras.h"
 #include "game/title/item_menu.h"
 #include "lib/combase.h"
+#include "platform/wait_state.h"
 #include "sound/sound.h"
 
 using DxDraw::DxSprite;
@@ -30,7 +31,6 @@ const uint32_t kOpCopy = DxDraw::MakeBlendOp(DxDraw::OpCopy, DxDraw::RuleSource)
 const uint32_t kOpTone = DxDraw::MakeBlendOp(DxDraw::OpTone, DxDraw::RuleSource);
 constexpr int kFullLevel = 255;
 
-enum TitleItem : int { TI_MANUAL, TI_START, TI_LOAD, TI_SETTINGS, TI_EXTRAS, TI_QUIT, kTitleItemCount };
 constexpr SheetItem kTitleSheet[kTitleItemCount] = {
     {0, 608, 0, 896, 0},         {0, 656, 0, 944, 48},        {0, 704, 0, 992, 96},
     {0, 752, 0, 1040, 144},      {0, 800, 0, 1088, 192},      {0, 848, 0, 1136, 240},
@@ -68,6 +68,7 @@ constexpr char16_t kSkipPrologueQuestion[] = u"プロローグをスキップし
 // The menu until an item ends it: 1 new game, 0 quit, LoadSlotCode(slot index).
 int RunTitleMenu(DxSurface* sheet, DxSprite* background, ItemMenu& items) {
     GameState& game = Game();
+    platform::WaitStateScope wait(items.MenuWaitState());
     for (;;) {
         WaitFrame();
         switch (items.Chosen()) {

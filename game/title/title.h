@@ -7,6 +7,9 @@
 // decoded ahead.
 inline constexpr char16_t kTitleSheetName[] = u"title/title";
 
+// The title menu's items from the top, kItemPitch apart below TitleMenuPos (item_menu.h).
+enum TitleItem : int { TI_MANUAL, TI_START, TI_LOAD, TI_SETTINGS, TI_EXTRAS, TI_QUIT, kTitleItemCount };
+
 // The title screen. -1: back to the title (the run ends with 1); 0: quit; 1: a new game
 // (Game().Modes.PrologueSkip says whether to skip the prologue); RS_LOAD_SLOT (2) or more:
 // load the slot numbered result - 1 (LoadSlotCode). A menu request during the menu ends it

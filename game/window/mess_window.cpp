@@ -39,14 +39,9 @@ int32_t DxMessWindow::GetCharWait() const { return m_nCharDelayBase * MessageSpe
 
 namespace {
 
-// The side buttons: frames of the parts picture stacked from (752, 288), and the same
-// column of the window from y 40 on.
-constexpr int32_t kButtonX = 752;
-constexpr int32_t kButtonWidth = 48;
-constexpr int32_t kButtonHeight = 24;
+// The side buttons' frames: stacked in the parts picture from (752, 288), in the same
+// column as the buttons stand in the window.
 constexpr int32_t kButtonPartsTop = 288;
-constexpr int32_t kButtonTop = 40;
-constexpr int32_t kWindowScreenY = 400;
 // The page cursor: its part of the parts picture and its place in the window.
 constexpr RECT kPageCursorPart = {752, 408, 776, 432};
 constexpr int32_t kPageCursorX = 752;
@@ -324,8 +319,7 @@ MessageWindow::MessageWindow(int32_t width, int32_t height, int32_t marginLeft, 
         button->SetDirty(DxDraw::DIRTY_WHOLE);
         AddChild(button);
         m_pButtons[i] = button;
-        m_rcButtons[i] =
-            RECT{kButtonX, kWindowScreenY + y, kButtonX + kButtonWidth, kWindowScreenY + kButtonHeight + y};
+        m_rcButtons[i] = ButtonScreenRect(i);
     }
 }
 

@@ -55,6 +55,14 @@ public:
     enum Button : int { kBacklog = 0, kSkip = 1, kAuto = 2, kQuickSave = 3, kQuickLoad = 4 };
     static constexpr int16_t kButtonIdleLevel = 128;
     static constexpr int16_t kButtonLitLevel = 255;
+    // The buttons stand 48 x 24 in the window's column x 752 from y 40 down; the story's
+    // window stands at y 400.
+    static constexpr int32_t kButtonX = 752, kButtonWidth = 48, kButtonHeight = 24, kButtonTop = 40;
+    static constexpr int32_t kWindowScreenY = 400;
+    static constexpr RECT ButtonScreenRect(int index) {
+        return RECT{kButtonX, kWindowScreenY + kButtonTop + kButtonHeight * index, kButtonX + kButtonWidth,
+                    kWindowScreenY + kButtonTop + kButtonHeight * (index + 1)};
+    }
 
     // DxMessWindow without antialias, then the five buttons of parts (their frames cut
     // from x 752, y 288 down, 48 x 24 each) at (752, 40 + 24 * index), OpBlend |

@@ -20,6 +20,13 @@ struct ScrollName {
 const ScrollName kScrollNames[] = {{"lineup", SB_LINEUP}, {"linedown", SB_LINEDOWN}, {"pageup", SB_PAGEUP},
                                    {"pagedown", SB_PAGEDOWN}, {"top", SB_TOP}, {"bottom", SB_BOTTOM}};
 
+// The buttons every dialog answers to, as Enter and Esc press them.
+struct ButtonName {
+    const char* name;
+    int id;
+};
+const ButtonName kButtonNames[] = {{"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}};
+
 struct VerbName {
     const char* name;
     HeadlessDialogScript::Action::Kind kind;
@@ -30,6 +37,15 @@ const VerbName kVerbs[] = {{"set", HeadlessDialogScript::Action::Set, true},
                            {"focus", HeadlessDialogScript::Action::Focus, false},
                            {"dblclick", HeadlessDialogScript::Action::DoubleClick, false},
                            {"press", HeadlessDialogScript::Action::Press, false}};
+
+// A name as the code writes an identifier: a letter or '_', then letters, digits and '_'.
+bool IsIdentifier(const std::string& text) {
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (text.empty() || !letter(text[0])) return false;
+    for (char c : text)
+        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+    return true;
+}
 
 bool IsQuoted(const std::string& text) { return text.size() >= 2 && text.front() == '"' && text.back() == '"'; }
 
@@ -52,8 +68,10 @@ std::string ParseAction(const std::string& text, HeadlessDialogScript::Action* a
         value = TrimBlanks(rest.substr(eq + 1));
     }
     long long id = 0;
-    if (!ParseBoundedInt(control, INT_MIN, INT_MAX, &id)) return "'" + text + "' names no control number";
-    action->control = static_cast<int>(id);
+    control = TrimBlanks(control);
+    if (ParseBoundedInt(control, INT_MIN, INT_MAX, &id)) action->control = static_cast<int>(id);
+    else if (IsIdentifier(control)) action->controlName = control;
+    else return "'" + text + "' names no control (a number or the name of its constant)";
     if (action->kind == HeadlessDialogScript::Action::Set) {
         if (IsQuoted(value) && value.find('"', 1) == value.size() - 1) {
             action->quoted = true;
@@ -89,6 +107,11 @@ std::string ParseActions(const std::string& actions, HeadlessDialogScript::Line*
 
 std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
+void Refuse(const DialogModel& model, const HeadlessDialogScript::Action& action) {
+    CurrentHeadlessMessageBoxHost().Log(
+        {Ascii(std::to_string(model.Template().id)), u"refused", Utf8ToUtf16(action.source)});
+}
+
 }  // namespace
 
 bool HeadlessDialogScript::Load(const std::string& text, std::string* error) {
@@ -112,49 +135,69 @@ bool HeadlessDialogScript::LoadFromEnvironment(std::string* error) {
         error);
 }
 
+bool HeadlessDialogScript::ControlOf(const DialogModel& model, const Action& action, int* id) {
+    if (action.controlName.empty()) {
+        *id = action.control;
+        return true;
+    }
+    if (const DialogControl* named = model.FindControlNamed(action.controlName)) {
+        *id = named->id;
+        return true;
+    }
+    for (const ButtonName& b : kButtonNames)
+        if (action.controlName == b.name) {
+            *id = b.id;
+            return true;
+        }
+    return false;
+}
+
 void HeadlessDialogScript::Perform(DialogModel& model, const Action& action) {
     bool done = false;
-    const DialogControl* control = model.FindControl(action.control);
+    int id = 0;
+    if (!ControlOf(model, action, &id)) {
+        Refuse(model, action);
+        return;
+    }
+    const DialogControl* control = model.FindControl(id);
     switch (action.kind) {
     case Action::Set:
         if (!control) break;
         switch (control->kind) {
         case DialogControlKind::Edit:
-            done = action.quoted && model.PlayerSetText(action.control, action.text);
+            done = action.quoted && model.PlayerSetText(id, action.text);
             break;
         case DialogControlKind::CheckBox:
         case DialogControlKind::RadioButton:
             done = !action.quoted && (action.number == 0 || action.number == 1) &&
-                   model.PlayerCheck(action.control, action.number == 1);
+                   model.PlayerCheck(id, action.number == 1);
             break;
         case DialogControlKind::ListBox:
         case DialogControlKind::ComboBox: {
             long long index = action.number;
             if (action.quoted) {
-                const std::vector<std::u16string>& items = model.State(action.control).items;
+                const std::vector<std::u16string>& items = model.State(id).items;
                 index = -1;
                 for (size_t i = 0; i < items.size() && index < 0; ++i)
                     if (items[i] == action.text) index = static_cast<long long>(i);
             }
-            done = index >= 0 && index <= INT_MAX && model.PlayerSelect(action.control, static_cast<int>(index));
+            done = index >= 0 && index <= INT_MAX && model.PlayerSelect(id, static_cast<int>(index));
             break;
         }
         case DialogControlKind::Trackbar:
         case DialogControlKind::UpDown:
-            done = !action.quoted && model.PlayerScroll(action.control, SB_THUMBPOSITION, static_cast<int>(action.number));
+            done = !action.quoted && model.PlayerScroll(id, SB_THUMBPOSITION, static_cast<int>(action.number));
             break;
         default:
             break;
         }
         break;
-    case Action::Scroll: done = model.PlayerScroll(action.control, static_cast<int>(action.number)); break;
-    case Action::Focus: done = model.PlayerFocus(action.control); break;
-    case Action::DoubleClick: done = model.PlayerDoubleClick(action.control); break;
-    case Action::Press: done = model.PlayerPress(action.control); break;
+    case Action::Scroll: done = model.PlayerScroll(id, static_cast<int>(action.number)); break;
+    case Action::Focus: done = model.PlayerFocus(id); break;
+    case Action::DoubleClick: done = model.PlayerDoubleClick(id); break;
+    case Action::Press: done = model.PlayerPress(id); break;
     }
-    if (!done)
-        CurrentHeadlessMessageBoxHost().Log(
-            {Ascii(std::to_string(model.Template().id)), u"refused", Utf8ToUtf16(action.source)});
+    if (!done) Refuse(model, action);
 }
 
 int HeadlessDialogScript::Run(DialogModel& model) {

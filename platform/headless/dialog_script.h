@@ -6,6 +6,9 @@
 //                       or up-down (a position)
 //   scroll CONTROL=CODE lineup, linedown, pageup, pagedown, top, bottom
 //   focus CONTROL, dblclick CONTROL, press CONTROL (1 is Enter, 2 is Esc)
+// CONTROL is a control's identifier, or the name of its constant where the template gives
+// the control by VELM_CONTROL (platform/dialog.h); IDOK and IDCANCEL name 1 and 2. A name
+// the dialog does not hold is refused as an unknown number is.
 // "set" and "press" leave the focus where it is, as typing and Enter do. When the actions
 // run out with the dialog open, it is cancelled. Every dialog is logged to the box log as
 // frame<TAB>ID<TAB>caption<TAB>result, every refused action as frame<TAB>ID<TAB>refused<TAB>ACTION.
@@ -24,6 +27,7 @@ public:
     struct Action {
         enum Kind { Set, Scroll, Focus, DoubleClick, Press } kind;
         int control = 0;
+        std::string controlName;  // the control by its constant's name; empty: by number
         bool quoted = false;     // Set: the value was text in quotes
         std::u16string text;     // Set with quotes
         long long number = 0;    // Set without quotes; Scroll: the SB_* code
@@ -49,6 +53,8 @@ public:
 
 private:
     void Perform(DialogModel& model, const Action& action);
+    // The identifier the action's control has in the model; false for a name it does not hold.
+    static bool ControlOf(const DialogModel& model, const Action& action, int* id);
 
     std::vector<Line> m_vLines;
     size_t m_nNext = 0;

@@ -163,6 +163,7 @@ bool HeadlessInputSource::LoadScriptFile(const std::string& path, std::string* e
 void HeadlessInputSource::Restart() {
     m_nNext = 0;
     m_nLastApplied = 0;
+    m_bLastStateFresh = false;
     ScheduleNext();
     m_bStarted = false;
     m_nFrame = 0;
@@ -179,18 +180,33 @@ void HeadlessInputSource::ScheduleNext() {
     m_bDueKnown = false;
     if (m_nNext >= m_vChanges.size()) return;
     const Change& change = m_vChanges[m_nNext];
-    if (change.start == Change::Start::WhenState) return;
+    if (change.start == Change::Start::WhenState) {
+        // A state that came while the lines counting from the last anchor ran, and is still
+        // the game's, is the one this line waits for (a click opened it before it was let go).
+        if (m_bLastStateFresh && Matches(change, m_lastState)) DueAfterState(change, m_nLastStateFrame);
+        return;
+    }
     m_nDue = change.start == Change::Start::AtFrame ? change.frame : AddFrames(m_nLastApplied, change.frame);
     m_bDueKnown = true;
 }
 
-void HeadlessInputSource::OnWaitState(const WaitState& state, uint64_t frame) {
-    if (m_bDueKnown || m_nNext >= m_vChanges.size()) return;
-    const Change& change = m_vChanges[m_nNext];
-    if (state.kind != change.waitKind || (WaitKindHasNumber(state.kind) && state.number != change.waitNumber)) return;
+bool HeadlessInputSource::Matches(const Change& change, const WaitState& state) {
+    return state.kind == change.waitKind && (!WaitKindHasNumber(state.kind) || state.number == change.waitNumber);
+}
+
+void HeadlessInputSource::DueAfterState(const Change& change, uint64_t frame) {
     // The frame after the one it was published in is the first whose input can answer it.
     m_nDue = AddFrames(AddFrames(frame, 1), change.frame);
     m_bDueKnown = true;
+}
+
+void HeadlessInputSource::OnWaitState(const WaitState& state, uint64_t frame) {
+    m_lastState = state;
+    m_nLastStateFrame = frame;
+    m_bLastStateFresh = true;
+    if (m_bDueKnown || m_nNext >= m_vChanges.size()) return;
+    const Change& change = m_vChanges[m_nNext];
+    if (Matches(change, state)) DueAfterState(change, frame);
 }
 
 void HeadlessInputSource::Apply(const Change& change) {
@@ -215,8 +231,11 @@ void HeadlessInputSource::BeginFrame(uint64_t frame) {
     m_vMenus.clear();
     m_bCapture = false;
     while (m_bDueKnown && m_nDue <= frame) {
-        Apply(m_vChanges[m_nNext++]);
+        const Change& change = m_vChanges[m_nNext++];
+        Apply(change);
         m_nLastApplied = frame;
+        // A FRAME or when line is an anchor: the states before it are old to the lines after it.
+        if (change.start != Change::Start::AfterLine) m_bLastStateFresh = false;
         ScheduleNext();
     }
 }

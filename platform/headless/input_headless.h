@@ -6,7 +6,10 @@
 //   +N                  N frames after the line before took effect (the first line: frame N)
 //   when STATE [+N]     N frames (default 0) after the frame following the one in which the
 //                       game published STATE (platform/wait_state.h); only states published
-//                       after the line before took effect count. STATE as the state log
+//                       after the line before took effect count, and the state the game
+//                       waits for when the line is reached, if it came after the last FRAME
+//                       or when line took effect (a click on a "+N" line before, whose
+//                       release follows on another, opened it at once). STATE as the state log
 //                       writes it: none, title, page N, choice K, dialog ID, box, backlog,
 //                       album, replay, ending; a choice matches by its count, rectangles
 //                       are not written.
@@ -89,12 +92,18 @@ private:
     void Apply(const Change& change);
     // Works out when the line m_nNext takes effect, where that is known yet.
     void ScheduleNext();
+    static bool Matches(const Change& change, const WaitState& state);
+    // The when line takes effect its offset after the frame after the state's frame.
+    void DueAfterState(const Change& change, uint64_t frame);
 
     std::vector<Change> m_vChanges;
     size_t m_nNext = 0;        // first change not applied yet
     bool m_bDueKnown = false;  // the frame m_nNext takes effect is known (a state came)
     uint64_t m_nDue = 0;
     uint64_t m_nLastApplied = 0;  // the frame the line before m_nNext took effect
+    WaitState m_lastState;        // the state published last, in m_nLastStateFrame
+    uint64_t m_nLastStateFrame = 0;
+    bool m_bLastStateFresh = false;  // it came after the last FRAME or when line took effect
     bool m_bStarted = false;   // BeginFrame was called since the last restart
     uint64_t m_nFrame = 0;
     bool m_bActive = true;

@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/title_clicks.h"
+#include "tests/demo/demo_player.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ TEST(DemoPlay, TheProgramRunsTheStartScriptOnTheDemoData) {
     // fourth frame: every page end goes on.
     {
         std::ofstream input(home + "/input.txt");
-        input << velm_test::TitleClicks(60) << "61: mouse=100,100\n";
-        for (int frame = 64; frame < 20000; frame += 4) input << frame << ": buttons=L\n" << frame + 1 << ": buttons=\n";
+        input << demo_player::ToTheStory(false, "mouse=100,100\n");
+        for (int click = 0; click < 5000; ++click) input << "+3: buttons=L\n+1: buttons=\n";
     }
     std::string command = "env -u VELM_INPUT -u VELM_ANSWERS -u VELM_DIALOGS HOME='" + home +
                           "' XDG_CONFIG_HOME='" + home + "/.config' XDG_DOCUMENTS_DIR='" + home +

@@ -28,7 +28,6 @@
 #include "game/state/game_state.h"
 #include "game/story/commands_story.h"
 #include "lib/misc.h"
-#include "tests/title_clicks.h"
 #include "platform/headless/input_headless.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -127,13 +126,19 @@ protected:
         s.pictureSum = ScreenSum();
         return s;
     }
+    // Whether an earlier start read the prologue to its end (its mark in "save00.dat").
+    bool PrologueSeen() const {
+        const std::string system = ReadAll(home + "/settings/save00.dat");
+        SystemDataContents contents;
+        return ParseSystemData(reinterpret_cast<const uint8_t*>(system.data()), system.size(), &contents, nullptr) &&
+               (contents.pageReadSet[2047] & 1) != 0;
+    }
     // Plays the game once; returns the frames it took.
     uint64_t Play(const char* initialInput) {
         std::string path = home + "/input.txt";
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        // Through the brand logo and the title (a new game, the prologue not skipped) first.
         std::string input = initialInput;
-        if (input.compare(0, 3, "0: ") == 0) input = velm_test::TitleClicks(60) + "61: " + input.substr(3);
+        if (input.compare(0, 3, "0: ") == 0) input = ToTheStory(PrologueSeen(), input.substr(3));
+        std::FILE* f = std::fopen(path.c_str(), "wb");
         std::fputs(input.c_str(), f);
         std::fclose(f);
         setenv("VELM_INPUT", path.c_str(), 1);
@@ -220,11 +225,8 @@ TEST_F(DemoStoryTest, TheFirstRouteWithClicksAQuickSaveAndItsLoadAndWithSkipping
     {
         DemoPlayer player(GameInput);
         player.plan = kFirstRoute;
-        // The quick load button, then "はい" of the drawn question once it is up.
-        player.pagePress = [](int wait, int press) {
-            if (wait != 0) return kAwayPoint;
-            return press == 0 ? ButtonPoint(4) : press == 2 ? POINT{310, 200} : kAwayPoint;
-        };
+        // The quick load button; the player answers "はい" to the drawn question.
+        player.pagePress = [](int wait, int press) { return wait == 0 && press == 0 ? ButtonPoint(4) : kAwayPoint; };
         player.atPage = [&](ScriptStateNode* node) {
             if (!Game().Modes.MessageOnScreen || ++calls != 2) return;
             afterLoad = Look(node->m_nPage);

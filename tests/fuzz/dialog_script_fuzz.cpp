@@ -11,6 +11,9 @@ namespace {
 
 using platform::DialogControlKind;
 
+// Controls a script may also name.
+enum : int { kNamedEdit = 14, kNamedCombo = 15 };
+
 const platform::DialogTemplate kTemplate{
     7, u"fuzz", 100, 100, u"", 9,
     {
@@ -28,6 +31,8 @@ const platform::DialogTemplate kTemplate{
         {DialogControlKind::Trackbar, 11, u"", 0, 0, 10, 10},
         {DialogControlKind::PushButton, 12, u"p", 0, 0, 10, 10},
         {DialogControlKind::PushButton, 13, u"off", 0, 0, 10, 10},
+        {DialogControlKind::Edit, VELM_CONTROL(kNamedEdit), u"", 0, 0, 10, 10, platform::DS_GROUP},
+        {DialogControlKind::ComboBox, VELM_CONTROL(kNamedCombo), u"", 0, 0, 10, 10},
     }};
 
 class FuzzDialog : public platform::DialogModel {
@@ -37,6 +42,7 @@ public:
         AddItem(9, u"b");
         AddItem(9, u"a");
         AddItem(10, u"x");
+        AddItem(kNamedCombo, u"y");
         SetRange(11, -5, 300, 16);
         SetRange(5, 0, 2047, 10);
         SetLimit(3, 8);

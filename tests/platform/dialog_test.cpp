@@ -25,18 +25,18 @@ const DialogTemplate& TestTemplate() {
         900, u"試験", 200, 100, u"ＭＳ Ｐゴシック", 9,
         {
             {DialogControlKind::Static, -1, u"label", 0, 0, 50, 8},
-            {DialogControlKind::Edit, kEdit, u"first", 0, 10, 50, 12, DS_GROUP},
+            {DialogControlKind::Edit, VELM_CONTROL(kEdit), u"first", 0, 10, 50, 12, DS_GROUP},
             {DialogControlKind::Edit, kNumber, u"", 0, 24, 50, 12, DS_NUMBER},
             {DialogControlKind::UpDown, kUpDown, u"", 50, 24, 10, 12, 0, kNumber},
             {DialogControlKind::CheckBox, kCheck, u"check", 0, 40, 50, 10},
             {DialogControlKind::RadioButton, kRadioA, u"A", 0, 50, 20, 10, DS_GROUP},
             {DialogControlKind::RadioButton, kRadioB, u"B", 20, 50, 20, 10},
             {DialogControlKind::RadioButton, kRadioC, u"C", 40, 50, 20, 10, DS_GROUP},
-            {DialogControlKind::ListBox, kList, u"", 60, 0, 60, 40, DS_GROUP | DS_SORTED},
+            {DialogControlKind::ListBox, VELM_CONTROL(kList), u"", 60, 0, 60, 40, DS_GROUP | DS_SORTED},
             {DialogControlKind::ComboBox, kCombo, u"", 60, 40, 60, 40},
-            {DialogControlKind::Trackbar, kTrack, u"", 120, 0, 10, 60, DS_VERTICAL},
+            {DialogControlKind::Trackbar, VELM_CONTROL(kTrack), u"", 120, 0, 10, 60, DS_VERTICAL},
             {DialogControlKind::PushButton, kButton, u"push", 140, 80, 30, 14},
-            {DialogControlKind::PushButton, kOff, u"off", 140, 60, 30, 14},
+            {DialogControlKind::PushButton, VELM_CONTROL(kOff), u"off", 140, 60, 30, 14},
             {DialogControlKind::PushButton, kHidden, u"hidden", 140, 40, 30, 14},
             {DialogControlKind::PushButton, IDOK, u"OK", 170, 80, 30, 14, DS_DEFAULT},
         }};
@@ -216,6 +216,37 @@ TEST(HeadlessDialogScript, DrivesTheDialogByControlAndLogs) {
                                                  "12\t900\t試験\t2"}));
 }
 
+// A template that gives a control by VELM_CONTROL lets the script name it as the code
+// does; IDOK and IDCANCEL name Enter and Esc in every dialog. A name the dialog does not
+// hold, or a control given by number only, is refused and logged as an unknown number is.
+TEST(HeadlessDialogScript, NamesControlsByTheirConstants) {
+    struct Case {
+        const char* script;
+        int result;
+        std::vector<std::string> refused;
+    } cases[] = {
+        {"900: set kEdit=\"名前\"; set kList=\"pear\"; press IDOK\n", 2, {}},
+        {"900: set kList=0; scroll kTrack=top; press IDCANCEL\n", -1, {}},
+        {"900: set  kList = 1 ; press  IDOK \n", 1, {}},
+        {"900: set kNumber=\"7\"; press kOff; press kNoSuch; focus idok; set kList=0; press IDOK\n", 0,
+         {"set kNumber=\"7\"", "press kOff", "press kNoSuch", "focus idok"}},
+    };
+    for (const Case& c : cases) {
+        RecordingDialog d;
+        ScriptRun run = RunScripted(c.script, "", &d);
+        EXPECT_EQ(run.result, c.result) << c.script;
+        const std::string head = "12\t900\trefused\t";
+        std::vector<std::string> refused;
+        for (const std::string& line : run.log)
+            if (line.rfind(head, 0) == 0) refused.push_back(line.substr(head.size()));
+        EXPECT_EQ(refused, c.refused) << c.script;
+    }
+    RecordingDialog named;
+    RunScripted("900: set kEdit=\"名前\"; scroll kTrack=top; press IDCANCEL\n", "", &named);
+    EXPECT_EQ(named.State(kEdit).text, u"名前");
+    EXPECT_EQ(named.State(kTrack).position, 0);
+}
+
 TEST(HeadlessDialogScript, LinesWaitForTheirDialogAndRunOutIntoCancel) {
     HeadlessDialogScript script;
     ASSERT_TRUE(script.Load("901: press 1\n900: set 30=0\n", nullptr));
@@ -253,7 +284,9 @@ TEST(HeadlessDialogScript, BadScriptsNameTheirLine) {
         {"900: set 10=abc\n", "number or text"},
         {"900: set 10=\"a\"b\"\n", "number or text"},
         {"900: scroll 40=sideways\n", "unknown scroll code"},
-        {"900: press one\n", "control number"},
+        {"900: press 1x\n", "names no control"},
+        {"900: set k-1=3\n", "names no control"},
+        {"900: focus 名前\n", "names no control"},
     };
     for (const Case& c : cases) {
         HeadlessDialogScript script;

@@ -252,12 +252,14 @@ std::vector<int> FirstHeld(HeadlessInputSource& source, const std::vector<std::p
 }
 
 // Lines take effect in order: "+N" counts from the line before, "when" from the frame after
-// the state was published, and only states published after the line before took effect.
+// the state was published, and only states published after the line before took effect, or
+// the game's state when the line is reached if it came after the last FRAME or when line.
 TEST(HeadlessInput, LinesWaitForTheStatesThatMatch) {
     using platform::WaitState;
     using platform::WaitKind;
     const int A = platform::kKeyA, Z = platform::kKeyZ;
     const WaitState page1 = WaitState::Page(1), none = WaitState::Of(WaitKind::None);
+    const WaitState box = WaitState::Of(WaitKind::Box);
     const std::vector<RECT> two = {{0, 0, 10, 10}, {0, 10, 10, 20}};
     const std::vector<RECT> three = {{0, 0, 10, 10}, {0, 10, 10, 20}, {0, 20, 10, 30}};
     struct Case {
@@ -279,6 +281,14 @@ TEST(HeadlessInput, LinesWaitForTheStatesThatMatch) {
         // The same state published again is no change: the second line waits for a new one.
         {"when page 1: key=A\nwhen page 1: key=Z\n", {{2, page1}, {4, page1}, {6, none}, {8, page1}}, 3, 9},
         {"when ending: key=Z\n", {{3, WaitState::Of(WaitKind::Album)}}, -1, -1},
+        // A press that opens a box at once, let go on a "+N" line: the box the game still
+        // shows is the one the next line waits for; a box gone by then, or one from before
+        // the press, is not.
+        {"when title: key=A\n+2: key=\nwhen box: key=Z\n", {{2, WaitState::Title(two)}, {3, box}}, 3, 5},
+        {"when title: key=A\n+2: key=\nwhen box: key=Z\n", {{2, WaitState::Title(two)}, {3, box}, {4, none}, {9, box}},
+         3, 10},
+        {"when title +3: key=A\n+2: key=\nwhen box: key=Z\n",
+         {{2, WaitState::Title(two)}, {4, box}, {10, none}, {12, box}}, 6, 13},
     };
     for (const Case& c : cases) {
         HeadlessInputSource source;

@@ -50,11 +50,23 @@ const char* DamageName(Damage d) {
 }
 
 // A player who clicks through the logo and the title's start item and then keeps
-// pressing Return: enough to read the damaged data wherever the game reads it.
+// pressing Return: enough to read the damaged data wherever the game reads it. The player
+// goes by frames, not by what the game shows: on damaged data the game may show nothing.
 Session ShortPlay() {
     Input in;
     in.Clicks(5, 120, 10, 400, 300).Clicks(120, 300, 12, 640, 360).Keys(300, 900, 9, "Return");
     return Session(in).Frames(900);
+}
+
+// A quick save from the window's button at the fourth page; the run ends when the page
+// is back after the notice.
+Session QuickSaveAtTheFourthPage() {
+    using namespace demo;
+    return Session(ToTheFourthPage()
+                       .After(20)
+                       .Click(SideButton(MessageWindow::kQuickSave))
+                       .When("page " + std::to_string(kFourthPage))
+                       .Quit());
 }
 
 // The program ended by itself: no signal (a crash, a sanitizer's abort), and an exit
@@ -157,10 +169,15 @@ std::vector<Row> PlayerFileRows() {
 // each entry shows its script error and the replay stays, until the player leaves it.
 std::vector<Row> ScriptMismatchRows() {
     using namespace demo;
-    Session save(ToTheFourthPage().Click(520, kButtonX, ButtonY(kQuickSave)));
-    save.Frames(700);
-    Session load(PastTheLogo().Click(80, ItemX(), ItemY(kLoad)));
-    load.Dialogs("110: set 1021=90; press 1\n").Answers("yes,ok").Capture({kTitleShown, 390}).Frames(400);
+    Session save(QuickSaveAtTheFourthPage());
+    Session load(PastTheLogo()
+                     .When("title", 10)
+                     .Capture("title")
+                     .Click(TitleItem(TI_LOAD))
+                     .When("title", 20)
+                     .Capture("title again")
+                     .Quit());
+    load.Dialogs(DialogLine(IDD_SAVE_LOAD, "set IDC_SLOT_LIST=90; press IDOK")).Answers("yes,ok");
     auto pageBeyondTheScript = [](Machine& m) {
         std::string bytes = ReadText(m.Slot(91));
         ASSERT_GT(bytes.size(), 60u);
@@ -184,20 +201,27 @@ std::vector<Row> ScriptMismatchRows() {
         system.replace(0, 4, "\xff\xff\xff\xff");  // no slot saved yet
         WriteFile(m.Settings("save00.dat"), system + std::string("NOLABEL\0NOPB\0\0\0", 15));
     };
-    Session replay(AlbumThenReplay().Click(220, CellX(0) + 70, kCellY + 52).Click(250, CellX(1) + 70, kCellY + 52));
-    replay.Capture({kReplayShown, 290}).Frames(300);
+    Session replay(AlbumThenReplay()
+                       .Click(Cell("sceneplay", 0))
+                       .When("replay", 10)
+                       .Click(Cell("sceneplay", 1))
+                       .When("replay", 10)
+                       .Capture("after both")
+                       .Quit());
     return {
         Row("SlotWithAPageBeyondTheScript", DataForm::Archives,
             {{save, {ExitsWith(0), KeepsSlot(91)}},
              {load,
               {ExitsWith(0), Shows({"エラー", "91番のデータは壊れているため、ロードできません。"}), BytesKept("save/save91.dat"),
-               Alike(kTitleShown, 390, 0, 0, 500, 600)},
+               Alike("title", "title again", 0, 0, 500, 600)},
               pageBeyondTheScript}}),
         Row("ReplayLabelsThatLeadNowhere", DataForm::Loose,
             {{replay,
               {ExitsWith(0), Shows({"Exception Error", "Message: ラベルが見つかりません。[NOLABEL]"}),
                Shows({"Exception Error", "Message: ラベルの直前にページ区切りがありません"}),
-               Alike(kReplayShown, 290, CellX(2), 0, 800 - CellX(2), 600), Keeps("velm.ini")}}},
+               Alike("replay", "after both", CellRect("sceneplay", 2).left, 0, 800 - CellRect("sceneplay", 2).left,
+                     600),
+               Keeps("velm.ini")}}},
             labelsThatLeadNowhere),
     };
 }
@@ -212,10 +236,12 @@ std::vector<Row> SavedSlotRows() {
     using namespace demo;
     std::vector<Row> rows;
     for (Damage d : {Damage::CutToHalf, Damage::FlippedHeader, Damage::FlippedBody}) {
-        Session save(ToTheFourthPage().Click(520, kButtonX, ButtonY(kQuickSave)));
-        save.Frames(700);
-        Session load(PastTheLogo().Click(80, ItemX(), ItemY(kLoad)).Keys(200, 600, 20, "Return"));
-        load.Dialogs("110: set 1021=90; press 1\n").Answers("yes,ok,ok,ok").Frames(600);
+        Session save(QuickSaveAtTheFourthPage());
+        // After the load, whatever it gives, Return now and then.
+        Input in = PastTheLogo().When("title").Click(TitleItem(TI_LOAD));
+        for (int i = 0; i < 20; ++i) in.After(18).Key("Return");
+        Session load(in.Quit());
+        load.Dialogs(DialogLine(IDD_SAVE_LOAD, "set IDC_SLOT_LIST=90; press IDOK")).Answers("yes,ok,ok,ok");
         auto damage = [d](Machine& m) {
             std::string bytes = Damaged(ReadText(m.Slot(91)), d);
             WriteFile(m.Slot(91), bytes);
@@ -276,7 +302,7 @@ std::vector<Row> ConfigNumberRows() {
         {"CharacterBeyondTheIntRange", "x=\"420\"", "x=\"99999999999\"",
          "the attribute 'x' of 'system/chl/pos' is out of range", ShortPlay()},
         {"ThumbnailAtTheIntLimits", "pos=\"95,170\"", "pos=\"2147483647,-2147483648\"",
-         "the attribute 'pos' of 'cgalbum/page/cg' is out of range", Session(demo::AlbumThenReplay()).Frames(300)},
+         "the attribute 'pos' of 'cgalbum/page/cg' is out of range", Session(demo::AlbumThenReplay().Quit())},
     };
     std::vector<Row> rows;
     for (const Case& c : cases) {

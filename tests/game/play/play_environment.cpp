@@ -7,8 +7,8 @@
 namespace play {
 namespace {
 
-// A player who clicks through the logo and stays at the title.
-Session ToTheTitle() { return Session(PastTheLogo()).Capture({demo::kTitleShown + 20}).Frames(200); }
+// A player who clicks through the logo and stays at the title, captured there as "title".
+Session ToTheTitle() { return Session(PastTheLogo().When("title", 20).Capture("title").After(2).Quit()); }
 
 std::string Documents(Machine& m) { return m.Root() + "/home/Documents"; }
 
@@ -56,7 +56,7 @@ std::vector<Observation> RefusedSettingsFolder(const std::string& leaf) {
 
 // Play as usual, with the settings and saves beside the program and one line saying so.
 std::vector<Observation> SettingsBesideTheProgram() {
-    return {ExitsWith(0), Captured(demo::kTitleShown + 20),
+    return {ExitsWith(0), Captured("title"),
             Custom("one line says where the settings are kept",
                    [](Machine& m, const Outcome& out) {
                        const std::string folder = m.ProgramFolder();
@@ -132,7 +132,7 @@ std::function<void(Machine&)> LatinFontsOnly() {
 
 // The line about the missing fonts, once, and the game going on to its title.
 std::vector<Observation> NamesTheMissingFonts() {
-    return {ExitsWith(0), Brightness(demo::kTitleShown + 20, 10, 255),
+    return {ExitsWith(0), Brightness("title", 10, 255),
             Custom("one line names the fonts", [](Machine&, const Outcome& out) {
                 EXPECT_EQ(LinesWith(out.debug, kMissingFonts), 1);
                 EXPECT_EQ(LinesWith(out.debug, "cannot draw Japanese text"), 1);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/types.h"
 #include "tests/game/child_run.h"
 #include "tests/test_files.h"
 
@@ -193,21 +195,56 @@ inline std::string IniValue(const std::string& text, const std::string& section,
 // The forms of the demo's data that a run can be given.
 enum class DataForm { Archives, Loose, None };
 
-// An input script written as a player acts: Input().Click(40, 640, 360).Key(200, "Return").
-// Each action presses at its frame and releases two frames later.
+// An input script written as a player acts, line by line in the order they take effect.
+// A line starts where the head set before it says (At a frame, After frames counted from
+// the line before, When the game publishes a state), else one frame after the line
+// before: Input().When("title").Click(644, 360).When("page 3", 10).Key("Return").
+// A click or key press lasts two frames.
 class Input {
 public:
-    Input& Click(int frame, int x, int y, const char* button = "L") {
-        return Line(frame, "mouse=" + std::to_string(x) + "," + std::to_string(y) + " buttons=" + button)
-            .Line(frame + 2, "buttons=");
+    // Where the next line starts.
+    Input& At(int frame) { return Head(std::to_string(frame)); }
+    Input& After(int frames) { return Head("+" + std::to_string(frames)); }
+    // frames after the frame that follows the one the game published state in (the state
+    // as the state log writes it, without rectangles: "title", "page 7", "choice 3"). By
+    // default 2: a press there, after a press that opened the state at once, comes after
+    // that press was let go (a press lasts two frames), and so is a press of its own.
+    Input& When(const std::string& state, int frames = 2) {
+        return Head("when " + state + (frames ? " +" + std::to_string(frames) : ""));
     }
-    Input& Move(int frame, int x, int y) { return Line(frame, "mouse=" + std::to_string(x) + "," + std::to_string(y)); }
-    Input& Key(int frame, const std::string& names) { return Line(frame, "key=" + names).Line(frame + 2, "key="); }
-    Input& Hold(int frame, const std::string& names) { return Line(frame, "key=" + names); }
-    Input& Release(int frame) { return Line(frame, "key="); }
-    Input& Menu(int frame, int id) { return Line(frame, "menu=" + std::to_string(id)); }
-    Input& Wheel(int frame, int n) { return Line(frame, "wheel=" + std::to_string(n)); }
-    Input& Type(int frame, const std::string& text) { return Line(frame, "char=" + text); }
+
+    Input& Click(int x, int y, const char* button = "L") {
+        return Line(Mouse(x, y) + " buttons=" + button).After(2).Line("buttons=");
+    }
+    Input& Click(POINT p, const char* button = "L") { return Click(p.x, p.y, button); }
+    Input& Move(POINT p) { return Line(Mouse(p.x, p.y)); }
+    Input& Move(int x, int y) { return Line(Mouse(x, y)); }
+    Input& Key(const std::string& names) { return Line("key=" + names).After(2).Line("key="); }
+    Input& Hold(const std::string& names) { return Line("key=" + names); }
+    Input& Release() { return Line("key="); }
+    Input& Menu(int id) { return Line("menu=" + std::to_string(id)); }
+    Input& Wheel(int n) { return Line("wheel=" + std::to_string(n)); }
+    Input& Type(const std::string& text) { return Line("char=" + text); }
+    // The picture of the frame the line takes effect in, known by the name in observations.
+    Input& Capture(const std::string& name) {
+        m_shots.push_back(name);
+        return Line("capture");
+    }
+    // F12: the game ends at once, as when the frame limit is reached.
+    Input& Quit() { return Line("key=F12"); }
+    Input& Line(const std::string& items) {
+        m_text += (m_head.empty() ? "+1" : m_head) + ": " + items + "\n";
+        m_head.clear();
+        return *this;
+    }
+
+    // The forms that name the frame of each action.
+    Input& Click(int frame, int x, int y, const char* button = "L") { return At(frame).Click(x, y, button); }
+    Input& Move(int frame, int x, int y) { return At(frame).Move(x, y); }
+    Input& Key(int frame, const std::string& names) { return At(frame).Key(names); }
+    Input& Hold(int frame, const std::string& names) { return At(frame).Hold(names); }
+    Input& Release(int frame) { return At(frame).Release(); }
+    Input& Menu(int frame, int id) { return At(frame).Menu(id); }
     // A click at the same place every `every` frames from `from` up to `to`.
     Input& Clicks(int from, int to, int every, int x, int y) {
         for (int f = from; f < to; f += every) Click(f, x, y);
@@ -217,34 +254,43 @@ public:
         for (int f = from; f < to; f += every) Key(f, names);
         return *this;
     }
-    Input& Line(int frame, const std::string& items) {
-        m_lines.emplace(frame, items);
-        return *this;
-    }
-    std::string Text() const {
-        std::string text;
-        for (const auto& [frame, items] : m_lines) text += std::to_string(frame) + ": " + items + "\n";
-        return text;
-    }
-    operator std::string() const { return Text(); }
+    Input& Line(int frame, const std::string& items) { return At(frame).Line(items); }
+
+    const std::string& Text() const { return m_text; }
+    // The names of the captures, in the order their lines take effect.
+    const std::vector<std::string>& Shots() const { return m_shots; }
 
 private:
-    std::multimap<int, std::string> m_lines;
+    static std::string Mouse(int x, int y) { return "mouse=" + std::to_string(x) + "," + std::to_string(y); }
+    // Two heads in a row: the first is a line of its own with no items (wait for one state,
+    // then for the next).
+    Input& Head(std::string head) {
+        if (!m_head.empty()) Line("");
+        m_head = std::move(head);
+        return *this;
+    }
+
+    std::string m_text;
+    std::string m_head;
+    std::vector<std::string> m_shots;
 };
 
 // One start of the program: its scripts and what it captures, set as a chain:
-// Session("0: key=Return\n").Capture({30}).Frames(600).
+// Session(Input().When("title").Capture("title")).Frames(600). The frame limit ends a run
+// whose script waits for a state that never comes.
 struct Session {
     std::string input;    // the input script (VELM_INPUT)
+    std::vector<std::string> shots;  // the names of its captures, in order
     std::string dialogs;  // the dialog script (VELM_DIALOGS)
     std::string answers;  // VELM_ANSWERS
     std::vector<int> captures;
-    int maxFrames = 3000;
+    int maxFrames = 6000;
     int frameMs = 16;
     std::vector<std::string> args;
     bool sound = false;  // write VELM_SOUND_OUT
 
     explicit Session(std::string inputScript = "") : input(std::move(inputScript)) {}
+    explicit Session(const Input& in) : input(in.Text()), shots(in.Shots()) {}
     Session& Dialogs(std::string script) { dialogs = std::move(script); return *this; }
     Session& Answers(std::string list) { answers = std::move(list); return *this; }
     Session& Capture(std::vector<int> frames) { captures = std::move(frames); return *this; }
@@ -254,6 +300,49 @@ struct Session {
     Session& WithSound() { sound = true; return *this; }
 };
 
+// A captured frame: by its number (Session::Capture) or by the name of the input line that
+// took it (Input::Capture).
+struct Shot {
+    int frame = -1;
+    std::string name;
+
+    Shot(int number) : frame(number) {}
+    Shot(const char* shotName) : name(shotName) {}
+    Shot(std::string shotName) : name(std::move(shotName)) {}
+    std::string Text() const { return name.empty() ? "frame " + std::to_string(frame) : "shot " + name; }
+};
+
+// A line of the state log: the frame the game published the state in, and the state.
+struct StateLine {
+    int frame = 0;
+    std::string state;  // as the log writes it, with the rectangles
+};
+
+inline std::vector<StateLine> ReadStates(const std::string& path) {
+    std::vector<StateLine> states;
+    std::istringstream in(ReadText(path));
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        states.push_back({std::atoi(line.substr(0, tab).c_str()), line.substr(tab + 1)});
+    }
+    return states;
+}
+
+// The state with its words from the first: "title" matches "title 520,292,768,332 ...",
+// "page 7" matches "page 7" and not "page 70".
+inline bool StateIs(const std::string& logged, const std::string& state) {
+    return logged.compare(0, state.size(), state) == 0 &&
+           (logged.size() == state.size() || logged[state.size()] == ' ');
+}
+
+// A rectangle of the state log, LEFT,TOP,RIGHT,BOTTOM.
+inline RECT ParseRect(const std::string& text) {
+    RECT r{0, 0, 0, 0};
+    std::sscanf(text.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom);
+    return r;
+}
+
 // What the run left behind.
 struct Outcome {
     int exitCode = -1;
@@ -261,13 +350,45 @@ struct Outcome {
     long peakKb = 0;    // the most memory the program held at once
     std::string debug;  // stderr
     std::vector<Box> boxes;
+    std::vector<StateLine> states;
     std::map<int, Frame> frames;
+    std::map<std::string, int> shots;  // the frame each named capture was taken in
     Sound sound;
+    int frameMs = 16;
 
-    const Frame& At(int frame) const {
+    // The captured frame; one of width 0 when it was not taken.
+    const Frame& At(const Shot& shot) const {
         static const Frame none;
+        int frame = shot.frame;
+        if (!shot.name.empty()) {
+            auto named = shots.find(shot.name);
+            if (named == shots.end()) return none;
+            frame = named->second;
+        }
         auto it = frames.find(frame);
         return it == frames.end() ? none : it->second;
+    }
+    // The nth time (from 1) the game published state, from the state log; null when it did not.
+    const StateLine* Published(const std::string& state, int nth = 1) const {
+        for (const StateLine& line : states)
+            if (StateIs(line.state, state) && --nth == 0) return &line;
+        return nullptr;
+    }
+    // The rectangles of a published state, in the order the log gives them.
+    std::vector<RECT> RectsOf(const std::string& state, int nth = 1) const {
+        std::vector<RECT> rects;
+        const StateLine* line = Published(state, nth);
+        if (!line) return rects;
+        std::istringstream words(line->state.substr(state.size()));
+        for (std::string word; words >> word;) rects.push_back(ParseRect(word));
+        return rects;
+    }
+    // The time of a frame in seconds of the virtual clock (and of the sound written).
+    double Seconds(int frame) const { return frame * frameMs / 1000.0; }
+    std::string StateText() const {
+        std::string all;
+        for (const StateLine& line : states) all += std::to_string(line.frame) + "\t" + line.state + "\n";
+        return all;
     }
     // The first box whose line holds every piece, or null.
     const Box* FindBox(const std::vector<std::string>& pieces) const {
@@ -362,6 +483,7 @@ public:
         env["VELM_HEADLESS"] = "1";
         env["SDL_VIDEODRIVER"] = env["SDL_AUDIODRIVER"] = "dummy";
         env["VELM_BOX_LOG"] = Out("boxes" + tag + ".log");
+        env["VELM_STATE_LOG"] = Out("states" + tag + ".log");
         env["VELM_MAX_FRAMES"] = std::to_string(s.maxFrames);
         env["VELM_FRAME_MS"] = std::to_string(s.frameMs);
         env["HOME"] = m_root + "/home";
@@ -377,7 +499,7 @@ public:
             env["VELM_DIALOGS"] = Out("dialogs" + tag + ".txt");
         }
         if (!s.answers.empty()) env["VELM_ANSWERS"] = s.answers;
-        if (!s.captures.empty()) {
+        if (!s.captures.empty() || !s.shots.empty()) {
             std::string frames;
             for (int f : s.captures) frames += (frames.empty() ? "" : ",") + std::to_string(f);
             env["VELM_CAPTURE"] = capture;
@@ -399,17 +521,32 @@ public:
         out.peakKb = exit.peakKb;
         out.debug = ReadText(errPath);
         out.boxes = ReadBoxes(env["VELM_BOX_LOG"]);
-        for (int f : s.captures) {
-            char name[40];
-            std::snprintf(name, sizeof(name), "/frame_%06d.bmp", f);
-            Frame frame;
-            if (frame.Load(capture + name)) out.frames[f] = std::move(frame);
-        }
+        out.states = ReadStates(env["VELM_STATE_LOG"]);
+        out.frameMs = s.frameMs;
+        LoadCaptures(capture, s, &out);
         if (s.sound) out.sound.Load(Out("sound" + tag + ".wav"));
         return out;
     }
 
 private:
+    // Every picture the run saved. The named captures are the pictures the frame list did
+    // not ask for, in the order of their frames, which is the order of their lines.
+    static void LoadCaptures(const std::string& folder, const Session& s, Outcome* out) {
+        std::vector<int> taken;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+            const std::string leaf = entry.path().filename().string();
+            int frame = 0;
+            if (std::sscanf(leaf.c_str(), "frame_%d.bmp", &frame) != 1) continue;
+            Frame picture;
+            if (!picture.Load(entry.path().string())) continue;
+            out->frames[frame] = std::move(picture);
+            if (std::find(s.captures.begin(), s.captures.end(), frame) == s.captures.end()) taken.push_back(frame);
+        }
+        std::sort(taken.begin(), taken.end());
+        for (size_t i = 0; i < taken.size() && i < s.shots.size(); ++i) out->shots[s.shots[i]] = taken[i];
+    }
+
     std::string m_root;
     int m_runs = 0;
     std::map<std::string, std::string> m_remembered;

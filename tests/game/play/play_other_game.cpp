@@ -1,15 +1,13 @@
 // A game other than the demo, made by the test's own fixture, played through one route.
 #include "tests/dxdraw/picture_fixtures.h"
-#include "tests/game/play/play_rows.h"
+#include "tests/game/play/play_demo.h"
 #include "tests/game/play/play_scenario.h"
 
 namespace play {
 namespace {
 
-// Its title menu's items, from its own "config.xml".
-int ItemX() { return kHarbourMenuX + 124; }
-int ItemY(int item) { return kHarbourMenuY + 48 * item + 20; }
-constexpr int kStart = 1, kQuit = 5;
+// Its title menu's items, at the place of its own "config.xml".
+POINT Item(int item) { return MenuItem(POINT{kHarbourMenuX, kHarbourMenuY}, kItemPitch * item); }
 
 void Install(Machine& m) { InstallHarbour(m); }
 
@@ -26,8 +24,8 @@ std::vector<double> MeanColour(int w, int h, Pixel pixel) {
 
 // The rectangle of a captured frame at x, y shows the title sheet's rectangle at sheetX,
 // sheetY (its colours on the average: the game's sheet is a JPEG of it).
-Observation ShowsTitleSheet(int frame, int x, int y, int sheetX, int sheetY, int w, int h) {
-    return Custom("frame " + std::to_string(frame) + " at " + std::to_string(x) + "," + std::to_string(y) +
+Observation ShowsTitleSheet(Shot frame, int x, int y, int sheetX, int sheetY, int w, int h) {
+    return Custom(frame.Text() + " at " + std::to_string(x) + "," + std::to_string(y) +
                       " shows the title sheet at " + std::to_string(sheetX) + "," + std::to_string(sheetY),
                   [=](Machine& m, const Outcome& out) {
                       const Frame& f = out.At(frame);
@@ -47,14 +45,29 @@ Observation ShowsTitleSheet(int frame, int x, int y, int sheetX, int sheetY, int
 }
 
 // A new game: the first page waits for a click, the second brings the quay and the
-// choice, whose first option (the sea) is clicked; the sea's page is clicked on.
+// choice, whose first option (the sea) is clicked; the quay's page ends, the sea's page is
+// clicked on, and the quiet ending leads back to the title. Each is captured where it waits.
 Input ReadToTheSea() {
-    Input in = PastTheLogo();
-    in.Click(80, ItemX(), ItemY(kStart)).Line(100, "key=\"Left Ctrl\"");
-    for (int f = 300; f < 900; f += 100) in.Click(f, 400, 168);
-    return in.Line(900, "key=");
+    return PastTheLogo()
+        .When("title")
+        .Click(Item(TI_START))
+        .Hold("\"Left Ctrl\"")
+        .When("page 2", 10)
+        .Capture("harbour")
+        .Click(kAway)
+        .When("choice 2", 10)
+        .Capture("quay")
+        .Click(ChoiceOption(0))
+        .When("page 3")
+        .Click(kAway)
+        .When("page 4", 10)
+        .Capture("sea")
+        .Click(kAway)
+        .When("title", 10)
+        .Capture("end")
+        .Release()
+        .Quit();
 }
-constexpr int kHarbourFrame = 290, kQuayFrame = 390, kSeaFrame = 590, kEndFrame = 1000;
 
 // One page of two messages with a voice line between them; no music in the story.
 const char* kVoiceBetweenMessages =
@@ -65,9 +78,11 @@ const char* kVoiceBetweenMessages =
     "「おはよう、#2。」\n"
     "\n"
     ".END1\n";
-// The title's music ends at about 1.55 s; the first message begins at about 3.6 s (after
-// the picture's fade) and is typed until about 4.3 s, when the second begins.
-constexpr double kTitleOver = 1.6, kFirstMessageTyping = 4.0;
+// From the click on the title's start item: the title's music ends within 0.3 s; the first
+// message begins about 2.3 s later (after the picture's fade) and is typed for 0.7 s,
+// when the second begins.
+const Moment kStartClicked{"title", 2};
+constexpr double kTitleOver = 0.32, kFirstMessageTyping = 2.72;
 
 std::vector<Row> OtherGameRows() {
     return {
@@ -76,26 +91,36 @@ std::vector<Row> OtherGameRows() {
         // and ends the game; the same place of the demo's menu is only the picture.
         Row("LogoAndTitleMenuAtItsPlace", DataForm::None,
             {{Session(Input().Move(0, 400, 300)).Capture({64}).Frames(70), {ExitsWith(0), Brightness(64, 200, 255)}},
-             {Session(PastTheLogo().Click(80, 644, 552).Move(85, ItemX(), ItemY(kQuit)).Click(100, ItemX(), ItemY(kQuit)))
-                  .Capture({90, 400})
-                  .Frames(600),
-              {ExitsWith(0), ShowsTitleSheet(90, 40, 110, 40, 110, 310, 100),
-               ShowsTitleSheet(90, 500, 40, 500, 40, 300, 200),
-               ShowsTitleSheet(90, kHarbourMenuX, kHarbourMenuY, 0, 608, 248, 40),
-               ShowsTitleSheet(90, kHarbourMenuX, kHarbourMenuY + 48 * kQuit, 0, 1136, 248, 40), EndedBefore(400)}}},
+             {Session(PastTheLogo()
+                          .When("title")
+                          .Click(demo::TitleItem(TI_QUIT))
+                          .After(3)
+                          .Move(Item(TI_QUIT))
+                          .After(5)
+                          .Capture("title")
+                          .After(10)
+                          .Click(Item(TI_QUIT))
+                          .After(300)
+                          .Capture("late")),
+              {ExitsWith(0), ShowsTitleSheet("title", 40, 110, 40, 110, 310, 100),
+               ShowsTitleSheet("title", 500, 40, 500, 40, 300, 200),
+               ShowsTitleSheet("title", kHarbourMenuX, kHarbourMenuY, 0, 608, kItemWidth, kItemHeight),
+               ShowsTitleSheet("title", kHarbourMenuX, kHarbourMenuY + kItemPitch * TI_QUIT, 0, 1136, kItemWidth,
+                               kItemHeight),
+               EndedBefore("late")}}},
             Install),
         // One way through: the harbour (JPEG), the quay (TIFF) with its question, the sea
         // (BMP) chosen, the quiet ending and the title again.
         Row("ToTheSea", DataForm::None,
-            {{Session(ReadToTheSea()).Capture({kHarbourFrame, kQuayFrame, kSeaFrame, kEndFrame}).Frames(kEndFrame + 10),
-              {ExitsWith(0), Colour(kHarbourFrame, 100, 100, 0x2050a0), Colour(kQuayFrame, 100, 100, 0xc08020),
-               Colour(kSeaFrame, 100, 100, 0x10a060), Differ(kSeaFrame, kEndFrame, 0.3), Keeps("save00.dat")}}},
+            {{Session(ReadToTheSea()),
+              {ExitsWith(0), Colour("harbour", 100, 100, 0x2050a0), Colour("quay", 100, 100, 0xc08020),
+               Colour("sea", 100, 100, 0x10a060), Differ("sea", "end", 0.3), Keeps("save00.dat")}}},
             Install),
         // A voice line between two messages of a page is heard once, with the second
         // message: not at both (started again) and not at neither.
         Row("AVoiceBetweenTwoMessagesIsHeardOnce", DataForm::None,
-            {{Session(PastTheLogo().Click(80, ItemX(), ItemY(kStart))).Frames(500).WithSound(),
-              {ExitsWith(0), HeardOnceFor(kTitleOver, kFirstMessageTyping, kHarbourVoiceSeconds)}}},
+            {{Session(PastTheLogo().When("title").Click(Item(TI_START)).After(420).Quit()).WithSound(),
+              {ExitsWith(0), HeardOnceFor(kTitleOver, kFirstMessageTyping, kHarbourVoiceSeconds, kStartClicked)}}},
             [](Machine& m) { InstallHarbour(m, kVoiceBetweenMessages); }),
     };
 }

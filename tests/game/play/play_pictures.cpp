@@ -4,8 +4,8 @@
 // its screen as a player does and looks at the pixels where the screen draws them.
 #include <map>
 
+#include "tests/game/play/play_demo.h"
 #include "tests/game/play/play_pictures.h"
-#include "tests/game/play/play_rows.h"
 #include "tests/game/play/play_scenario.h"
 
 namespace play {
@@ -142,76 +142,81 @@ Observation ThumbnailColour(int x, int y, uint32_t rgb) {
     });
 }
 
-// The title menu of "config.xml" and the message window's side buttons.
-constexpr int kMenuX = 60, kMenuY = 200;
-int ItemX() { return kMenuX + 124; }
-int ItemY(int item) { return kMenuY + 48 * item + 20; }
-enum TitleItem { kManual, kStart, kLoad, kSettings, kExtras, kQuit };
-constexpr int kButtonX = 776;
-enum SideButton { kBacklog, kSkip, kAuto, kQuickSave, kQuickLoad };
-int ButtonY(int button) { return 452 + 24 * button; }
+// The title menu at the place of "config.xml" (the second game's).
+POINT Item(int item) { return MenuItem(POINT{kHarbourMenuX, kHarbourMenuY}, kItemPitch * item); }
+POINT Extras(int item) { return MenuItem(POINT{kHarbourMenuX, kHarbourMenuY}, kExtrasSheet[item].offsetY); }
 
-// A new game whose first page waits from about frame 200 on.
-Input FirstPage() { return PastTheLogo().Click(80, ItemX(), ItemY(kStart)).Hold(100, "\"Left Ctrl\"").Release(200); }
-constexpr int kFirstPageShown = 250;
-// On from the first page to the route screen: the turn title holds from about frame 410,
-// the route screen is up from about frame 590.
-Input ToTheRoute() { return FirstPage().Click(260, 400, 160); }
-// A route card taken: the last page (a picture without a character) waits from about frame 780.
-Input ToTheLastPage() { return ToTheRoute().Click(640, 121, 347); }
-constexpr int kLastPageShown = 800;
-// The last page read on: the ending roll holds from about frame 1060.
-Input ToTheEnding() { return ToTheLastPage().Click(kLastPageShown, 400, 160).Click(kLastPageShown + 20, 400, 160); }
-// Through the extras menu's item (0 album, 1 replay).
+// A new game read with Ctrl held up to its first page, ten frames into its wait.
+Input FirstPage() {
+    return PastTheLogo().When("title").Click(Item(TI_START)).Hold("\"Left Ctrl\"").When("page 1", 0).Release().After(9);
+}
+// On from the first page to the turn title, which holds (and shows no state) from about
+// 150 frames after the click, and to the route screen.
+Input ToTheTurnTitle() { return FirstPage().Click(400, 160); }
+Input ToTheRoute() { return ToTheTurnTitle().When("choice 4", 10); }
+// A route card taken: the last page (a picture without a character) waits.
+Input ToTheLastPage() { return ToTheRoute().Click(RouteCard("A")).When("page 3", 10); }
+// The last page read on: the ending roll holds.
+Input ToTheEnding() { return ToTheLastPage().Click(400, 160).When("ending", 10); }
+// Through the extras menu's item.
 Input ToTheExtras(int item) {
-    return PastTheLogo().Click(80, ItemX(), ItemY(kExtras)).Click(110, ItemX(), ItemY(item));
+    return PastTheLogo().When("title").Click(Item(TI_EXTRAS)).When("title").Click(Extras(item));
 }
 
-// A screen: the pictures it shows, how the player gets there and where its pictures land
-// on the frame captured.
+// A screen: the pictures it shows, how the player gets there (the input takes the picture
+// as "shot") and where its pictures land on it.
 struct Screen {
     const char* name;
     std::vector<std::string> subjects;
     Input input;
-    int frame;
     std::vector<Spot> spots;
     bool thumbnail = false;          // the quick save's thumbnail is looked at too
-    std::vector<Input> before = {};  // earlier starts, each ending by itself
+    std::vector<Input> before = {};  // earlier starts
 };
 
 std::vector<Screen> Screens() {
     const std::string bg = "BGX0000";
+    const POINT saveButton = SideButton(MessageWindow::kQuickSave);
     return {
-        {"Logo", {"brand"}, Input().Move(0, 400, 300), 100, {{400, 300, "brand"}}},
-        {"Title", {"title/title"}, PastTheLogo(), 70,
-         {{600, 100, "title/title"}, {ItemX(), ItemY(kStart), "title/title", true}}},
+        // The logo's picture in its hold (the frame count is the logo's own).
+        {"Logo", {"brand"}, Input().Move(0, 400, 300).At(100).Capture("shot"), {{400, 300, "brand"}}},
+        {"Title", {"title/title"}, PastTheLogo().When("title", 10).Capture("shot"),
+         {{600, 100, "title/title"}, {Item(TI_START).x, Item(TI_START).y, "title/title", true}}},
         // The extras items in the title items' places 0, 1 and 5; place 2 shows the background.
-        {"Extras", {"title/title"}, PastTheLogo().Click(80, ItemX(), ItemY(kExtras)), 100,
-         {{ItemX(), ItemY(0), "title/title", true}, {ItemX(), ItemY(2), "title/title"}, {600, 100, "title/title"}}},
-        {"Manual", {"title/rm_base1", "title/rm_parts"}, PastTheLogo().Click(80, ItemX(), ItemY(kManual)), 110,
+        {"Extras", {"title/title"}, PastTheLogo().When("title").Click(Item(TI_EXTRAS)).When("title", 10).Capture("shot"),
+         {{Item(0).x, Item(0).y, "title/title", true},
+          {Item(2).x, Item(2).y, "title/title"},
+          {600, 100, "title/title"}}},
+        {"Manual", {"title/rm_base1", "title/rm_parts"},
+         PastTheLogo().When("title").Click(Item(TI_MANUAL)).When("none", 20).Capture("shot"),
          {{100, 100, "title/rm_base1"}, {586, 558, "title/rm_parts"}}},
-        {"Album", {"title/cg_p1", "title/cg_thumb1"}, ToTheExtras(0), 140,
+        {"Album", {"title/cg_p1", "title/cg_thumb1"}, ToTheExtras(EI_ALBUM).When("album", 20).Capture("shot"),
          {{100, 100, "title/cg_p1"}, {710, 566, "title/cg_p1", true}, {165, 222, "title/cg_thumb1"}}},
-        {"Replay", {"title/s_p1", "title/s_thumb1"}, ToTheExtras(1), 140,
+        {"Replay", {"title/s_p1", "title/s_thumb1"}, ToTheExtras(EI_REPLAY).When("replay", 20).Capture("shot"),
          {{100, 100, "title/s_p1"}, {710, 566, "title/s_p1", true}, {165, 222, "title/s_thumb1"}}},
         // An earlier start sees the picture that unlocks the album's entry.
-        {"CgView", {"BGX0000"}, ToTheExtras(0).Click(150, 165, 222), 180, {{400, 300, "BGX0000"}}, false,
-         {FirstPage().Key(kFirstPageShown, "F12")}},
-        {"StoryPictureAndCharacter", {bg, "N000100"}, FirstPage(), kFirstPageShown,
+        {"CgView", {"BGX0000"}, ToTheExtras(EI_ALBUM).When("album", 10).Click(165, 222).After(20).Capture("shot"),
+         {{400, 300, "BGX0000"}}, false, {FirstPage().Quit()}},
+        {"StoryPictureAndCharacter", {bg, "N000100"}, FirstPage().Capture("shot"),
          {{100, 100, bg}, {480, 200, "N000100"}}},
-        {"BacklogFace", {"title/backlogface"}, FirstPage().Click(260, kButtonX, ButtonY(kBacklog)), 280,
+        {"BacklogFace", {"title/backlogface"},
+         FirstPage().Click(SideButton(MessageWindow::kBacklog)).When("backlog", 10).Capture("shot"),
          {{48, 24, "title/backlogface", false, bg, 192}}},
-        {"YesNoBox", {"SYSTEM"}, FirstPage().Click(260, kButtonX, ButtonY(kQuickLoad)), 280,
+        {"YesNoBox", {"SYSTEM"},
+         FirstPage().Click(SideButton(MessageWindow::kQuickLoad)).When("box", 10).Capture("shot"),
          {{120, 215, "SYSTEM", false, bg, 128}}},
-        {"Notice", {"SYSTEM"}, FirstPage().Click(260, kButtonX, ButtonY(kQuickSave)), 280,
+        {"Notice", {"SYSTEM"}, FirstPage().Click(saveButton).When("box", 10).Capture("shot"),
          {{130, 360, "SYSTEM", false, bg, 128}}},
         // A picture with a character is not a GRP scene: the last page's is.
-        {"SaveThumbnail", {"thumb/BGB", "BGB0000"}, ToTheLastPage().Click(kLastPageShown, kButtonX, ButtonY(kQuickSave)),
-         kLastPageShown + 20, {}, true},
-        {"TurnTitle", {"turnbg"}, ToTheRoute(), 450, {{100, 100, "turnbg", false, "", 255}}},
-        {"RouteScreen", {"select/selbg", "select/SEL_A_0", "select/SEL_D_0"}, ToTheRoute(), 620,
-         {{400, 100, "select/selbg"}, {121, 347, "select/SEL_A_0"}, {679, 347, "select/SEL_D_0"}}},
-        {"EndingRoll", {"ed01"}, ToTheEnding(), 1100, {{400, 300, "ed01", false, "", 255}}},
+        {"SaveThumbnail", {"thumb/BGB", "BGB0000"}, ToTheLastPage().Click(saveButton).When("box", 10).Capture("shot"),
+         {}, true},
+        // The turn title shows no state: it is taken a number of frames after the click.
+        {"TurnTitle", {"turnbg"}, ToTheTurnTitle().After(190).Capture("shot"), {{100, 100, "turnbg", false, "", 255}}},
+        {"RouteScreen", {"select/selbg", "select/SEL_A_0", "select/SEL_D_0"}, ToTheRoute().Capture("shot"),
+         {{400, 100, "select/selbg"},
+          {Centre(kRouteOptions[0].hit).x, Centre(kRouteOptions[0].hit).y, "select/SEL_A_0"},
+          {Centre(kRouteOptions[3].hit).x, Centre(kRouteOptions[3].hit).y, "select/SEL_D_0"}}},
+        {"EndingRoll", {"ed01"}, ToTheEnding().Capture("shot"), {{400, 300, "ed01", false, "", 255}}},
     };
 }
 
@@ -235,12 +240,12 @@ Row RowOf(const Screen& screen, PictureFormat format) {
     for (const Input& earlier : screen.before) starts.push_back({Session(earlier), EndsWithoutErrors()});
     std::vector<Observation> expect = EndsWithoutErrors();
     for (const Spot& s : screen.spots)
-        expect.push_back(Colour(screen.frame, s.x, s.y, Expected(s, screen.subjects, format), 10));
+        expect.push_back(Colour("shot", s.x, s.y, Expected(s, screen.subjects, format), 10));
     if (screen.thumbnail) {
         const Spot scene{10, 52, ThumbFromThumbPicture(format) ? "thumb/BGB" : "BGB0000"};
         expect.push_back(ThumbnailColour(scene.x, scene.y, Expected(scene, screen.subjects, format)));
     }
-    starts.push_back({Session(screen.input).Capture({screen.frame}).Frames(screen.frame + 10), expect});
+    starts.push_back({Session(Input(screen.input).After(2).Quit()), expect});
     const std::vector<std::string> subjects = screen.subjects;
     return Row(std::string(screen.name) + "_" + InfoOf(format).name, DataForm::None, starts,
                [subjects, format](Machine& m) { InstallGallery(m, subjects, format); });

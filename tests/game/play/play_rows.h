@@ -43,6 +43,40 @@ struct RowName {
     std::string operator()(const ::testing::TestParamInfo<Row>& param) const { return param.param.name; }
 };
 
+// A moment of a run as a when line counts it: frames after the frame that follows the nth
+// time (from 1) the game published state; with no state, the start of the run.
+struct Moment {
+    std::string state;
+    int frames = 0;
+    int nth = 1;
+
+    std::string Text() const {
+        if (state.empty()) return "the start";
+        return std::to_string(frames) + " frames after " + state + (nth > 1 ? " (" + std::to_string(nth) + ")" : "");
+    }
+    // Its time in seconds in the outcome's run; false when the state was never published.
+    bool Seconds(const Outcome& out, double* seconds) const {
+        *seconds = 0;
+        if (state.empty()) return true;
+        const StateLine* line = out.Published(state, nth);
+        if (line) *seconds = out.Seconds(line->frame + 1 + frames);
+        return line != nullptr;
+    }
+};
+
+// The rectangle around all of a published state's rectangles (empty without any).
+inline RECT Around(const std::vector<RECT>& rects) {
+    if (rects.empty()) return RECT{0, 0, 0, 0};
+    RECT all = rects[0];
+    for (const RECT& r : rects) {
+        all.left = std::min(all.left, r.left);
+        all.top = std::min(all.top, r.top);
+        all.right = std::max(all.right, r.right);
+        all.bottom = std::max(all.bottom, r.bottom);
+    }
+    return all;
+}
+
 inline void PlayRow(const Row& row) {
     Machine machine(row.name);
     machine.InstallDemo(row.data);
@@ -54,7 +88,8 @@ inline void PlayRow(const Row& row) {
         if (start.before) start.before(machine);
         machine.History().push_back(machine.Run(start.session));
         const Outcome& out = machine.History().back();
-        SCOPED_TRACE("start " + std::to_string(n) + "; boxes:\n" + out.BoxText() + "stderr:\n" + out.debug);
+        SCOPED_TRACE("start " + std::to_string(n) + "; boxes:\n" + out.BoxText() + "states:\n" + out.StateText() +
+                     "stderr:\n" + out.debug);
         for (const Observation& o : start.expect) {
             SCOPED_TRACE(o.what);
             o.check(machine, out);
@@ -62,8 +97,8 @@ inline void PlayRow(const Row& row) {
     }
 }
 
-// Clicks through the brand logo: into full opacity, out of the hold, out of the fade;
-// the title has faded in by frame 60.
+// Clicks through the brand logo: into full opacity, out of the hold, out of the fade. The
+// logo publishes no state, so the clicks go by frames; the title that follows does.
 inline Input PastTheLogo() {
     Input in;
     in.Move(0, 400, 300).Click(10, 400, 300).Click(20, 400, 300).Click(30, 400, 300);
@@ -96,22 +131,22 @@ inline Observation ShowsNoBoxes() {
     return {"no box at all", [](Machine&, const Outcome& out) { EXPECT_TRUE(out.boxes.empty()); }};
 }
 
-// The run was over before the frame: nothing was drawn there.
-inline Observation EndedBefore(int frame) {
-    return {"ended before frame " + std::to_string(frame),
-            [frame](Machine&, const Outcome& out) { EXPECT_EQ(out.At(frame).width, 0) << "still running"; }};
+// The run was over before the frame or the capture: nothing was drawn there.
+inline Observation EndedBefore(Shot shot) {
+    return {"ended before " + shot.Text(),
+            [shot](Machine&, const Outcome& out) { EXPECT_EQ(out.At(shot).width, 0) << "still running"; }};
 }
 
-inline Observation Captured(int frame) {
-    return {"frame " + std::to_string(frame) + " captured", [frame](Machine&, const Outcome& out) {
-                ASSERT_EQ(out.At(frame).width, 800);
-                EXPECT_EQ(out.At(frame).height, 600);
+inline Observation Captured(Shot shot) {
+    return {shot.Text() + " captured", [shot](Machine&, const Outcome& out) {
+                ASSERT_EQ(out.At(shot).width, 800);
+                EXPECT_EQ(out.At(shot).height, 600);
             }};
 }
 
 // The mean brightness of a rectangle of a captured frame lies in [low, high].
-inline Observation Brightness(int frame, int x, int y, int w, int h, double low, double high) {
-    return {"brightness of frame " + std::to_string(frame) + " at " + std::to_string(x) + "," + std::to_string(y),
+inline Observation Brightness(Shot frame, int x, int y, int w, int h, double low, double high) {
+    return {"brightness of " + frame.Text() + " at " + std::to_string(x) + "," + std::to_string(y),
             [=](Machine&, const Outcome& out) {
                 const Frame& f = out.At(frame);
                 ASSERT_EQ(f.width, 800) << "frame not captured";
@@ -120,14 +155,22 @@ inline Observation Brightness(int frame, int x, int y, int w, int h, double low,
                 EXPECT_LE(b, high);
             }};
 }
-inline Observation Brightness(int frame, double low, double high) { return Brightness(frame, 0, 0, 800, 600, low, high); }
+inline Observation Brightness(Shot frame, double low, double high) { return Brightness(frame, 0, 0, 800, 600, low, high); }
+// The same over the rectangles of a state the game published (its first time).
+inline Observation BrightnessOver(Shot frame, const std::string& state, double low, double high) {
+    return {"brightness of " + frame.Text() + " over " + state, [=](Machine& m, const Outcome& out) {
+                const RECT r = Around(out.RectsOf(state));
+                ASSERT_GT(r.right, r.left) << state << " not published with rectangles";
+                Brightness(frame, r.left, r.top, r.right - r.left, r.bottom - r.top, low, high).check(m, out);
+            }};
+}
 
 // The pixel at x, y of a captured frame is near the colour (0xRRGGBB): each channel within
 // the tolerance.
-inline Observation Colour(int frame, int x, int y, uint32_t rgb, int tolerance = 24) {
+inline Observation Colour(Shot frame, int x, int y, uint32_t rgb, int tolerance = 24) {
     char hex[16];
     std::snprintf(hex, sizeof(hex), "%06X", rgb);
-    return {"frame " + std::to_string(frame) + " at " + std::to_string(x) + "," + std::to_string(y) + " is #" + hex,
+    return {frame.Text() + " at " + std::to_string(x) + "," + std::to_string(y) + " is #" + hex,
             [=](Machine&, const Outcome& out) {
                 const Frame& f = out.At(frame);
                 ASSERT_EQ(f.width, 800) << "frame not captured";
@@ -141,11 +184,11 @@ inline Observation Colour(int frame, int x, int y, uint32_t rgb, int tolerance =
 
 // Two captured frames differ in at least share of a rectangle's pixels (or, with share 0,
 // are the same there).
-inline Observation Differ(int a, int b, double share, int x = 0, int y = 0, int w = 800, int h = 600) {
-    return {"frames " + std::to_string(a) + " and " + std::to_string(b) + (share > 0 ? " differ" : " are alike"),
+inline Observation Differ(Shot a, Shot b, double share, int x = 0, int y = 0, int w = 800, int h = 600) {
+    return {a.Text() + " and " + b.Text() + (share > 0 ? " differ" : " are alike"),
             [=](Machine&, const Outcome& out) {
-                ASSERT_EQ(out.At(a).width, 800) << "frame " << a << " not captured";
-                ASSERT_EQ(out.At(b).width, 800) << "frame " << b << " not captured";
+                ASSERT_EQ(out.At(a).width, 800) << a.Text() << " not captured";
+                ASSERT_EQ(out.At(b).width, 800) << b.Text() << " not captured";
                 double d = out.At(a).Difference(out.At(b), x, y, w, h);
                 if (share > 0) {
                     EXPECT_GE(d, share);
@@ -154,14 +197,25 @@ inline Observation Differ(int a, int b, double share, int x = 0, int y = 0, int 
                 }
             }};
 }
-inline Observation Alike(int a, int b, int x = 0, int y = 0, int w = 800, int h = 600) { return Differ(a, b, 0, x, y, w, h); }
+inline Observation Alike(Shot a, Shot b, int x = 0, int y = 0, int w = 800, int h = 600) { return Differ(a, b, 0, x, y, w, h); }
+// The same over the rectangles of a state the game published (its first time).
+inline Observation DifferOver(Shot a, Shot b, double share, const std::string& state) {
+    return {a.Text() + " and " + b.Text() + " differ over " + state, [=](Machine& m, const Outcome& out) {
+                const RECT r = Around(out.RectsOf(state));
+                ASSERT_GT(r.right, r.left) << state << " not published with rectangles";
+                Differ(a, b, share, r.left, r.top, r.right - r.left, r.bottom - r.top).check(m, out);
+            }};
+}
 
-// Sound was played (or not) between two times in seconds.
-inline Observation Sounds(double from, double to, bool heard) {
-    return {std::string(heard ? "sound" : "silence") + " between " + std::to_string(from) + " and " + std::to_string(to) + " s",
+// Sound was played (or not) between two times in seconds after a moment.
+inline Observation Sounds(double from, double to, bool heard, Moment at = {}) {
+    return {std::string(heard ? "sound" : "silence") + " between " + std::to_string(from) + " and " + std::to_string(to) +
+                " s after " + at.Text(),
             [=](Machine&, const Outcome& out) {
                 ASSERT_GT(out.sound.rate, 0) << "no sound written";
-                double level = out.sound.Level(from, to);
+                double t = 0;
+                ASSERT_TRUE(at.Seconds(out, &t)) << at.state << " never published";
+                double level = out.sound.Level(t + from, t + to);
                 if (heard) {
                     EXPECT_GT(level, 30.0);
                 } else {
@@ -173,11 +227,14 @@ inline Observation Sounds(double from, double to, bool heard) {
 // After a time, sound is heard in one stretch only (gaps under 50 ms belong to it), as long
 // as seconds within a tenth, and beginning no earlier than a time: a sound played once, not
 // started again while it played and not played twice.
-inline Observation HeardOnceFor(double from, double notBefore, double seconds) {
-    return {"one stretch of " + std::to_string(seconds) + " s after " + std::to_string(from) + " s, from " +
-                std::to_string(notBefore) + " s on",
+inline Observation HeardOnceFor(double after, double notAfter, double seconds, Moment at = {}) {
+    return {"one stretch of " + std::to_string(seconds) + " s after " + std::to_string(after) + " s, from " +
+                std::to_string(notAfter) + " s on, after " + at.Text(),
             [=](Machine&, const Outcome& out) {
                 ASSERT_GT(out.sound.rate, 0) << "no sound written";
+                double t0 = 0;
+                ASSERT_TRUE(at.Seconds(out, &t0)) << at.state << " never published";
+                const double from = t0 + after, notBefore = t0 + notAfter;
                 constexpr double kSlice = 0.01, kGap = 0.05;
                 std::vector<std::pair<double, double>> stretches;
                 for (double t = from; t + kSlice <= out.sound.Seconds(); t += kSlice) {
@@ -220,10 +277,9 @@ inline Observation SlotComment(int n, const std::string& comment) {
 
 // A frame of this start beside a frame of an earlier start, in a rectangle: alike (at most
 // share of the pixels differ) or not (more than share differ).
-inline Observation BesideEarlier(bool alike, size_t start, int earlierFrame, int frame, double share, int x, int y, int w,
-                                 int h) {
-    return {"frame " + std::to_string(frame) + (alike ? " like" : " unlike") + " frame " + std::to_string(earlierFrame) +
-                " of start " + std::to_string(start),
+inline Observation BesideEarlier(bool alike, size_t start, Shot earlierFrame, Shot frame, double share, int x, int y,
+                                 int w, int h) {
+    return {frame.Text() + (alike ? " like " : " unlike ") + earlierFrame.Text() + " of start " + std::to_string(start),
             [=](Machine& m, const Outcome& out) {
                 const Frame& before = m.Earlier(start).At(earlierFrame);
                 ASSERT_EQ(before.width, 800) << "earlier frame not captured";
@@ -236,21 +292,23 @@ inline Observation BesideEarlier(bool alike, size_t start, int earlierFrame, int
                 }
             }};
 }
-inline Observation LikeEarlier(size_t start, int earlierFrame, int frame, double share = 0.002, int x = 0, int y = 0,
+inline Observation LikeEarlier(size_t start, Shot earlierFrame, Shot frame, double share = 0.002, int x = 0, int y = 0,
                                int w = 800, int h = 600) {
     return BesideEarlier(true, start, earlierFrame, frame, share, x, y, w, h);
 }
-inline Observation UnlikeEarlier(size_t start, int earlierFrame, int frame, double share, int x = 0, int y = 0,
+inline Observation UnlikeEarlier(size_t start, Shot earlierFrame, Shot frame, double share, int x = 0, int y = 0,
                                  int w = 800, int h = 600) {
     return BesideEarlier(false, start, earlierFrame, frame, share, x, y, w, h);
 }
 
 // This start played what an earlier one played up to a time, and something more after it:
 // the difference of the two outputs is silent before and heard between from and to.
-inline Observation SoundAddedToEarlier(size_t start, double sameUntil, double from, double to) {
+inline Observation SoundAddedToEarlier(size_t start, double sameUntil, double from, double to, Moment at = {}) {
     return {"the same sound as start " + std::to_string(start) + " until " + std::to_string(sameUntil) +
-                " s, more between " + std::to_string(from) + " and " + std::to_string(to) + " s",
+                " s, more between " + std::to_string(from) + " and " + std::to_string(to) + " s after " + at.Text(),
             [=](Machine& m, const Outcome& out) {
+                double t = 0;
+                ASSERT_TRUE(at.Seconds(out, &t)) << at.state << " never published";
                 const Sound& before = m.Earlier(start).sound;
                 ASSERT_GT(out.sound.rate, 0) << "no sound written";
                 ASSERT_EQ(out.sound.rate, before.rate);
@@ -259,8 +317,8 @@ inline Observation SoundAddedToEarlier(size_t start, double sameUntil, double fr
                     int earlier = i < before.samples.size() ? before.samples[i] : 0;
                     difference.samples[i] = static_cast<int16_t>(std::clamp(difference.samples[i] - earlier, -32768, 32767));
                 }
-                EXPECT_LT(difference.Level(0, sameUntil), 1.0);
-                EXPECT_GT(difference.Level(from, to), 100.0);
+                EXPECT_LT(difference.Level(0, t + sameUntil), 1.0);
+                EXPECT_GT(difference.Level(t + from, t + to), 100.0);
             }};
 }
 
