@@ -15,9 +15,11 @@ const platform::DialogTemplate& DriverSelectTemplate() {
         u"ＭＳ Ｐゴシック",
         9,
         {
-            {DialogControlKind::Static, -1, u"このゲームで使用する DirectDraw のドライバを選択して下さい。", 7, 7, 185, 18},
+            {DialogControlKind::Static, -1, u"このゲームで使用する DirectDraw のドライバを選択して下さい。", 7, 7, 185,
+             18},
             {DialogControlKind::ComboBox, VELM_CONTROL(IDC_DRIVER_LIST), u"", 7, 30, 185, 60, platform::DS_GROUP},
-            {DialogControlKind::PushButton, platform::IDOK, u"OK", 41, 62, 50, 14, platform::DS_GROUP | platform::DS_DEFAULT},
+            {DialogControlKind::PushButton, platform::IDOK, u"OK", 41, 62, 50, 14,
+             platform::DS_GROUP | platform::DS_DEFAULT},
             {DialogControlKind::PushButton, platform::IDCANCEL, u"ｷｬﾝｾﾙ", 107, 62, 50, 14},
         }};
     return kTemplate;
@@ -28,7 +30,8 @@ DriverSelectDialogProc::DriverSelectDialogProc(const DisplayDeviceList* devices)
 
 void DriverSelectDialogProc::OnInit() {
     if (m_pDevices)
-        for (int32_t i = 0; i < m_pDevices->nCount; ++i) AddItem(IDC_DRIVER_LIST, m_pDevices->pDevices[i].szDescription);
+        for (int32_t i = 0; i < m_pDevices->nCount; ++i)
+            AddItem(IDC_DRIVER_LIST, m_pDevices->pDevices[i].szDescription);
     SetSelection(IDC_DRIVER_LIST, 0);
     SetFocus(IDC_DRIVER_LIST);
 }

@@ -198,8 +198,7 @@ uint32_t WaitClickAndRelease() {
     uint32_t result;
     {
         PressedAccumulator acc;
-        while (!((result = acc.Step()) & IN_DECIDE_MASK)) {
-        }
+        while (!((result = acc.Step()) & IN_DECIDE_MASK)) {}
         while (InputState.m_uHeld & IN_DECIDE_MASK) acc.Step();
     }
     while (InputState.m_uHeld) WaitFrame();

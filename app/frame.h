@@ -16,7 +16,6 @@ class IWindow;
 class ssView;
 struct DrawContext;
 
-
 // The quit error: type 1, Source "main", Message "Quit"; Line 295 from the message pump
 // (the close was confirmed), 329 from the quit key.
 constexpr int kQuitLinePump = 295;

@@ -10,7 +10,7 @@
 namespace platform {
 class IInputSource;
 struct Accelerator;
-}
+}  // namespace platform
 
 // InputState flags.
 enum : uint32_t {
@@ -47,21 +47,21 @@ enum : int {
 };
 
 struct InputStateRecord {
-    uint32_t m_uHeld;      // flags whose key or button is down
-    uint32_t m_uPressed;   // flags that went down this frame (a wait may widen it)
-    uint32_t m_uReleased;  // flags that went up this frame
-    uint32_t m_uRepeat;    // auto-repeat ticks of held keys
-    char16_t m_wChar;      // the last typed character
-    uint32_t m_uCharParam; // its message parameter (1: one key stroke)
+    uint32_t m_uHeld;          // flags whose key or button is down
+    uint32_t m_uPressed;       // flags that went down this frame (a wait may widen it)
+    uint32_t m_uReleased;      // flags that went up this frame
+    uint32_t m_uRepeat;        // auto-repeat ticks of held keys
+    char16_t m_wChar;          // the last typed character
+    uint32_t m_uCharParam;     // its message parameter (1: one key stroke)
     int m_nMouseX, m_nMouseY;  // cursor in client pixels, kept while outside 800 x 600
-    int m_nWheel;          // wheel movement of the last mouse read (120 a notch, up > 0)
+    int m_nWheel;              // wheel movement of the last mouse read (120 a notch, up > 0)
 };
 
 extern InputStateRecord InputState;
 
 struct InputConfig {
-    void* m_pWindow;                  // the game window (informational)
-    float m_fRepeatInterval;          // seconds between repeat ticks
+    void* m_pWindow;                    // the game window (informational)
+    float m_fRepeatInterval;            // seconds between repeat ticks
     platform::IInputSource* m_pSource;  // the caller's source, or null for the platform's own
     // {null, 1/60 s, null}.
     void Init();

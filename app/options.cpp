@@ -182,7 +182,8 @@ void CreateDirectories(const char16_t* path) {
     size_t slash = text.find_last_of(u'/');
     if (slash == std::u16string::npos) return;
     if (platform::CreateDirectories(PathToUtf8(text.substr(0, slash + 1).c_str()))) return;
-    platform::ShowMessageBox(nullptr, u"エラー", platform::FormatString(u"Error: 無効なディレクトリ名です。(%s)", text.c_str()),
+    platform::ShowMessageBox(nullptr, u"エラー",
+                             platform::FormatString(u"Error: 無効なディレクトリ名です。(%s)", text.c_str()),
                              platform::MB_OK | platform::MB_ICONWARNING);
     // At once, as promised: no destructors run, which would meet the sound thread still
     // running (a joinable thread ends the process with an abort) and write nothing back.

@@ -13,11 +13,11 @@ extern std::u16string SettingsFolder;
 extern std::u16string IniPath;
 
 // The option values, 0 at start.
-extern int OptionDebug;          // "-D" 1, "-D2" 2: the Debug menu and tools (test for not 0)
-extern int OptionUseArchives;    // "-A": open the archives even when the script folders exist
-extern int OptionNoMmx;          // "-M": no MMX pixel kernels
-extern int OptionChooseDriver;   // "--SELDRIVER": the display set-up asks for the driver
-extern int OptionE, OptionI;     // "-E", "-I": accepted, used by nothing
+extern int OptionDebug;            // "-D" 1, "-D2" 2: the Debug menu and tools (test for not 0)
+extern int OptionUseArchives;      // "-A": open the archives even when the script folders exist
+extern int OptionNoMmx;            // "-M": no MMX pixel kernels
+extern int OptionChooseDriver;     // "--SELDRIVER": the display set-up asks for the driver
+extern int OptionE, OptionI;       // "-E", "-I": accepted, used by nothing
 extern std::u16string OptionText;  // the text after "-O", used by nothing
 
 // The process's arguments as one command line that ArgIterator splits back into them

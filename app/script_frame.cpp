@@ -5,7 +5,8 @@
 #include "app/input.h"
 #include "script/script_run.h"
 
-static_assert(kRunSkipHeldInput == (IN_SHIFT_L | IN_CTRL_L), "the interpreter's skip keys are left Shift and left Ctrl");
+static_assert(kRunSkipHeldInput == (IN_SHIFT_L | IN_CTRL_L),
+              "the interpreter's skip keys are left Shift and left Ctrl");
 
 int AppScriptFrameHook::WaitFrame() { return ::WaitFrame(); }
 

@@ -95,12 +95,9 @@ struct IntKey {
 };
 
 const IntKey kIntKeys[] = {
-    {u"SkipFrame", 1, &SkipFrame, INT_MAX},
-    {u"RefreshRate", 0, &RefreshRate, INT_MAX},
-    {u"SoundFreq", 0, &SoundFreq, INT_MAX},
-    {u"SoundPriority", 0, &SoundPriority, INT_MAX},
-    {u"StreamSize", 4, &StreamSize, INT_MAX},
-    {u"MessageWait", 2, &MessageWait, 3},
+    {u"SkipFrame", 1, &SkipFrame, INT_MAX},   {u"RefreshRate", 0, &RefreshRate, INT_MAX},
+    {u"SoundFreq", 0, &SoundFreq, INT_MAX},   {u"SoundPriority", 0, &SoundPriority, INT_MAX},
+    {u"StreamSize", 4, &StreamSize, INT_MAX}, {u"MessageWait", 2, &MessageWait, 3},
     {u"MessageSkip", 3, &MessageSkip, 4},
 };
 
@@ -191,7 +188,7 @@ bool WriteSettings(const std::string& iniPath) {
     ini.Set(kSection, u"FontName", platform::FormatString(u"%s", s.m_szFontFace));
     for (const ByteKey& k : kSoundKeys) ini.Set(kSection, k.key, Number(s.*k.member));
     for (const IntKey& k : kIntKeys) {
-        int value = k.target == &MessageWait ? GetMessageSpeedIndex()
+        int value = k.target == &MessageWait   ? GetMessageSpeedIndex()
                     : k.target == &MessageSkip ? GetAutoWaitIndex()
                                                : *k.target;
         ini.Set(kSection, k.key, Number(value));

@@ -15,7 +15,7 @@ struct GameSettingsRecord {
     uint8_t m_bCancelAtChoice;    // "TextSkip2": skip and auto mode end at a choice
     // "BaseColor": colour and opacity of the message window's background.
     uint8_t m_byTextRed, m_byTextGreen, m_byTextBlue, m_byTextAlpha;
-    char16_t m_szFontFace[32];    // "FontName": face of the message font, NUL-terminated
+    char16_t m_szFontFace[32];              // "FontName": face of the message font, NUL-terminated
     uint8_t m_bVoiceOn, m_bBgmOn, m_bSeOn;  // "EnableVoice", "EnableBgm", "EnableSe"
     // "MainVolume", "BgmVolume", "VoiceVolume", "SeVolume": percent, 0..100.
     uint8_t m_byMasterVolume, m_byBgmVolume, m_byVoiceVolume, m_bySeVolume;

@@ -121,7 +121,8 @@ bool GameShell::ApplySpeedSettings(StartFailure*) {
     platform::Menu& menu = m_app.m_menu;
     menu.CheckRadio(ID_MSG_SLOW, ID_MSG_FASTEST, ID_MSG_FASTEST - MessageWait);
     SetMessageSpeed(MessageWait);
-    menu.CheckRadio(ID_AUTO_FIRST, ID_AUTO_FASTEST, MessageSkip == 0 ? ID_AUTO_FIRST : ID_AUTO_FASTEST + 1 - MessageSkip);
+    menu.CheckRadio(ID_AUTO_FIRST, ID_AUTO_FASTEST,
+                    MessageSkip == 0 ? ID_AUTO_FIRST : ID_AUTO_FASTEST + 1 - MessageSkip);
     SetAutoWait(MessageSkip);
     return true;
 }

@@ -13,23 +13,32 @@ WinApp* MainApp = nullptr;
 
 platform::Menu MakeGameMenu() {
     using platform::MenuItem;
-    auto item = [](const char16_t* text, int id) { MenuItem m; m.text = text; m.id = id; return m; };
+    auto item = [](const char16_t* text, int id) {
+        MenuItem m;
+        m.text = text;
+        m.id = id;
+        return m;
+    };
     auto popup = [](const char16_t* text, std::vector<MenuItem> items) {
-        MenuItem m; m.text = text; m.items = std::move(items); return m;
+        MenuItem m;
+        m.text = text;
+        m.items = std::move(items);
+        return m;
     };
     auto speeds = [&](int first) {
         return std::vector<MenuItem>{item(u"遅い", first), item(u"普通", first + 1), item(u"速い", first + 2),
                                      item(u"最速", first + 3)};
     };
     platform::Menu menu;
-    menu.popups.push_back(popup(u"システム", {
-        popup(u"描画速度", {item(u"通常", ID_SKIP_1), item(u"２倍速", ID_SKIP_2), item(u"４倍速", ID_SKIP_4),
-                            item(u"８倍速", ID_SKIP_8), item(u"１６倍速", ID_SKIP_16), item(u"自動", ID_SKIP_AUTO)}),
-        popup(u"メッセージ", {popup(u"表示", speeds(ID_MSG_SLOW)), popup(u"オート速度", speeds(ID_AUTO_SLOW))}),
-        item(u"サウンド設定", ID_SOUND_SETTINGS), item(u"システム設定", ID_SYSTEM_SETTINGS), item(u"名前変更", ID_NAME),
-        item(u"マニュアル", ID_MANUAL), MenuItem{}, item(u"終了(&X)", ID_EXIT)}));
+    menu.popups.push_back(popup(
+        u"システム",
+        {popup(u"描画速度", {item(u"通常", ID_SKIP_1), item(u"２倍速", ID_SKIP_2), item(u"４倍速", ID_SKIP_4),
+                             item(u"８倍速", ID_SKIP_8), item(u"１６倍速", ID_SKIP_16), item(u"自動", ID_SKIP_AUTO)}),
+         popup(u"メッセージ", {popup(u"表示", speeds(ID_MSG_SLOW)), popup(u"オート速度", speeds(ID_AUTO_SLOW))}),
+         item(u"サウンド設定", ID_SOUND_SETTINGS), item(u"システム設定", ID_SYSTEM_SETTINGS),
+         item(u"名前変更", ID_NAME), item(u"マニュアル", ID_MANUAL), MenuItem{}, item(u"終了(&X)", ID_EXIT)}));
     menu.popups.push_back(popup(u"シナリオ", {item(u"タイトルに戻る(&X)", ID_TITLE), MenuItem{},
-                                             item(u"セーブする(&S)", ID_SAVE), item(u"ロードする(&L)", ID_LOAD)}));
+                                              item(u"セーブする(&S)", ID_SAVE), item(u"ロードする(&L)", ID_LOAD)}));
     menu.popups.push_back(popup(u"デバッグ", {item(u"変数表示", ID_DEBUG_VARIABLES)}));
     return menu;
 }
@@ -89,11 +98,8 @@ intptr_t WinApp::WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         DxFrame::WindowProc(msg, wParam, lParam);
         AppActive = m_bActive;
         return 0;
-    case WM_SETCURSOR:
-        return TWindow::WindowProc(msg, wParam, lParam);
-    case WM_CHAR:
-        PostTypedChar(static_cast<char16_t>(wParam & 0xFFFF), static_cast<uint32_t>(lParam));
-        return 0;
+    case WM_SETCURSOR: return TWindow::WindowProc(msg, wParam, lParam);
+    case WM_CHAR: PostTypedChar(static_cast<char16_t>(wParam & 0xFFFF), static_cast<uint32_t>(lParam)); return 0;
     case WM_COMMAND: {
         int id = static_cast<int>(wParam & 0xFFFF);
         if (id < ID_EXIT || id > ID_MANUAL) break;
@@ -101,13 +107,14 @@ intptr_t WinApp::WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         case ID_EXIT:
             if (m_hWnd) m_hWnd->SendMessage(WM_CLOSE, 0, 0);
             return 0;
-        case ID_TOGGLE_SCREEN:
-            ToggleFullScreen();
-            return 0;
-        case ID_TITLE:
-            PendingMenuRequest = MR_TITLE;
-            return 0;
-        case ID_SKIP_1: case ID_SKIP_2: case ID_SKIP_4: case ID_SKIP_8: case ID_SKIP_16: case ID_SKIP_AUTO: {
+        case ID_TOGGLE_SCREEN: ToggleFullScreen(); return 0;
+        case ID_TITLE: PendingMenuRequest = MR_TITLE; return 0;
+        case ID_SKIP_1:
+        case ID_SKIP_2:
+        case ID_SKIP_4:
+        case ID_SKIP_8:
+        case ID_SKIP_16:
+        case ID_SKIP_AUTO: {
             const DrawSpeedItem& item = kDrawSpeedItems[id - ID_SKIP_1];
             m_menu.CheckRadio(ID_SKIP_1, ID_SKIP_AUTO, id);
             if (ScreenSkipReload && ScreenSkipCounter) {
@@ -133,11 +140,18 @@ intptr_t WinApp::WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
             return 0;
         case ID_DEBUG_VARIABLES: GameCommands().ShowDebugWindow(); return 0;
         case ID_FLAGS: GameCommands().ShowFlagDialog(); return 0;
-        case ID_MSG_SLOW: case ID_MSG_NORMAL: case ID_MSG_FAST: case ID_MSG_FASTEST:
+        case ID_MSG_SLOW:
+        case ID_MSG_NORMAL:
+        case ID_MSG_FAST:
+        case ID_MSG_FASTEST:
             m_menu.CheckRadio(ID_MSG_SLOW, ID_MSG_FASTEST, id);
             SetMessageSpeed(3 - (id - ID_MSG_SLOW));
             return 0;
-        case ID_AUTO_FIRST: case ID_AUTO_SLOW: case ID_AUTO_NORMAL: case ID_AUTO_FAST: case ID_AUTO_FASTEST: {
+        case ID_AUTO_FIRST:
+        case ID_AUTO_SLOW:
+        case ID_AUTO_NORMAL:
+        case ID_AUTO_FAST:
+        case ID_AUTO_FASTEST: {
             static const int kIndex[] = {0, 4, 3, 2, 1};
             m_menu.CheckRadio(ID_AUTO_FIRST, ID_AUTO_FASTEST, id);
             SetAutoWait(kIndex[id - ID_AUTO_FIRST]);
@@ -147,13 +161,11 @@ intptr_t WinApp::WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         case ID_SYSTEM_SETTINGS: GameCommands().ShowSystemSettings(); return 0;
         case ID_NAME: GameCommands().ShowNameDialog(); return 0;
         case ID_MANUAL: GameCommands().ShowManual(); return 0;
-        default:
-            break;  // 40002, 40015, 40016, 40026: no effect
+        default: break;  // 40002, 40015, 40016, 40026: no effect
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return DxFrame::WindowProc(msg, wParam, lParam);
 }

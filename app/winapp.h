@@ -14,19 +14,29 @@
 // Menu and accelerator identifiers.
 enum : int {
     ID_EXIT = 40000,
-    ID_TOGGLE_SCREEN = 40001,   // Alt+Enter
-    ID_F10 = 40002,             // F10: no effect
+    ID_TOGGLE_SCREEN = 40001,  // Alt+Enter
+    ID_F10 = 40002,            // F10: no effect
     ID_TITLE = 40003,
-    ID_SKIP_1 = 40004, ID_SKIP_2 = 40005, ID_SKIP_4 = 40006, ID_SKIP_8 = 40007, ID_SKIP_16 = 40008,
+    ID_SKIP_1 = 40004,
+    ID_SKIP_2 = 40005,
+    ID_SKIP_4 = 40006,
+    ID_SKIP_8 = 40007,
+    ID_SKIP_16 = 40008,
     ID_SKIP_AUTO = 40009,
     ID_SAVE = 40010,
     ID_LOAD = 40011,
-    ID_GOBACK = 40012,          // Ctrl+Z
+    ID_GOBACK = 40012,  // Ctrl+Z
     ID_DEBUG_VARIABLES = 40013,
     ID_FLAGS = 40014,
-    ID_MSG_SLOW = 40017, ID_MSG_NORMAL = 40018, ID_MSG_FAST = 40019, ID_MSG_FASTEST = 40020,
-    ID_AUTO_FIRST = 40021,      // radio group start; no item
-    ID_AUTO_SLOW = 40022, ID_AUTO_NORMAL = 40023, ID_AUTO_FAST = 40024, ID_AUTO_FASTEST = 40025,
+    ID_MSG_SLOW = 40017,
+    ID_MSG_NORMAL = 40018,
+    ID_MSG_FAST = 40019,
+    ID_MSG_FASTEST = 40020,
+    ID_AUTO_FIRST = 40021,  // radio group start; no item
+    ID_AUTO_SLOW = 40022,
+    ID_AUTO_NORMAL = 40023,
+    ID_AUTO_FAST = 40024,
+    ID_AUTO_FASTEST = 40025,
     ID_SOUND_SETTINGS = 40027,
     ID_SYSTEM_SETTINGS = 40028,
     ID_NAME = 40029,
@@ -44,7 +54,7 @@ struct DrawSpeedItem {
     int skipWord;
 };
 inline constexpr DrawSpeedItem kDrawSpeedItems[] = {
-    {ID_SKIP_1, 1, 0}, {ID_SKIP_2, 2, 1},   {ID_SKIP_4, 4, 3},
+    {ID_SKIP_1, 1, 0}, {ID_SKIP_2, 2, 1},    {ID_SKIP_4, 4, 3},
     {ID_SKIP_8, 8, 7}, {ID_SKIP_16, 16, 15}, {ID_SKIP_AUTO, 0, 0},  // automatic: measured
 };
 // The item of a SkipFrame setting; ID_SKIP_1 for a value no item stands for.

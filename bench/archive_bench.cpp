@@ -38,7 +38,8 @@ std::vector<uint8_t> Mixed(size_t size, uint32_t seed, bool compressible) {
         x ^= x >> 7;
         x ^= x << 17;
         bool literal = !compressible || (i % 61) < 9;
-        out[i] = literal ? static_cast<uint8_t>(x) : static_cast<uint8_t>("scenario text, voice and picture "[(i / 2) % 33]);
+        out[i] =
+            literal ? static_cast<uint8_t>(x) : static_cast<uint8_t>("scenario text, voice and picture "[(i / 2) % 33]);
     }
     return out;
 }
@@ -142,8 +143,7 @@ Packed& SameData() {
 void LzssDecode(benchmark::State& state) {
     Packed& p = SameData();
     std::vector<uint8_t> out(p.data.size());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DecodeLzss(out.data(), out.size(), p.lzss.data(), p.lzss.size()));
+    for (auto _ : state) benchmark::DoNotOptimize(DecodeLzss(out.data(), out.size(), p.lzss.data(), p.lzss.size()));
     state.SetBytesProcessed(state.iterations() * int64_t(p.data.size()));
     state.counters["packed_ratio"] = double(p.lzss.size()) / double(p.data.size());
 }

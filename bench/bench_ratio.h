@@ -49,7 +49,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         // With --benchmark_report_aggregates_only only the aggregates arrive: take the median.
         for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0) m_times.Add(r.benchmark_name(), r.GetAdjustedRealTime());
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                m_times.Add(r.benchmark_name(), r.GetAdjustedRealTime());
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
                 m_times.Set(r.run_name.str(), r.GetAdjustedRealTime());
         }

@@ -35,7 +35,8 @@ std::vector<std::vector<uint8_t>> PictureRows() {
     std::vector<uint8_t> rgb = PicturePixels();
     std::vector<std::vector<uint8_t>> rows;
     for (int y = 0; y < kHeight; ++y)
-        rows.emplace_back(rgb.begin() + static_cast<size_t>(y) * kWidth * 3, rgb.begin() + static_cast<size_t>(y + 1) * kWidth * 3);
+        rows.emplace_back(rgb.begin() + static_cast<size_t>(y) * kWidth * 3,
+                          rgb.begin() + static_cast<size_t>(y + 1) * kWidth * 3);
     return rows;
 }
 
@@ -129,11 +130,13 @@ void TiffUnmap(thandle_t, void*, toff_t) {}
 
 std::vector<uint8_t> BareTiff(const std::vector<uint8_t>& file) {
     TiffReader reader = {file.data(), file.size(), 0};
-    TIFF* tif = TIFFClientOpen("", "rm", &reader, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap, TiffUnmap);
+    TIFF* tif =
+        TIFFClientOpen("", "rm", &reader, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap, TiffUnmap);
     tmsize_t stripSize = TIFFStripSize(tif);
     uint32_t strips = TIFFNumberOfStrips(tif);
     std::vector<uint8_t> out(static_cast<size_t>(stripSize) * strips);
-    for (uint32_t s = 0; s < strips; ++s) TIFFReadEncodedStrip(tif, s, out.data() + static_cast<size_t>(stripSize) * s, -1);
+    for (uint32_t s = 0; s < strips; ++s)
+        TIFFReadEncodedStrip(tif, s, out.data() + static_cast<size_t>(stripSize) * s, -1);
     TIFFClose(tif);
     return out;
 }

@@ -71,10 +71,9 @@ void StretchToThumbnail(benchmark::State& state) {
 void PixmanToThumbnail(benchmark::State& state) {
     std::vector<uint32_t> screen = RandomScreen();
     std::vector<uint32_t> thumb(kThumbWidth * kThumbHeight);
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
-                                                   screen.data(), kWidth * 4);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kThumbWidth, kThumbHeight,
-                                                   thumb.data(), kThumbWidth * 4);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, screen.data(), kWidth * 4);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kThumbWidth, kThumbHeight, thumb.data(), kThumbWidth * 4);
     const pixman_fixed_t sx = pixman_double_to_fixed(double{kWidth} / kThumbWidth);
     const pixman_fixed_t sy = pixman_double_to_fixed(double{kHeight} / kThumbHeight);
     pixman_transform_t transform;
@@ -82,13 +81,11 @@ void PixmanToThumbnail(benchmark::State& state) {
     pixman_image_set_transform(src, &transform);
     int count = 0;
     pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-        &count, sx, sy, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX,
-        PIXMAN_KERNEL_BOX, 0, 0);
+        &count, sx, sy, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 0, 0);
     pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, count);
     free(params);
     for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0,
-                                 kThumbWidth, kThumbHeight);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kThumbWidth, kThumbHeight);
         benchmark::ClobberMemory();
     }
     pixman_image_unref(dst);

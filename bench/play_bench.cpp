@@ -80,21 +80,20 @@ struct Stretch {
 // album's first page, left with a right click.
 const char kPlayInput[] =
     "0: mouse=400,300\n"
-    "100: buttons=L\n102: buttons=\n"                  // the hold ends; the fade out follows
-    "220: mouse=644,360 buttons=L\n222: buttons=\n"    // はじめから
-    "640: mouse=400,250 buttons=L\n642: buttons=\n"    // the first page ends
-    "900: mouse=776,452 buttons=L\n902: buttons=\n"    // the backlog
+    "100: buttons=L\n102: buttons=\n"                // the hold ends; the fade out follows
+    "220: mouse=644,360 buttons=L\n222: buttons=\n"  // はじめから
+    "640: mouse=400,250 buttons=L\n642: buttons=\n"  // the first page ends
+    "900: mouse=776,452 buttons=L\n902: buttons=\n"  // the backlog
     "920: wheel=1\n930: wheel=1\n940: wheel=1\n950: wheel=1\n960: wheel=-1\n970: wheel=-1\n"
     "1000: buttons=R\n1002: buttons=\n"                // out of the backlog
-    "1040: menu=40003\n"                                // back to the title
+    "1040: menu=40003\n"                               // back to the title
     "1140: mouse=644,504 buttons=L\n1142: buttons=\n"  // おまけ
     "1170: mouse=644,312 buttons=L\n1172: buttons=\n"  // the CG album
     "1300: buttons=R\n1302: buttons=\n";
 
 const Stretch kStretches[] = {
-    {"logo_fade", 2, 64},          {"title_fade", 160, 220},      {"typing_text", 240, 640},
-    {"picture_fade", 640, 900},   {"backlog_scroll", 905, 1000}, {"extras_menu", 1140, 1169},
-    {"album", 1170, 1300},        {"whole_run", 2, 1400},
+    {"logo_fade", 2, 64},          {"title_fade", 160, 220},    {"typing_text", 240, 640}, {"picture_fade", 640, 900},
+    {"backlog_scroll", 905, 1000}, {"extras_menu", 1140, 1169}, {"album", 1170, 1300},     {"whole_run", 2, 1400},
 };
 
 struct Result {
@@ -243,10 +242,11 @@ void BM_PlayFrames(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(all.front().frameMs.size());
     state.counters["peak_rss_mb"] = peakMb;
     state.counters["goal_rss_mb"] = kMemoryGoalMb;
-    std::printf("%zu frames run, %d runs on every processor and %d on processor %d alone; each stretch's slowest\n"
-                "frame, the median of the runs'. Goal: within half a 60 Hz frame (%.1f ms) on every processor,\n"
-                "within one (%.1f ms) on one\n",
-                all.front().frameMs.size(), kPlayRuns, kPlayRuns, processor, kAllProcessorsGoalMs, kFrameGoalMs);
+    std::printf(
+        "%zu frames run, %d runs on every processor and %d on processor %d alone; each stretch's slowest\n"
+        "frame, the median of the runs'. Goal: within half a 60 Hz frame (%.1f ms) on every processor,\n"
+        "within one (%.1f ms) on one\n",
+        all.front().frameMs.size(), kPlayRuns, kPlayRuns, processor, kAllProcessorsGoalMs, kFrameGoalMs);
     std::printf("  %-15s %-11s %-26s %s\n", "stretch", "frames", "every processor", "one processor");
     for (const Stretch& s : kStretches) {
         const Median a = MedianSlowest(all, s), o = MedianSlowest(one, s);
@@ -263,8 +263,10 @@ void BM_PlayFrames(benchmark::State& state) {
         });
         return runs[order[order.size() / 2]];
     };
-    std::printf("slowest frames of the median run (frame ms), every processor: %s\n", SlowestFrames(medianRun(all), 5).c_str());
-    std::printf("slowest frames of the median run (frame ms), one processor:   %s\n", SlowestFrames(medianRun(one), 5).c_str());
+    std::printf("slowest frames of the median run (frame ms), every processor: %s\n",
+                SlowestFrames(medianRun(all), 5).c_str());
+    std::printf("slowest frames of the median run (frame ms), one processor:   %s\n",
+                SlowestFrames(medianRun(one), 5).c_str());
     std::printf("peak memory %.1f MB (goal under %.0f MB)\n", peakMb, kMemoryGoalMb);
 }
 BENCHMARK(BM_PlayFrames)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -59,10 +59,8 @@ std::vector<uint32_t> ToPixman(const std::vector<uint32_t>& engine) {
 }
 
 // One kernel over the whole picture; the vector set is given an even width, as the blit does.
-void RunKernel(benchmark::State& state, const PixelOpFunc* table, uint32_t op, uint32_t mode, int level,
-               Alpha alpha) {
-    std::vector<uint32_t> src = Picture(alpha, 1), dst = Picture(Alpha::Opaque, 2),
-                          mask = Picture(Alpha::Opaque, 3);
+void RunKernel(benchmark::State& state, const PixelOpFunc* table, uint32_t op, uint32_t mode, int level, Alpha alpha) {
+    std::vector<uint32_t> src = Picture(alpha, 1), dst = Picture(Alpha::Opaque, 2), mask = Picture(Alpha::Opaque, 3);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) mask[static_cast<size_t>(y) * kWidth + x] = (x * 255 / kWidth) & 0xFF;
     BlendRecord r;
@@ -90,14 +88,16 @@ void RunPixman(benchmark::State& state, PixmanMask maskKind, int level, Alpha al
     pixman_image_t* dst = Wrap(dstPixels, PIXMAN_x8r8g8b8);
     std::vector<uint8_t> gradient(static_cast<size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) gradient[static_cast<size_t>(y) * kWidth + x] = static_cast<uint8_t>(x * 255 / kWidth);
+        for (int x = 0; x < kWidth; ++x)
+            gradient[static_cast<size_t>(y) * kWidth + x] = static_cast<uint8_t>(x * 255 / kWidth);
     pixman_image_t* mask = nullptr;
     if (maskKind == PixmanMask::Solid) {
         const uint16_t a = static_cast<uint16_t>(level * 0xFFFF / 256);
         pixman_color_t c{0, 0, 0, a};
         mask = pixman_image_create_solid_fill(&c);
     } else if (maskKind == PixmanMask::Gradient) {
-        mask = pixman_image_create_bits(PIXMAN_a8, kWidth, kHeight, reinterpret_cast<uint32_t*>(gradient.data()), kWidth);
+        mask =
+            pixman_image_create_bits(PIXMAN_a8, kWidth, kHeight, reinterpret_cast<uint32_t*>(gradient.data()), kWidth);
     }
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
@@ -175,13 +175,16 @@ void RegisterAll() {
             RunPixman(s, c.pixmanMask, c.level, c.alpha);
         })->Unit(benchmark::kMicrosecond);
     }
-    benchmark::RegisterBenchmark("Fill/scalar", [](benchmark::State& s) { FillEngine(s, FillRect32); })
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Fill/sse2", [](benchmark::State& s) { FillEngine(s, FillRect32Sse2); })
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Fill/scalar", [](benchmark::State& s) {
+        FillEngine(s, FillRect32);
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Fill/sse2", [](benchmark::State& s) {
+        FillEngine(s, FillRect32Sse2);
+    })->Unit(benchmark::kMicrosecond);
     if (avx2)
-        benchmark::RegisterBenchmark("Fill/avx2", [](benchmark::State& s) { FillEngine(s, FillRect32Avx2); })
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("Fill/avx2", [](benchmark::State& s) {
+            FillEngine(s, FillRect32Avx2);
+        })->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Fill/pixman", FillPixman)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Memcpy", Memcpy)->Unit(benchmark::kMicrosecond);
 }

@@ -12,13 +12,13 @@ class DxSurface;
 // The parameter block of a blit or a textured polygon. The caller owns it; drawing works on
 // a prepared copy and never changes the caller's record.
 struct BlendRecord {
-    uint32_t flags = 0;     // bits 0-7 the BlendOp byte, 16-23 the mode bits, 28 ModeNoShortcut
-    int16_t level = 0;      // strength of the operation; range per op and depth
-    uint32_t colorKey = 0;  // 16-bit: low 15 bits compared with the source's colour bits
-    uint32_t destKey = 0;   // 16-bit OpDestKeyBlend: compared with the destination's
-    uint32_t mask = 0;      // 16-bit: AND mask; 32-bit: bytes 0-2 mask the source's B, G, R
+    uint32_t flags = 0;                // bits 0-7 the BlendOp byte, 16-23 the mode bits, 28 ModeNoShortcut
+    int16_t level = 0;                 // strength of the operation; range per op and depth
+    uint32_t colorKey = 0;             // 16-bit: low 15 bits compared with the source's colour bits
+    uint32_t destKey = 0;              // 16-bit OpDestKeyBlend: compared with the destination's
+    uint32_t mask = 0;                 // 16-bit: AND mask; 32-bit: bytes 0-2 mask the source's B, G, R
     DxSurface* maskSurface = nullptr;  // transition mask of OpSoftRule/OpHardRule, not owned
-    uint32_t invert1 = 0;   // set by the 16-bit blit from ModeInvertMask; callers' values ignored
+    uint32_t invert1 = 0;              // set by the 16-bit blit from ModeInvertMask; callers' values ignored
     uint32_t invert2 = 0;
 };
 
@@ -62,9 +62,8 @@ constexpr uint32_t MakeBlendOp(uint32_t op, uint32_t rule) { return rule * 16 + 
 // One kernel: (dst, src, mask, pixels per row, prepared record, dst pitch, src pitch, mask
 // pitch, rows). Pitches are signed byte steps between row starts; mask is read by ops 5 and 6
 // only. A kernel clips and checks nothing.
-using PixelOpFunc = void (*)(void* dst, const void* src, const void* mask, int32_t count,
-                             const BlendRecord* record, int32_t dstPitch, int32_t srcPitch,
-                             int32_t maskPitch, int32_t rows);
+using PixelOpFunc = void (*)(void* dst, const void* src, const void* mask, int32_t count, const BlendRecord* record,
+                             int32_t dstPitch, int32_t srcPitch, int32_t maskPitch, int32_t rows);
 
 constexpr int kPixelOpTableSize = 64;
 

@@ -6,8 +6,8 @@
 
 #include "dxdraw/dximage.h"
 #include "lib/misc.h"
-#include "platform/bytes.h"
 #include "platform/atomicfile.h"
+#include "platform/bytes.h"
 
 namespace DxDraw {
 namespace {
@@ -55,8 +55,8 @@ void ConvertRow(const uint8_t* src, int32_t width, int32_t imageBits, int32_t fi
 // counts the rows, as the header describes them).
 int SaveBmp(const DxImage& image, const char16_t* path, int32_t fileBits) {
     const int32_t width = image.GetWidth(), height = image.GetHeight(), bits = image.GetBpp();
-    const uint32_t rowBytes = fileBits == 24 ? (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4
-                                             : static_cast<uint32_t>(width) * 4;
+    const uint32_t rowBytes =
+        fileBits == 24 ? (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4 : static_cast<uint32_t>(width) * 4;
     const bool hasRows = bits == 16 || bits == 32;
     const size_t rows = hasRows ? static_cast<size_t>(height < 0 ? -height : height) : 0;
     std::vector<uint8_t> out;

@@ -7,9 +7,7 @@
 namespace DxDraw {
 namespace {
 
-bool IsDibDepth(int32_t bits) {
-    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-}
+bool IsDibDepth(int32_t bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32; }
 
 void FillStandardHeader(BITMAPINFOHEADER* h, int32_t width, int32_t height, int32_t bits) {
     std::memset(h, 0, sizeof(*h));
@@ -101,8 +99,7 @@ const BITMAPINFOHEADER* GetBitmapInfo(const uint8_t* fileImage, size_t size) {
     return header;
 }
 
-std::unique_ptr<PackedDib> MakePackedDib(int32_t width, int32_t height, int32_t bitsPerPixel,
-                                         uint32_t colorCount) {
+std::unique_ptr<PackedDib> MakePackedDib(int32_t width, int32_t height, int32_t bitsPerPixel, uint32_t colorCount) {
     if (!IsSanePictureSize(width, height) || !IsDibDepth(bitsPerPixel) || colorCount > 256) return nullptr;
     size_t stride = DibStride(width, bitsPerPixel);
     std::unique_ptr<PackedDib> dib =

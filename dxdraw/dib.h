@@ -100,17 +100,15 @@ struct DibLayout {
     const BITMAPINFOHEADER* header = nullptr;
     const RGBQUAD* colors = nullptr;  // colorCount entries, null when there are none
     uint32_t colorCount = 0;
-    const uint8_t* bits = nullptr;    // first row in memory
+    const uint8_t* bits = nullptr;  // first row in memory
     int32_t width = 0;
-    int32_t height = 0;               // |biHeight|
+    int32_t height = 0;  // |biHeight|
     int32_t bitsPerPixel = 0;
     size_t stride = 0;
     bool topDown = false;
 
     // Picture row y counted from the top.
-    const uint8_t* Row(int32_t y) const {
-        return bits + stride * static_cast<size_t>(topDown ? y : height - 1 - y);
-    }
+    const uint8_t* Row(int32_t y) const { return bits + stride * static_cast<size_t>(topDown ? y : height - 1 - y); }
 };
 
 // Checks an uncompressed DIB: a 40-byte header, 1, 4, 8, 16, 24 or 32 bits, BI_RGB, a
@@ -132,8 +130,7 @@ std::unique_ptr<PackedDib> AllocPackedDib(int32_t bitsPerPixel, int32_t height, 
 
 // A block for a decoder: header (width, positive height, bits, colorCount), colorCount
 // zeroed entries and stride * height zeroed bytes. Null as for AllocPackedDib.
-std::unique_ptr<PackedDib> MakePackedDib(int32_t width, int32_t height, int32_t bitsPerPixel,
-                                         uint32_t colorCount);
+std::unique_ptr<PackedDib> MakePackedDib(int32_t width, int32_t height, int32_t bitsPerPixel, uint32_t colorCount);
 
 // A bottom-up bitmap over its own pixel store, for previews drawn outside any surface.
 class DibSection {

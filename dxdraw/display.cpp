@@ -48,8 +48,7 @@ int ReportDisplayError(platform::IWindow* window, int code, const char16_t* form
     va_start(args, format);
     platform::FormatV(text, 128, format, args);
     va_end(args);
-    platform::ShowMessageBox(window ? window->GetOwner() : nullptr, u"DirectDraw Initialize", text,
-                             platform::MB_OK);
+    platform::ShowMessageBox(window ? window->GetOwner() : nullptr, u"DirectDraw Initialize", text, platform::MB_OK);
     return code;
 }
 

@@ -15,7 +15,7 @@
 struct DisplayDevice {
     char16_t szDescription[128];  // at most 127 units, always terminated
     char16_t szDriverName[128];
-    int nIndex;                   // the platform's display index
+    int nIndex;  // the platform's display index
 };
 
 // The chooser's view of the devices: count and table.
@@ -70,8 +70,8 @@ public:
     platform::IWindow* GetWindow() const { return m_pWindow; }
 
     int m_bWindowed = 0;
-    RECT m_rcClient{};         // client rectangle, client coordinates
-    RECT m_rcScreenClient{};   // the same on the screen
+    RECT m_rcClient{};        // client rectangle, client coordinates
+    RECT m_rcScreenClient{};  // the same on the screen
     RECT m_rcSavedWindow{};
     int m_nWidth = 0, m_nHeight = 0, m_nBitsPerPixel = 0, m_nRefreshRate = 0;
     int m_bGdiPresent = 1;

@@ -134,36 +134,35 @@ void DrawGroup::GetBounds(RECT* out) {
 
 int DrawGroup::OnMessage(uint32_t msg, ViewParam p1, ViewParam p2) {
     switch (msg) {
-        case VM_CALLBACK:
-            if (m_pCallback) m_pCallback(this);
-            return 0;
-        case VM_GETTRANSFORM:
-            if (p2) *reinterpret_cast<TransformSum*>(p2) = m_Sum;
-            if (p1) *reinterpret_cast<Matrix**>(p1) = m_pMatrix;
-            return 0;
-        case VM_BUILDMATRIX:
-            if (m_pParent) m_pParent->OnMessage(msg, p1, p2);
-            ApplyTransform(reinterpret_cast<Matrix*>(p1));
-            AccumulateTransform(reinterpret_cast<TransformSum*>(p2));
-            return 0;
-        case VM_HITTEST: {
-            if (!IsVisible()) return 0;
-            POINT* pt = reinterpret_cast<POINT*>(p1);
-            ssView** out = reinterpret_cast<ssView**>(p2);
-            POINT saved = *pt;
-            pt->x -= TruncateToInt(m_fPos[0]);
-            pt->y -= TruncateToInt(m_fPos[1]);
-            *out = nullptr;
-            // Topmost first: from the last child back to the first.
-            for (ssView* child = m_pLastChild; child; child = child->GetPrevSibling()) {
-                child->OnMessage(msg, p1, p2);
-                if (*out) return 1;
-            }
-            *pt = saved;
-            return 0;
+    case VM_CALLBACK:
+        if (m_pCallback) m_pCallback(this);
+        return 0;
+    case VM_GETTRANSFORM:
+        if (p2) *reinterpret_cast<TransformSum*>(p2) = m_Sum;
+        if (p1) *reinterpret_cast<Matrix**>(p1) = m_pMatrix;
+        return 0;
+    case VM_BUILDMATRIX:
+        if (m_pParent) m_pParent->OnMessage(msg, p1, p2);
+        ApplyTransform(reinterpret_cast<Matrix*>(p1));
+        AccumulateTransform(reinterpret_cast<TransformSum*>(p2));
+        return 0;
+    case VM_HITTEST: {
+        if (!IsVisible()) return 0;
+        POINT* pt = reinterpret_cast<POINT*>(p1);
+        ssView** out = reinterpret_cast<ssView**>(p2);
+        POINT saved = *pt;
+        pt->x -= TruncateToInt(m_fPos[0]);
+        pt->y -= TruncateToInt(m_fPos[1]);
+        *out = nullptr;
+        // Topmost first: from the last child back to the first.
+        for (ssView* child = m_pLastChild; child; child = child->GetPrevSibling()) {
+            child->OnMessage(msg, p1, p2);
+            if (*out) return 1;
         }
-        default:
-            return ssGroup::OnMessage(msg, p1, p2);
+        *pt = saved;
+        return 0;
+    }
+    default: return ssGroup::OnMessage(msg, p1, p2);
     }
 }
 

@@ -11,7 +11,7 @@
 
 // Transform flags.
 enum : uint32_t {
-    TF_PIVOT = 1,      // translate by minus the pivot last
+    TF_PIVOT = 1,  // translate by minus the pivot last
     TF_SCALE = 2,
     TF_ROTATE = 4,     // rotate after the translation
     TF_PREROTATE = 8,  // rotate before the translation, about the parent's origin

@@ -35,9 +35,7 @@ void DxDrawView::SetDirty(uint32_t bits) { m_nDirty |= bits; }
 
 int DxDrawView::OnMessage(uint32_t msg, ViewParam p1, ViewParam p2) {
     switch (msg) {
-    case VM_ATTACH:
-        SetDirty(DIRTY_WHOLE);
-        return 1;
+    case VM_ATTACH: SetDirty(DIRTY_WHOLE); return 1;
     case VM_DETACH:
         if (!IsRectEmpty(m_rcLast) && m_pParent)
             m_pParent->OnMessage(VM_ADDDIRTYRECT, reinterpret_cast<ViewParam>(&m_rcLast), 0);
@@ -53,11 +51,8 @@ int DxDrawView::OnMessage(uint32_t msg, ViewParam p1, ViewParam p2) {
         m_rcLast = m_rcNext;
         m_nDirty = 0;
         return 1;
-    case VM_SETDIRTY:
-        SetDirty(static_cast<uint32_t>(p1));
-        return 1;
-    default:
-        return DrawView::OnMessage(msg, p1, p2);
+    case VM_SETDIRTY: SetDirty(static_cast<uint32_t>(p1)); return 1;
+    default: return DrawView::OnMessage(msg, p1, p2);
     }
 }
 
@@ -94,14 +89,11 @@ int DxDrawGroup::OnMessage(uint32_t msg, ViewParam p1, ViewParam p2) {
         PopMatrix(m_pMatrix);
         return 1;
     case VM_COMMIT:
-    case VM_SETDIRTY:
-        SendToChildren(msg, p1, p2);
-        return 1;
+    case VM_SETDIRTY: SendToChildren(msg, p1, p2); return 1;
     case VM_ADDDIRTYRECT:
         if (m_pParent) m_pParent->OnMessage(msg, p1, p2);
         return 1;
-    default:
-        return DrawGroup::OnMessage(msg, p1, p2);
+    default: return DrawGroup::OnMessage(msg, p1, p2);
     }
 }
 

@@ -158,10 +158,8 @@ int DxImage::LoadFromDib(const BITMAPINFOHEADER* dib, const void* bits, size_t b
     if (!CheckDib(dib, bits, bytes, &layout)) return 0;
     // Through the virtual slot, so that a surface also sets its clip rectangle.
     if (!Create(layout.width, layout.height) || !m_pBits) return 0;
-    if (m_nBpp == 16)
-        LoadDib16(layout);
-    else
-        LoadDib32(layout);
+    if (m_nBpp == 16) LoadDib16(layout);
+    else LoadDib32(layout);
     return 1;
 }
 

@@ -85,7 +85,9 @@ public:
     uint8_t* GetBits() const { return m_pBits; }
     // Bytes of the pixel store (stride * |height|); 0 without a picture.
     size_t GetBitsSize() const { return m_nBitsSize; }
-    const BITMAPINFOHEADER* GetBitmapInfo() const { return reinterpret_cast<const BITMAPINFOHEADER*>(m_pBitmapInfo.get()); }
+    const BITMAPINFOHEADER* GetBitmapInfo() const {
+        return reinterpret_cast<const BITMAPINFOHEADER*>(m_pBitmapInfo.get());
+    }
     // The grey table of a 1-, 4- or 8-bit image; null above.
     RGBQUAD* GetColorTable() const;
     int32_t GetBitsPerPixel() const { return m_nBpp; }
@@ -98,10 +100,10 @@ protected:
     // Frees pixels and header; the image has no picture afterwards. A held context stays.
     void FreePicture();
 
-    std::unique_ptr<uint8_t[]> m_pSection;      // the pixel store (the image owns it)
-    std::unique_ptr<uint8_t[]> m_pBitmapInfo;   // 40-byte header + colour table
-    uint8_t* m_pBits = nullptr;                 // first row in memory, 16-byte aligned
-    std::unique_ptr<ImageDC> m_pDC;             // while someone draws
+    std::unique_ptr<uint8_t[]> m_pSection;     // the pixel store (the image owns it)
+    std::unique_ptr<uint8_t[]> m_pBitmapInfo;  // 40-byte header + colour table
+    uint8_t* m_pBits = nullptr;                // first row in memory, 16-byte aligned
+    std::unique_ptr<ImageDC> m_pDC;            // while someone draws
     int32_t m_nDCCount = 0;
     const int32_t m_nBpp;
     size_t m_nBitsSize = 0;

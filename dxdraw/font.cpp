@@ -77,8 +77,8 @@ int Font::Create(const char16_t* face, int32_t height) {
 
 int Font::CreateObjects(const LOGFONTW& logFont) {
     platform::FontLocation location;
-    std::u16string name(logFont.lfFaceName, std::find(logFont.lfFaceName, logFont.lfFaceName + kFontFaceNameUnits,
-                                                      u'\0'));
+    std::u16string name(logFont.lfFaceName,
+                        std::find(logFont.lfFaceName, logFont.lfFaceName + kFontFaceNameUnits, u'\0'));
     if (!platform::ResolveFontFace(name, &location)) location = platform::FontLocation{};
     return CreateObjects(logFont, location);
 }
@@ -156,7 +156,8 @@ void Font::DrawGlyph(FontSelection* selection, int32_t x, int32_t y, uint32_t co
         // A glyph cell wider (or taller) than the scratch holds is walked only as far as
         // the scratch reaches.
         const int64_t right = std::min<int64_t>(r.right, static_cast<int64_t>(x) + m_pScratch->GetWidth() / 4);
-        const int64_t bottom = std::min<int64_t>(r.bottom, static_cast<int64_t>(y) + std::abs(m_pScratch->GetHeight()) / 4);
+        const int64_t bottom =
+            std::min<int64_t>(r.bottom, static_cast<int64_t>(y) + std::abs(m_pScratch->GetHeight()) / 4);
         if (right <= r.left || bottom <= r.top) return;
         BlendGlyphAlpha(colour, static_cast<int32_t>(bottom - r.top), target->PixelAddress(r.left, r.top),
                         target->GetPitch(), m_pScratch->PixelAddress((r.left - x) * 4, (r.top - y) * 4),

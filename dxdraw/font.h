@@ -40,9 +40,9 @@ constexpr int32_t kMaxFontHeight = 1024;
 
 // One font selected into a context for drawing.
 struct FontSelection {
-    int32_t m_nAntialias;       // 1: glyphs go through the scratch
-    DxSurface* m_pSurface;      // the surface glyphs are drawn into
-    ImageDC* m_hDC;             // the scratch's context (antialias) or the surface's; null: none
+    int32_t m_nAntialias;            // 1: glyphs go through the scratch
+    DxSurface* m_pSurface;           // the surface glyphs are drawn into
+    ImageDC* m_hDC;                  // the scratch's context (antialias) or the surface's; null: none
     platform::FontFace* m_pOldFont;  // what the context had selected before
 };
 

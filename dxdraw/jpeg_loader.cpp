@@ -104,8 +104,7 @@ bool DecodeJpegInto(JpegJob* job) {
     }
     cinfo->out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_components != 3 || !IsSanePictureSize(cinfo->output_width, cinfo->output_height))
-        return false;
+    if (cinfo->output_components != 3 || !IsSanePictureSize(cinfo->output_width, cinfo->output_height)) return false;
 
     const int32_t width = static_cast<int32_t>(cinfo->output_width);
     const int32_t height = static_cast<int32_t>(cinfo->output_height);
@@ -120,7 +119,8 @@ bool DecodeJpegInto(JpegJob* job) {
         JDIMENSION want = cinfo->output_height - cinfo->output_scanline;
         if (want > 8) want = 8;
         for (JDIMENSION i = 0; i < want; ++i)
-            rows[i] = bits + static_cast<size_t>(height - 1 - static_cast<int32_t>(cinfo->output_scanline + i)) * stride;
+            rows[i] =
+                bits + static_cast<size_t>(height - 1 - static_cast<int32_t>(cinfo->output_scanline + i)) * stride;
         if (jpeg_read_scanlines(cinfo, rows, want) == 0) return false;
     }
     jpeg_finish_decompress(cinfo);

@@ -75,8 +75,7 @@ void PopMatrix(Matrix* m) {
 int GetMatrixStackDepth() { return g_depth; }
 
 void TranslateMatrix(Matrix* m, float x, float y, float z) {
-    for (int col = 0; col < 4; ++col)
-        m->m[3][col] += x * m->m[0][col] + y * m->m[1][col] + z * m->m[2][col];
+    for (int col = 0; col < 4; ++col) m->m[3][col] += x * m->m[0][col] + y * m->m[1][col] + z * m->m[2][col];
 }
 
 void TranslateMatrixV(Matrix* m, const float* v) { TranslateMatrix(m, v[0], v[1], v[2]); }

@@ -32,8 +32,7 @@ void BuildBlendTables() {
             for (int d = 0; d < 32; ++d) AddToneTable16[l][s][d] = v;
         }
     }
-    for (uint32_t c = 0; c < 32768; ++c)
-        SpreadTable16[c] = (c >> 10 & 0x1F) << 20 | (c >> 5 & 0x1F) << 10 | (c & 0x1F);
+    for (uint32_t c = 0; c < 32768; ++c) SpreadTable16[c] = (c >> 10 & 0x1F) << 20 | (c >> 5 & 0x1F) << 10 | (c & 0x1F);
 }
 
 namespace pixelop16 {
@@ -41,9 +40,8 @@ namespace {
 
 struct ScalarLoop {
     template <int Rule, int S, class Op>
-    static void Run(const Params& p, uint16_t* dst, const uint16_t* src, const uint16_t* mask,
-                    int32_t count, int32_t dstPitch, int32_t srcPitch, int32_t maskPitch,
-                    int32_t rows) {
+    static void Run(const Params& p, uint16_t* dst, const uint16_t* src, const uint16_t* mask, int32_t count,
+                    int32_t dstPitch, int32_t srcPitch, int32_t maskPitch, int32_t rows) {
         const Op op(p);
         do {
             for (int32_t i = 0; i < count; ++i)
@@ -58,8 +56,7 @@ struct ScalarLoop {
 // OpCopy without a mode byte copies whole rows under rule 0, and works on two pixels per
 // 32-bit word under rules 1 and 2.
 template <int Rule>
-void CopyRows(uint16_t* dst, const uint16_t* src, int32_t count, int32_t dstPitch,
-              int32_t srcPitch, int32_t rows) {
+void CopyRows(uint16_t* dst, const uint16_t* src, int32_t count, int32_t dstPitch, int32_t srcPitch, int32_t rows) {
     const auto n = static_cast<size_t>(count);
     do {
         if constexpr (Rule == 0) {
@@ -86,19 +83,17 @@ void Kernel(VELM_KERNEL16_ARGS) {
     auto* d = static_cast<uint16_t*>(dst);
     auto* s = static_cast<const uint16_t*>(src);
     if constexpr (std::is_same_v<Op, Copy16> && Rule != 3) {
-        if (p.mode != ModeSrcTransparent && p.mode != ModeColorKey &&
-            p.mode != (ModeSrcTransparent | ModeColorKey)) {
+        if (p.mode != ModeSrcTransparent && p.mode != ModeColorKey && p.mode != (ModeSrcTransparent | ModeColorKey)) {
             CopyRows<Rule>(d, s, count, dstPitch, srcPitch, rows);
             return;
         }
     }
-    RunForMode<ScalarLoop, Rule, Op>(p, d, s, static_cast<const uint16_t*>(mask), count,
-                                      dstPitch, srcPitch, maskPitch, rows);
+    RunForMode<ScalarLoop, Rule, Op>(p, d, s, static_cast<const uint16_t*>(mask), count, dstPitch, srcPitch, maskPitch,
+                                     rows);
 }
 
 }  // namespace
 }  // namespace pixelop16
-
 
 VELM_KERNEL16_FAMILY(PixelOpCopy16, Copy16)
 VELM_KERNEL16_FAMILY(PixelOpTone16, Tone16)
@@ -116,14 +111,12 @@ VELM_KERNEL16_FAMILY(PixelOpDestKeyBlend16, DestKeyBlend16)
 VELM_KERNEL16_FAMILY(PixelOpAndMask16, AndMask16)
 #undef VELM_KERNEL16_FAMILY
 
-#define VELM_RULE16(R)                                                                    \
-    PixelOpCopy16<R>, PixelOpTone16<R>, PixelOpBlend16<R>, PixelOpAdd16<R>, PixelOpSub16<R>, \
-        PixelOpSoftRule16<R>, PixelOpHardRule16<R>, PixelOpFlagAdd16<R>,                  \
-        PixelOpFlagSub16<R>, PixelOpFlagBlend16<R>, PixelOpXor16<R>,                      \
+#define VELM_RULE16(R)                                                                                             \
+    PixelOpCopy16<R>, PixelOpTone16<R>, PixelOpBlend16<R>, PixelOpAdd16<R>, PixelOpSub16<R>, PixelOpSoftRule16<R>, \
+        PixelOpHardRule16<R>, PixelOpFlagAdd16<R>, PixelOpFlagSub16<R>, PixelOpFlagBlend16<R>, PixelOpXor16<R>,    \
         PixelOpDestBlend16<R>, PixelOpDestKeyBlend16<R>, PixelOpAndMask16<R>, nullptr, nullptr
 
-const PixelOpFunc PixelOpTable16[kPixelOpTableSize] = {VELM_RULE16(0), VELM_RULE16(1),
-                                                       VELM_RULE16(2), VELM_RULE16(3)};
+const PixelOpFunc PixelOpTable16[kPixelOpTableSize] = {VELM_RULE16(0), VELM_RULE16(1), VELM_RULE16(2), VELM_RULE16(3)};
 #undef VELM_RULE16
 
 namespace {

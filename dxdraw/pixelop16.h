@@ -29,40 +29,68 @@ extern const PixelOpFunc PixelOpTable16Mmx[kPixelOpTableSize];
 // words 0 or all ones. Count and rows are at least 1; mask is read by ops 5 and 6 only. A
 // level beyond the op's range (0-64 for OpTone and OpSoftRule, 0-32 otherwise) draws as the
 // nearest end of it.
-#define VELM_KERNEL16_ARGS                                                                 \
-    void *dst, const void *src, const void *mask, int32_t count,                          \
-        const BlendRecord *record, int32_t dstPitch, int32_t srcPitch, int32_t maskPitch, \
-        int32_t rows
-template <int Rule> void PixelOpCopy16(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpTone16(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpBlend16(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpAdd16(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpSub16(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpSoftRule16(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpHardRule16(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpFlagAdd16(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpFlagSub16(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpFlagBlend16(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpXor16(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpDestBlend16(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpDestKeyBlend16(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpAndMask16(VELM_KERNEL16_ARGS);
+#define VELM_KERNEL16_ARGS                                                                                    \
+    void *dst, const void *src, const void *mask, int32_t count, const BlendRecord *record, int32_t dstPitch, \
+        int32_t srcPitch, int32_t maskPitch, int32_t rows
+template <int Rule>
+void PixelOpCopy16(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpTone16(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpBlend16(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpAdd16(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpSub16(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpSoftRule16(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpHardRule16(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpFlagAdd16(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpFlagSub16(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpFlagBlend16(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpXor16(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpDestBlend16(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpDestKeyBlend16(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpAndMask16(VELM_KERNEL16_ARGS);
 
-template <int Rule> void PixelOpCopy16Mmx(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpTone16Mmx(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpToneLighten16Mmx(VELM_KERNEL16_ARGS);  // OpTone above 32
-template <int Rule> void PixelOpBlend16Mmx(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpAdd16Mmx(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpSub16Mmx(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpSoftRule16Mmx(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpHardRule16Mmx(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpFlagAdd16Mmx(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpFlagSub16Mmx(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpFlagBlend16Mmx(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpXor16Mmx(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpDestBlend16Mmx(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpDestKeyBlend16Mmx(VELM_KERNEL16_ARGS);
-template <int Rule> void PixelOpAndMask16Mmx(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpCopy16Mmx(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpTone16Mmx(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpToneLighten16Mmx(VELM_KERNEL16_ARGS);  // OpTone above 32
+template <int Rule>
+void PixelOpBlend16Mmx(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpAdd16Mmx(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpSub16Mmx(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpSoftRule16Mmx(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpHardRule16Mmx(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpFlagAdd16Mmx(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpFlagSub16Mmx(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpFlagBlend16Mmx(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpXor16Mmx(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpDestBlend16Mmx(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpDestKeyBlend16Mmx(VELM_KERNEL16_ARGS);
+template <int Rule>
+void PixelOpAndMask16Mmx(VELM_KERNEL16_ARGS);
 
 // Rectangle routines of the 16-bit fill and opacity operations: count pixels per row (0
 // allowed for the scalar forms, at least 1 for the vector forms), rows >= 1, rows pitch

@@ -24,9 +24,12 @@ struct Params {
 };
 
 inline Params ReadParams(const BlendRecord* r) {
-    return Params{r->flags & kModeByteMask,          static_cast<uint16_t>(r->colorKey & 0x7FFF),
-                  static_cast<uint16_t>(r->destKey & 0x7FFF), r->level,
-                  static_cast<uint16_t>(r->mask),  r->invert1,
+    return Params{r->flags & kModeByteMask,
+                  static_cast<uint16_t>(r->colorKey & 0x7FFF),
+                  static_cast<uint16_t>(r->destKey & 0x7FFF),
+                  r->level,
+                  static_cast<uint16_t>(r->mask),
+                  r->invert1,
                   r->invert2};
 }
 
@@ -35,20 +38,16 @@ inline const uint8_t* AddToneSlice(int32_t l) { return &AddToneTable16[l][0][0];
 inline const uint8_t* SubSlice(int32_t l) { return &SubTable16[l][0][0]; }
 
 // Each 10-bit field of a spread word holds S * 32 + D of one channel.
-inline uint32_t Spread(uint16_t s, uint16_t d) {
-    return SpreadTable16[s & 0x7FFF] << 5 | SpreadTable16[d & 0x7FFF];
-}
+inline uint32_t Spread(uint16_t s, uint16_t d) { return SpreadTable16[s & 0x7FFF] << 5 | SpreadTable16[d & 0x7FFF]; }
 inline uint32_t SpreadSource(uint16_t s) { return SpreadTable16[s & 0x7FFF] << 5; }
 
 inline uint16_t Lookup(const uint8_t* slice, uint32_t spread) {
-    return static_cast<uint16_t>(slice[(spread >> 20) & 0x3FF] << 10 |
-                                 slice[(spread >> 10) & 0x3FF] << 5 | slice[spread & 0x3FF]);
+    return static_cast<uint16_t>(slice[(spread >> 20) & 0x3FF] << 10 | slice[(spread >> 10) & 0x3FF] << 5 |
+                                 slice[spread & 0x3FF]);
 }
 
 // The mask's blue channel after the inversion of OpSoftRule and OpHardRule.
-inline int32_t MaskValue(uint16_t m, uint32_t invert) {
-    return static_cast<int32_t>((m ^ invert) & 0x1F);
-}
+inline int32_t MaskValue(uint16_t m, uint32_t invert) { return static_cast<int32_t>((m ^ invert) & 0x1F); }
 
 // Bit 15 of a written word by the transparency rule.
 template <int Rule>
@@ -82,10 +81,8 @@ inline void RunForMode(const Params& p, Args... args) {
     if constexpr (Op::kDispatch == kDispatchOwnKey) {
         Loop::template Run<Rule, kSkipWordKey, Op>(p, args...);
     } else if constexpr (Op::kDispatch == kDispatchKeyOnly) {
-        if (p.mode == ModeColorKey)
-            Loop::template Run<Rule, kSkipKey, Op>(p, args...);
-        else
-            Loop::template Run<Rule, kSkipNone, Op>(p, args...);
+        if (p.mode == ModeColorKey) Loop::template Run<Rule, kSkipKey, Op>(p, args...);
+        else Loop::template Run<Rule, kSkipNone, Op>(p, args...);
     } else if (p.mode == (ModeSrcTransparent | ModeColorKey)) {
         Loop::template Run<Rule, kSkipFlagOrKey, Op>(p, args...);
     } else if (p.mode == ModeColorKey) {
@@ -120,9 +117,7 @@ struct ToneLighten16 {
     static constexpr bool kReadsMask = false;
     const uint8_t* slice;
     explicit ToneLighten16(const Params& p) : slice(MixSlice(64 - p.level)) {}
-    uint16_t Pixel(uint16_t s, uint16_t, uint16_t) const {
-        return Lookup(slice, Spread(s, 0x7FFF));
-    }
+    uint16_t Pixel(uint16_t s, uint16_t, uint16_t) const { return Lookup(slice, Spread(s, 0x7FFF)); }
 };
 
 // Blend, add and subtract: one look-up of the spread pair in the level's slice of a table.
@@ -238,10 +233,9 @@ struct AndMask16 {
 // the tables is ever indexed; OpHardRule's comparison gives the same result either way.
 template <class Op>
 inline Params ReadParamsFor(const BlendRecord* r) {
-    constexpr int32_t top = std::is_base_of_v<Tone16, Op> || std::is_base_of_v<ToneLighten16, Op> ||
-                                    std::is_base_of_v<SoftRule16, Op>
-                                ? 64
-                                : 32;
+    constexpr int32_t top =
+        std::is_base_of_v<Tone16, Op> || std::is_base_of_v<ToneLighten16, Op> || std::is_base_of_v<SoftRule16, Op> ? 64
+                                                                                                                   : 32;
     Params p = ReadParams(r);
     p.level = std::clamp(p.level, 0, top);
     return p;
@@ -249,8 +243,7 @@ inline Params ReadParamsFor(const BlendRecord* r) {
 
 // One pixel by the table method, with the skip test and the rule's flag.
 template <int Rule, int S, class Op>
-inline void DrawPixel(const Op& op, uint16_t key, uint16_t* d, const uint16_t* s,
-                      const uint16_t* m) {
+inline void DrawPixel(const Op& op, uint16_t key, uint16_t* d, const uint16_t* s, const uint16_t* m) {
     uint16_t sv = *s;
     if (Skipped<S>(sv, key)) return;
     uint16_t dv = *d;
@@ -268,13 +261,12 @@ inline T* Step(T* p, int32_t pitch) {
 
 // Defines the kernel family `name` (in namespace DxDraw) over the including file's
 // pixelop16::Kernel<Rule, Op> and instantiates it for the four rules.
-#define VELM_KERNEL16_FAMILY(name, Op)                                                  \
-    template <int Rule>                                                                 \
-    void name(VELM_KERNEL16_ARGS) {                                                     \
-        pixelop16::Kernel<Rule, pixelop16::Op>(dst, src, mask, count, record, dstPitch, \
-                                               srcPitch, maskPitch, rows);              \
-    }                                                                                   \
-    template void name<0>(VELM_KERNEL16_ARGS);                                          \
-    template void name<1>(VELM_KERNEL16_ARGS);                                          \
-    template void name<2>(VELM_KERNEL16_ARGS);                                          \
+#define VELM_KERNEL16_FAMILY(name, Op)                                                                              \
+    template <int Rule>                                                                                             \
+    void name(VELM_KERNEL16_ARGS) {                                                                                 \
+        pixelop16::Kernel<Rule, pixelop16::Op>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows); \
+    }                                                                                                               \
+    template void name<0>(VELM_KERNEL16_ARGS);                                                                      \
+    template void name<1>(VELM_KERNEL16_ARGS);                                                                      \
+    template void name<2>(VELM_KERNEL16_ARGS);                                                                      \
     template void name<3>(VELM_KERNEL16_ARGS);

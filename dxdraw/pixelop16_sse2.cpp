@@ -24,26 +24,21 @@ inline __m128i Flagged(__m128i x) { return _mm_srai_epi16(x, 15); }
 // floor((S * ws + D * wd) / 32) per channel, with ws + wd = 32.
 inline __m128i Mix(__m128i s, __m128i d, __m128i ws, __m128i wd) {
     const __m128i c1F = Splat(0x1F), c3E0 = Splat(0x3E0), c7C00 = Splat(0x7C00);
-    __m128i blue = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(s, c1F), ws),
-                                                _mm_mullo_epi16(_mm_and_si128(d, c1F), wd)),
-                                  5);
-    __m128i green = _mm_and_si128(
-        _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(_mm_and_si128(s, c3E0), 5), ws),
-                      _mm_mullo_epi16(_mm_srli_epi16(_mm_and_si128(d, c3E0), 5), wd)),
-        c3E0);
-    __m128i red = _mm_and_si128(
-        _mm_slli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(_mm_and_si128(s, c7C00), 10), ws),
-                          _mm_mullo_epi16(_mm_srli_epi16(_mm_and_si128(d, c7C00), 10), wd)),
-            5),
-        c7C00);
+    __m128i blue = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(s, c1F), ws), _mm_mullo_epi16(_mm_and_si128(d, c1F), wd)), 5);
+    __m128i green = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(_mm_and_si128(s, c3E0), 5), ws),
+                                                _mm_mullo_epi16(_mm_srli_epi16(_mm_and_si128(d, c3E0), 5), wd)),
+                                  c3E0);
+    __m128i red =
+        _mm_and_si128(_mm_slli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(_mm_and_si128(s, c7C00), 10), ws),
+                                                   _mm_mullo_epi16(_mm_srli_epi16(_mm_and_si128(d, c7C00), 10), wd)),
+                                     5),
+                      c7C00);
     return _mm_or_si128(_mm_or_si128(blue, green), red);
 }
 
 // Mix with the source weighted by ws and the destination by 32 - ws.
-inline __m128i MixBy(__m128i s, __m128i d, __m128i ws) {
-    return Mix(s, d, ws, _mm_sub_epi16(Splat(32), ws));
-}
+inline __m128i MixBy(__m128i s, __m128i d, __m128i ws) { return Mix(s, d, ws, _mm_sub_epi16(Splat(32), ws)); }
 
 // The saturating sum: each channel moved to bits 6-10 (times 64), the source term times
 // the level, the destination term times 32; Combine(pd, ps) gives r, whose bits 11-15 are
@@ -51,17 +46,11 @@ inline __m128i MixBy(__m128i s, __m128i d, __m128i ws) {
 template <class Combine>
 inline __m128i SaturatingSum(__m128i s, __m128i d, __m128i level, Combine combine) {
     const __m128i c1F = Splat(0x1F), c3E0 = Splat(0x3E0), c7C00 = Splat(0x7C00);
-    auto channel = [&](__m128i ts, __m128i td) {
-        return combine(_mm_slli_epi16(td, 5), _mm_mullo_epi16(ts, level));
-    };
-    __m128i blue = channel(_mm_slli_epi16(_mm_and_si128(s, c1F), 6),
-                           _mm_slli_epi16(_mm_and_si128(d, c1F), 6));
-    __m128i green = channel(_mm_slli_epi16(_mm_and_si128(s, c3E0), 1),
-                            _mm_slli_epi16(_mm_and_si128(d, c3E0), 1));
-    __m128i red = channel(_mm_srli_epi16(_mm_and_si128(s, c7C00), 4),
-                          _mm_srli_epi16(_mm_and_si128(d, c7C00), 4));
-    return _mm_or_si128(_mm_or_si128(_mm_srli_epi16(blue, 11),
-                                     _mm_and_si128(_mm_srli_epi16(green, 6), c3E0)),
+    auto channel = [&](__m128i ts, __m128i td) { return combine(_mm_slli_epi16(td, 5), _mm_mullo_epi16(ts, level)); };
+    __m128i blue = channel(_mm_slli_epi16(_mm_and_si128(s, c1F), 6), _mm_slli_epi16(_mm_and_si128(d, c1F), 6));
+    __m128i green = channel(_mm_slli_epi16(_mm_and_si128(s, c3E0), 1), _mm_slli_epi16(_mm_and_si128(d, c3E0), 1));
+    __m128i red = channel(_mm_srli_epi16(_mm_and_si128(s, c7C00), 4), _mm_srli_epi16(_mm_and_si128(d, c7C00), 4));
+    return _mm_or_si128(_mm_or_si128(_mm_srli_epi16(blue, 11), _mm_and_si128(_mm_srli_epi16(green, 6), c3E0)),
                         _mm_and_si128(_mm_srli_epi16(red, 1), c7C00));
 }
 
@@ -83,8 +72,7 @@ struct Tone16Vec : Tone16 {
 
 struct ToneLighten16Vec : ToneLighten16 {
     __m128i ws, wd;
-    explicit ToneLighten16Vec(const Params& p)
-        : ToneLighten16(p), ws(Splat(64 - p.level)), wd(Splat(p.level - 32)) {}
+    explicit ToneLighten16Vec(const Params& p) : ToneLighten16(p), ws(Splat(64 - p.level)), wd(Splat(p.level - 32)) {}
     __m128i Group(__m128i s, __m128i, __m128i) const { return Mix(s, Splat(0x7FFF), ws, wd); }
 };
 
@@ -116,9 +104,7 @@ inline __m128i InvertValue(const Params& p) {
     return _mm_set1_epi64x(v);
 }
 
-inline __m128i MaskValues(__m128i m, __m128i invert) {
-    return _mm_and_si128(_mm_xor_si128(m, invert), Splat(0x1F));
-}
+inline __m128i MaskValues(__m128i m, __m128i invert) { return _mm_and_si128(_mm_xor_si128(m, invert), Splat(0x1F)); }
 
 struct SoftRule16Vec : SoftRule16 {
     __m128i level, invert;
@@ -146,9 +132,8 @@ struct FlagAdd16Vec : FlagAdd16 {
     explicit FlagAdd16Vec(const Params& p) : FlagAdd16(p), level(Splat(p.level)) {}
     __m128i Group(__m128i s, __m128i d, __m128i) const {
         const __m128i flagged = Flagged(s);
-        return SaturatingSum(s, d, level, [flagged](__m128i pd, __m128i ps) {
-            return _mm_adds_epu16(_mm_and_si128(pd, flagged), ps);
-        });
+        return SaturatingSum(
+            s, d, level, [flagged](__m128i pd, __m128i ps) { return _mm_adds_epu16(_mm_and_si128(pd, flagged), ps); });
     }
 };
 
@@ -157,9 +142,8 @@ struct FlagSub16Vec : FlagSub16 {
     explicit FlagSub16Vec(const Params& p) : FlagSub16(p), level(Splat(p.level)) {}
     __m128i Group(__m128i s, __m128i d, __m128i) const {
         const __m128i flagged = Flagged(s);
-        return SaturatingSum(s, d, level, [flagged](__m128i pd, __m128i ps) {
-            return Select(flagged, _mm_subs_epu16(pd, ps), ps);
-        });
+        return SaturatingSum(s, d, level,
+                             [flagged](__m128i pd, __m128i ps) { return Select(flagged, _mm_subs_epu16(pd, ps), ps); });
     }
 };
 
@@ -174,17 +158,13 @@ struct FlagBlend16Vec : FlagBlend16 {
 
 struct Xor16Vec : Xor16 {
     explicit Xor16Vec(const Params& p) : Xor16(p) {}
-    __m128i Group(__m128i s, __m128i d, __m128i) const {
-        return _mm_and_si128(_mm_xor_si128(s, d), Splat(0x7FFF));
-    }
+    __m128i Group(__m128i s, __m128i d, __m128i) const { return _mm_and_si128(_mm_xor_si128(s, d), Splat(0x7FFF)); }
 };
 
 struct DestBlend16Vec : DestBlend16 {
     __m128i level;
     explicit DestBlend16Vec(const Params& p) : DestBlend16(p), level(Splat(p.level)) {}
-    __m128i Group(__m128i s, __m128i d, __m128i) const {
-        return MixBy(s, d, Select(Flagged(d), Splat(32), level));
-    }
+    __m128i Group(__m128i s, __m128i d, __m128i) const { return MixBy(s, d, Select(Flagged(d), Splat(32), level)); }
 };
 
 struct DestKeyBlend16Vec : DestKeyBlend16 {
@@ -250,9 +230,8 @@ inline void DrawGroup(const Op& op, __m128i key, uint16_t* d, const uint16_t* s,
 
 struct VectorLoop {
     template <int Rule, int S, class Op>
-    static void Run(const Params& p, uint16_t* dst, const uint16_t* src, const uint16_t* mask,
-                    int32_t count, int32_t dstPitch, int32_t srcPitch, int32_t maskPitch,
-                    int32_t rows) {
+    static void Run(const Params& p, uint16_t* dst, const uint16_t* src, const uint16_t* mask, int32_t count,
+                    int32_t dstPitch, int32_t srcPitch, int32_t maskPitch, int32_t rows) {
         const Op op(p);
         const __m128i key = Splat(p.key);
         do {
@@ -281,14 +260,12 @@ struct VectorLoop {
 template <int Rule, class Op>
 void Kernel(VELM_KERNEL16_ARGS) {
     RunForMode<VectorLoop, Rule, Op>(ReadParamsFor<Op>(record), static_cast<uint16_t*>(dst),
-                                     static_cast<const uint16_t*>(src),
-                                     static_cast<const uint16_t*>(mask), count, dstPitch,
-                                     srcPitch, maskPitch, rows);
+                                     static_cast<const uint16_t*>(src), static_cast<const uint16_t*>(mask), count,
+                                     dstPitch, srcPitch, maskPitch, rows);
 }
 
 }  // namespace
 }  // namespace pixelop16
-
 
 VELM_KERNEL16_FAMILY(PixelOpCopy16Mmx, Copy16Vec)
 VELM_KERNEL16_FAMILY(PixelOpToneLighten16Mmx, ToneLighten16Vec)
@@ -310,27 +287,24 @@ VELM_KERNEL16_FAMILY(PixelOpAndMask16Mmx, AndMask16Vec)
 template <int Rule>
 void PixelOpTone16Mmx(VELM_KERNEL16_ARGS) {
     if (record->level > 32) {
-        PixelOpToneLighten16Mmx<Rule>(dst, src, mask, count, record, dstPitch, srcPitch,
-                                      maskPitch, rows);
+        PixelOpToneLighten16Mmx<Rule>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
         return;
     }
-    pixelop16::Kernel<Rule, pixelop16::Tone16Vec>(dst, src, mask, count, record, dstPitch, srcPitch,
-                                              maskPitch, rows);
+    pixelop16::Kernel<Rule, pixelop16::Tone16Vec>(dst, src, mask, count, record, dstPitch, srcPitch, maskPitch, rows);
 }
 template void PixelOpTone16Mmx<0>(VELM_KERNEL16_ARGS);
 template void PixelOpTone16Mmx<1>(VELM_KERNEL16_ARGS);
 template void PixelOpTone16Mmx<2>(VELM_KERNEL16_ARGS);
 template void PixelOpTone16Mmx<3>(VELM_KERNEL16_ARGS);
 
-#define VELM_RULE16(R)                                                                  \
-    PixelOpCopy16Mmx<R>, PixelOpTone16Mmx<R>, PixelOpBlend16Mmx<R>, PixelOpAdd16Mmx<R>, \
-        PixelOpSub16Mmx<R>, PixelOpSoftRule16Mmx<R>, PixelOpHardRule16Mmx<R>,           \
-        PixelOpFlagAdd16Mmx<R>, PixelOpFlagSub16Mmx<R>, PixelOpFlagBlend16Mmx<R>,       \
-        PixelOpXor16Mmx<R>, PixelOpDestBlend16Mmx<R>, PixelOpDestKeyBlend16Mmx<R>,      \
+#define VELM_RULE16(R)                                                                                       \
+    PixelOpCopy16Mmx<R>, PixelOpTone16Mmx<R>, PixelOpBlend16Mmx<R>, PixelOpAdd16Mmx<R>, PixelOpSub16Mmx<R>,  \
+        PixelOpSoftRule16Mmx<R>, PixelOpHardRule16Mmx<R>, PixelOpFlagAdd16Mmx<R>, PixelOpFlagSub16Mmx<R>,    \
+        PixelOpFlagBlend16Mmx<R>, PixelOpXor16Mmx<R>, PixelOpDestBlend16Mmx<R>, PixelOpDestKeyBlend16Mmx<R>, \
         PixelOpAndMask16Mmx<R>, nullptr, nullptr
 
-const PixelOpFunc PixelOpTable16Mmx[kPixelOpTableSize] = {VELM_RULE16(0), VELM_RULE16(1),
-                                                          VELM_RULE16(2), VELM_RULE16(3)};
+const PixelOpFunc PixelOpTable16Mmx[kPixelOpTableSize] = {VELM_RULE16(0), VELM_RULE16(1), VELM_RULE16(2),
+                                                          VELM_RULE16(3)};
 #undef VELM_RULE16
 
 namespace {
@@ -343,14 +317,12 @@ void EachGroup(void* dst, int32_t count, int32_t pitch, int32_t rows, Word word)
     auto* row = static_cast<uint16_t*>(dst);
     do {
         int32_t i = 0;
-        for (; i + Wide::kPixels <= count; i += Wide::kPixels)
-            Wide::Store(row + i, word(Wide::Load(row + i)));
+        for (; i + Wide::kPixels <= count; i += Wide::kPixels) Wide::Store(row + i, word(Wide::Load(row + i)));
         if (i + Narrow::kPixels <= count) {
             Narrow::Store(row + i, word(Narrow::Load(row + i)));
             i += Narrow::kPixels;
         }
-        for (; i < count; ++i)
-            row[i] = static_cast<uint16_t>(_mm_cvtsi128_si32(word(_mm_cvtsi32_si128(row[i]))));
+        for (; i < count; ++i) row[i] = static_cast<uint16_t>(_mm_cvtsi128_si32(word(_mm_cvtsi32_si128(row[i]))));
         row = pixelop16::Step(row, pitch);
     } while (--rows > 0);
 }

@@ -69,9 +69,7 @@ struct ToneOp {
     ToneRows tone;
     explicit ToneOp(const BlendRecord& r) : tone(ClampLevel(r.level, 512)) {}
     int Plain(int s, int, int, int) const { return tone.U(s); }
-    int Weighted(int s, int d, int ts, int, int) const {
-        return Mul255(tone.U(s), 255 - ts) + Mul255(d, ts);
-    }
+    int Weighted(int s, int d, int ts, int, int) const { return Mul255(tone.U(s), 255 - ts) + Mul255(d, ts); }
 };
 
 // OpBlend up to 256; above 256 the kernel runs ToneOp instead.
@@ -105,9 +103,7 @@ struct AddOp : ScaledSource {
     static constexpr bool kReadsMask = false;
     using ScaledSource::ScaledSource;
     int Plain(int s, int d, int, int) const { return std::min(255, d + ScaledSource::Plain(s)); }
-    int Weighted(int s, int d, int ts, int, int) const {
-        return std::min(255, d + ScaledSource::Weighted(s, ts));
-    }
+    int Weighted(int s, int d, int ts, int, int) const { return std::min(255, d + ScaledSource::Weighted(s, ts)); }
 };
 
 struct SubOp : ScaledSource {
@@ -115,9 +111,7 @@ struct SubOp : ScaledSource {
     static constexpr bool kReadsMask = false;
     using ScaledSource::ScaledSource;
     int Plain(int s, int d, int, int) const { return std::max(0, d - ScaledSource::Plain(s)); }
-    int Weighted(int s, int d, int ts, int, int) const {
-        return std::max(0, d - ScaledSource::Weighted(s, ts));
-    }
+    int Weighted(int s, int d, int ts, int, int) const { return std::max(0, d - ScaledSource::Weighted(s, ts)); }
 };
 
 struct XorOp : ScaledSource {
@@ -135,9 +129,7 @@ struct DestBlendOp {
     explicit DestBlendOp(const BlendRecord& r) : level(Row256(ClampLevel(r.level, 256))) {}
     static int Mix(int s, int d, int b) { return Mul255(s, b) + Mul255(d, 255 - b); }
     int Plain(int s, int d, int td, int) const { return Mix(s, d, level[255 - td]); }
-    int Weighted(int s, int d, int ts, int td, int) const {
-        return Mix(s, d, level[Mul255(255 - ts, 255 - td)]);
-    }
+    int Weighted(int s, int d, int ts, int td, int) const { return Mix(s, d, level[Mul255(255 - ts, 255 - td)]); }
 };
 
 struct SoftRuleOp {
@@ -194,8 +186,8 @@ void RunRows(const Op& op, const Rows& r, uint32_t channelMask) {
 // A plain copy under rule 0 moves whole pixels.
 void CopyWholeRows(const Rows& r) {
     for (int32_t y = 0; y < r.rows; ++y)
-        std::memmove(r.dst + static_cast<intptr_t>(r.dstPitch) * y,
-                     r.src + static_cast<intptr_t>(r.srcPitch) * y, 4 * static_cast<size_t>(r.count));
+        std::memmove(r.dst + static_cast<intptr_t>(r.dstPitch) * y, r.src + static_cast<intptr_t>(r.srcPitch) * y,
+                     4 * static_cast<size_t>(r.count));
 }
 
 template <class Op, int Rule>
@@ -222,8 +214,14 @@ void RunOp(const Op& op, const Rows& r, const BlendRecord& record, bool softRule
 template <class Op, int Rule>
 void Kernel(VELM_KERNEL32_ARGS) {
     if (count <= 0 || rows <= 0) return;
-    const Rows r{static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(src),
-                 static_cast<const uint8_t*>(mask), count, dstPitch, srcPitch, maskPitch, rows};
+    const Rows r{static_cast<uint8_t*>(dst),
+                 static_cast<const uint8_t*>(src),
+                 static_cast<const uint8_t*>(mask),
+                 count,
+                 dstPitch,
+                 srcPitch,
+                 maskPitch,
+                 rows};
     RunOp<Op, Rule>(Op(*record), r, *record, std::is_same<Op, SoftRuleOp>::value);
 }
 

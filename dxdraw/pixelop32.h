@@ -42,38 +42,59 @@ extern const uint8_t (&AlphaSumTable32)[65536];  // max(0, Ts + Td - 255)
 extern const uint8_t (&AlphaCutTable32)[65536];  // min(255, 255 - Ts + Td)
 extern const uint8_t (&RuleRampTable32)[768];    // clamp(i - 256, 0, 255)
 
-#define VELM_KERNEL32_ARGS                                                                  \
-    void *dst, const void *src, const void *mask, int32_t count, const BlendRecord *record, \
-        int32_t dstPitch, int32_t srcPitch, int32_t maskPitch, int32_t rows
+#define VELM_KERNEL32_ARGS                                                                                    \
+    void *dst, const void *src, const void *mask, int32_t count, const BlendRecord *record, int32_t dstPitch, \
+        int32_t srcPitch, int32_t maskPitch, int32_t rows
 
 // Scalar kernels, one per transparency rule 0-3. count or rows of 0 or less does nothing.
-template <int Rule> void PixelOpCopy32(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpTone32(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpBlend32(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpAdd32(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpSub32(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpSoftRule32(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpXor32(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpCopy32(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpTone32(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpBlend32(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpAdd32(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpSub32(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpSoftRule32(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpXor32(VELM_KERNEL32_ARGS);
 void PixelOpDestBlend32(VELM_KERNEL32_ARGS);  // never writes T: one kernel for all rules
 
 // Vector kernels: count even and at least 2, rows at least 1 (the blit gives an odd last
 // column to the scalar kernel of the same index). These are the SSE2 form; the AVX2 form
 // has the same kernels with the suffix Avx2.
-template <int Rule> void PixelOpCopy32Mmx(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpTone32Mmx(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpBlend32Mmx(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpAdd32Mmx(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpSub32Mmx(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpSoftRule32Mmx(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpXor32Mmx(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpCopy32Mmx(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpTone32Mmx(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpBlend32Mmx(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpAdd32Mmx(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpSub32Mmx(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpSoftRule32Mmx(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpXor32Mmx(VELM_KERNEL32_ARGS);
 void PixelOpDestBlend32Mmx(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpCopy32Avx2(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpTone32Avx2(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpBlend32Avx2(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpAdd32Avx2(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpSub32Avx2(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpSoftRule32Avx2(VELM_KERNEL32_ARGS);
-template <int Rule> void PixelOpXor32Avx2(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpCopy32Avx2(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpTone32Avx2(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpBlend32Avx2(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpAdd32Avx2(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpSub32Avx2(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpSoftRule32Avx2(VELM_KERNEL32_ARGS);
+template <int Rule>
+void PixelOpXor32Avx2(VELM_KERNEL32_ARGS);
 void PixelOpDestBlend32Avx2(VELM_KERNEL32_ARGS);
 
 // Writes value into count pixels of each of rows rows, pitch bytes apart; count may be 0.

@@ -25,15 +25,29 @@ struct Avx2 {
     static Reg LoadPart(const uint8_t* p, int n) {
         return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), PartMask(n));
     }
-    static void StorePart(uint8_t* p, Reg v, int n) { _mm256_maskstore_epi32(reinterpret_cast<int*>(p), PartMask(n), v); }
+    static void StorePart(uint8_t* p, Reg v, int n) {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), PartMask(n), v);
+    }
     static Reg And(Reg a, Reg b) { return _mm256_and_si256(a, b); }
     static Reg Or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
     static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
     static Reg Xor(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
-    template <int N> static Reg Srl16(Reg a) { return _mm256_srli_epi16(a, N); }
-    template <int N> static Reg Sll16(Reg a) { return _mm256_slli_epi16(a, N); }
-    template <int N> static Reg Srl32(Reg a) { return _mm256_srli_epi32(a, N); }
-    template <int N> static Reg Sll32(Reg a) { return _mm256_slli_epi32(a, N); }
+    template <int N>
+    static Reg Srl16(Reg a) {
+        return _mm256_srli_epi16(a, N);
+    }
+    template <int N>
+    static Reg Sll16(Reg a) {
+        return _mm256_slli_epi16(a, N);
+    }
+    template <int N>
+    static Reg Srl32(Reg a) {
+        return _mm256_srli_epi32(a, N);
+    }
+    template <int N>
+    static Reg Sll32(Reg a) {
+        return _mm256_slli_epi32(a, N);
+    }
     static Reg Mul16(Reg a, Reg b) { return _mm256_mullo_epi16(a, b); }
     static Reg AddSat16(Reg a, Reg b) { return _mm256_adds_epu16(a, b); }
     static Reg SubSat16(Reg a, Reg b) { return _mm256_subs_epu16(a, b); }

@@ -62,10 +62,22 @@ struct Sse2 {
     static Reg Or(Reg a, Reg b) { return _mm_or_si128(a, b); }
     static Reg AndNot(Reg a, Reg b) { return _mm_andnot_si128(a, b); }
     static Reg Xor(Reg a, Reg b) { return _mm_xor_si128(a, b); }
-    template <int N> static Reg Srl16(Reg a) { return _mm_srli_epi16(a, N); }
-    template <int N> static Reg Sll16(Reg a) { return _mm_slli_epi16(a, N); }
-    template <int N> static Reg Srl32(Reg a) { return _mm_srli_epi32(a, N); }
-    template <int N> static Reg Sll32(Reg a) { return _mm_slli_epi32(a, N); }
+    template <int N>
+    static Reg Srl16(Reg a) {
+        return _mm_srli_epi16(a, N);
+    }
+    template <int N>
+    static Reg Sll16(Reg a) {
+        return _mm_slli_epi16(a, N);
+    }
+    template <int N>
+    static Reg Srl32(Reg a) {
+        return _mm_srli_epi32(a, N);
+    }
+    template <int N>
+    static Reg Sll32(Reg a) {
+        return _mm_slli_epi32(a, N);
+    }
     static Reg Mul16(Reg a, Reg b) { return _mm_mullo_epi16(a, b); }
     static Reg AddSat16(Reg a, Reg b) { return _mm_adds_epu16(a, b); }
     static Reg SubSat16(Reg a, Reg b) { return _mm_subs_epu16(a, b); }

@@ -293,8 +293,14 @@ struct KernelsV {
     template <class Op, int Rule>
     static void Run(VELM_KERNEL32_ARGS) {
         if (count <= 0 || rows <= 0) return;
-        const RowsV r{static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(src),
-                      static_cast<const uint8_t*>(mask), count, dstPitch, srcPitch, maskPitch, rows};
+        const RowsV r{static_cast<uint8_t*>(dst),
+                      static_cast<const uint8_t*>(src),
+                      static_cast<const uint8_t*>(mask),
+                      count,
+                      dstPitch,
+                      srcPitch,
+                      maskPitch,
+                      rows};
         // The channel mask is always applied; Ts is used whole.
         const typename V::Reg channelMask = V::Set32(record->mask | 0xFF000000u);
         const Op op(*record);

@@ -25,10 +25,10 @@ struct PngJob {
     PngReadCursor cursor;
     png_structp png = nullptr;
     png_infop info = nullptr;
-    PackedDib* dib = nullptr;     // owned until handed out
-    png_bytep* rows = nullptr;    // malloc'd
+    PackedDib* dib = nullptr;           // owned until handed out
+    png_bytep* rows = nullptr;          // malloc'd
     const Png32Rows* target = nullptr;  // DecodePngTo32's rows, in place of a DIB
-    bool notTrueColour = false;   // DecodePngTo32 was given a picture of fewer bits
+    bool notTrueColour = false;         // DecodePngTo32 was given a picture of fewer bits
 };
 
 void OnPngError(png_structp png, png_const_charp message) {

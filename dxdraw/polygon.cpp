@@ -16,14 +16,10 @@ void EdgeStepper::Set(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     m_nX1 = x1;
     m_nY1 = y1;
     m_nFlags = 0;
-    if (x0 == x1)
-        m_nFlags = kVertical;
-    else
-        m_dSlopeDyDx = static_cast<double>(y1 - y0) / (x1 - x0);
-    if (y0 == y1)
-        m_nFlags |= kHorizontal;
-    else
-        m_dSlopeDxDy = static_cast<double>(x1 - x0) / (y1 - y0);
+    if (x0 == x1) m_nFlags = kVertical;
+    else m_dSlopeDyDx = static_cast<double>(y1 - y0) / (x1 - x0);
+    if (y0 == y1) m_nFlags |= kHorizontal;
+    else m_dSlopeDxDy = static_cast<double>(x1 - x0) / (y1 - y0);
 }
 
 int32_t EdgeStepper::XAt(int32_t y) const {
@@ -111,21 +107,19 @@ RECT Bounds(const POINTS* p, int n, const RECT& clip) {
         r.right = std::max<int32_t>(r.right, p[i].x);
         r.bottom = std::max<int32_t>(r.bottom, p[i].y);
     }
-    r = RECT{std::max(r.left, clip.left), std::max(r.top, clip.top),
-             std::min(r.right + 1, clip.right), std::min(r.bottom + 1, clip.bottom)};
+    r = RECT{std::max(r.left, clip.left), std::max(r.top, clip.top), std::min(r.right + 1, clip.right),
+             std::min(r.bottom + 1, clip.bottom)};
     if (r.left >= r.right || r.top >= r.bottom) r = RECT{};
     return r;
 }
 
 }  // namespace
 
-RECT ScanTriangle(const POINTS dst[3], const POINTS src[3], const RECT& clip,
-                  TexelPlot plot, void* context) {
+RECT ScanTriangle(const POINTS dst[3], const POINTS src[3], const RECT& clip, TexelPlot plot, void* context) {
     // Top to bottom; a vertex only overtakes another with a strictly smaller y.
     int order[3] = {0, 1, 2};
     for (int i = 1; i < 3; ++i)
-        for (int j = i; j > 0 && dst[order[j]].y < dst[order[j - 1]].y; --j)
-            std::swap(order[j], order[j - 1]);
+        for (int j = i; j > 0 && dst[order[j]].y < dst[order[j - 1]].y; --j) std::swap(order[j], order[j - 1]);
     const int i0 = order[0], i1 = order[1], i2 = order[2];
 
     const Scan scan{clip, plot, context};
@@ -139,8 +133,7 @@ RECT ScanTriangle(const POINTS dst[3], const POINTS src[3], const RECT& clip,
     return Bounds(dst, 3, clip);
 }
 
-RECT ScanQuad(const POINTS dst[4], const POINTS src[4], const RECT& clip, TexelPlot plot,
-              void* context) {
+RECT ScanQuad(const POINTS dst[4], const POINTS src[4], const RECT& clip, TexelPlot plot, void* context) {
     int top = 0;
     for (int i = 1; i < 4; ++i)
         if (dst[i].y < dst[top].y) top = i;

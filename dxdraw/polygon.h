@@ -35,9 +35,7 @@ using TexelPlot = void (*)(void* context, int32_t x, int32_t y, int32_t u, int32
 // (every row from the top to the bottom vertex drawn), calling plot for each pixel inside
 // clip. Returns the bounding box of the destination vertices (right and bottom one past
 // the largest x and y) intersected with clip; all zero when they do not meet.
-RECT ScanTriangle(const POINTS dst[3], const POINTS src[3], const RECT& clip,
-                  TexelPlot plot, void* context);
-RECT ScanQuad(const POINTS dst[4], const POINTS src[4], const RECT& clip, TexelPlot plot,
-              void* context);
+RECT ScanTriangle(const POINTS dst[3], const POINTS src[3], const RECT& clip, TexelPlot plot, void* context);
+RECT ScanQuad(const POINTS dst[4], const POINTS src[4], const RECT& clip, TexelPlot plot, void* context);
 
 }  // namespace DxDraw

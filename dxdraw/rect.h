@@ -20,7 +20,8 @@ inline RECT IntersectRect(const RECT& a, const RECT& b) {
 inline RECT UnionRect(const RECT& a, const RECT& b) {
     if (IsRectEmpty(a)) return IsRectEmpty(b) ? RECT{} : b;
     if (IsRectEmpty(b)) return a;
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
 }
 
 }  // namespace DxDraw

@@ -34,8 +34,7 @@ public:
     explicit Divider(int32_t count) : m_nCount(static_cast<uint32_t>(count)) {
         if (count > 1 && count <= 256) {
             m_vQuotients.resize(255 * m_nCount + 1);
-            for (uint32_t s = 0; s < m_vQuotients.size(); ++s)
-                m_vQuotients[s] = static_cast<uint8_t>(s / m_nCount);
+            for (uint32_t s = 0; s < m_vQuotients.size(); ++s) m_vQuotients[s] = static_cast<uint8_t>(s / m_nCount);
         }
     }
     uint32_t Count() const { return m_nCount; }
@@ -51,15 +50,13 @@ private:
 struct Dividers {
     Divider low, high;
     Dividers(int32_t w, int32_t n) : low(std::max(1, w / n)), high(w / n + 1) {}
-    const Divider& For(int32_t count) const {
-        return static_cast<uint32_t>(count) == low.Count() ? low : high;
-    }
+    const Divider& For(int32_t count) const { return static_cast<uint32_t>(count) == low.Count() ? low : high; }
 };
 
 }  // namespace
 
-void ScaleRows32(const uint8_t* src, int32_t srcPitch, int32_t w, int32_t rows, uint8_t* dst,
-                 int32_t dstPitch, int32_t n) {
+void ScaleRows32(const uint8_t* src, int32_t srcPitch, int32_t w, int32_t rows, uint8_t* dst, int32_t dstPitch,
+                 int32_t n) {
     const std::vector<Box> boxes = Boxes(w, n);
     const Dividers dividers(w, n);
     for (int32_t y = 0; y < rows; ++y) {
@@ -88,8 +85,8 @@ void ScaleRows32(const uint8_t* src, int32_t srcPitch, int32_t w, int32_t rows, 
     }
 }
 
-void ScaleColumns32(const uint8_t* src, int32_t srcPitch, int32_t w, int32_t h, uint8_t* dst,
-                    int32_t dstPitch, int32_t n) {
+void ScaleColumns32(const uint8_t* src, int32_t srcPitch, int32_t w, int32_t h, uint8_t* dst, int32_t dstPitch,
+                    int32_t n) {
     const size_t bytes = static_cast<size_t>(w) * 4;
     const Dividers dividers(h, n);
     std::vector<uint32_t> sums(bytes);

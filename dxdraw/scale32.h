@@ -20,11 +20,11 @@ DxSurface32* ScaleSurfaceY(const RECT* r, int32_t newHeight, DxSurface* source);
 
 // Each of rows rows of w pixels (from src, srcPitch bytes apart) becomes n pixels at dst.
 // w, n and rows at least 1.
-void ScaleRows32(const uint8_t* src, int32_t srcPitch, int32_t w, int32_t rows, uint8_t* dst,
-                 int32_t dstPitch, int32_t n);
+void ScaleRows32(const uint8_t* src, int32_t srcPitch, int32_t w, int32_t rows, uint8_t* dst, int32_t dstPitch,
+                 int32_t n);
 
 // The h rows of w pixels from src become n rows at dst. w, h and n at least 1.
-void ScaleColumns32(const uint8_t* src, int32_t srcPitch, int32_t w, int32_t h, uint8_t* dst,
-                    int32_t dstPitch, int32_t n);
+void ScaleColumns32(const uint8_t* src, int32_t srcPitch, int32_t w, int32_t h, uint8_t* dst, int32_t dstPitch,
+                    int32_t n);
 
 }  // namespace DxDraw

@@ -47,8 +47,7 @@ int DxScreenSurface::OnMessage(uint32_t msg, ViewParam p1, ViewParam p2) {
             Redraw(reinterpret_cast<platform::IPresentTarget*>(p2), 0, nullptr, 1);
         }
         return 1;
-    default:
-        return DxDrawGroup::OnMessage(msg, p1, p2);
+    default: return DxDrawGroup::OnMessage(msg, p1, p2);
     }
 }
 

@@ -22,11 +22,11 @@ class DxSurface;
 // The record handed to every Draw. The frame step fills the display part and the window;
 // the screen fills the target and the clip.
 struct DrawContext {
-    void* pBackBuffer = nullptr;               // the display's own back buffer; never drawn into
-    Display* pDisplay = nullptr;               // not read by the views
-    DxDraw::DxSurface* pTarget = nullptr;      // what the views draw into
+    void* pBackBuffer = nullptr;                  // the display's own back buffer; never drawn into
+    Display* pDisplay = nullptr;                  // not read by the views
+    DxDraw::DxSurface* pTarget = nullptr;         // what the views draw into
     platform::IPresentTarget* pWindow = nullptr;  // the window the screen copies to; may be null
-    RECT rcClip{};                             // the part of the target being redrawn
+    RECT rcClip{};                                // the part of the target being redrawn
     // The display's present flag: when 0 the screen draws but copies nothing to the window.
     int32_t nGdiPresent = 1;
 };
@@ -81,8 +81,8 @@ public:
 
     std::unique_ptr<DirtyRectList> m_pDirtyList;
     int32_t m_nDirtyMode = 0;
-    int32_t m_nSkipReload = 0;   // frames skipped after each drawn frame (the frame step sets it)
-    int32_t m_nSkipCounter = 0;  // frames left to skip
+    int32_t m_nSkipReload = 0;            // frames skipped after each drawn frame (the frame step sets it)
+    int32_t m_nSkipCounter = 0;           // frames left to skip
     DxSurface* m_pBackSurface = nullptr;  // one reference, the screen's
     RECT m_rcScreen{};
 };

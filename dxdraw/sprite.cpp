@@ -103,8 +103,7 @@ int DxSprite::OnMessage(uint32_t msg, ViewParam p1, ViewParam p2) {
         *reinterpret_cast<ssView**>(p2) = this;
         return 1;
     }
-    default:
-        return DxDrawView::OnMessage(msg, p1, p2);
+    default: return DxDrawView::OnMessage(msg, p1, p2);
     }
 }
 

@@ -13,7 +13,7 @@ struct SpriteFrame {
     int16_t height = 0;
     int16_t originX = 0;  // the frame's point that lands on the drawing position
     int16_t originY = 0;
-    RECT source{};        // in the surface's pixels
+    RECT source{};  // in the surface's pixels
     int32_t reserved = 0;
 };
 

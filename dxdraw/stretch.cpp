@@ -11,8 +11,8 @@ bool SourceRect(DxSurface* source, const RECT* r, RECT* out) {
     if (!source || source->GetBitsPerPixel() != 32) return false;
     const RECT bounds = source->GetBounds();
     *out = r ? *r : bounds;
-    return out->left < out->right && out->top < out->bottom && out->left >= bounds.left &&
-           out->top >= bounds.top && out->right <= bounds.right && out->bottom <= bounds.bottom;
+    return out->left < out->right && out->top < out->bottom && out->left >= bounds.left && out->top >= bounds.top &&
+           out->right <= bounds.right && out->bottom <= bounds.bottom;
 }
 
 // A new 32-bit surface of width x height; null when it has no pixels.
@@ -45,8 +45,8 @@ DxSurface32* ScaleSurfaceY(const RECT* r, int32_t newHeight, DxSurface* source) 
     const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
     DxSurface32* out = NewSurface32(width, newHeight);
     if (out)
-        ScaleColumns32(source->PixelAddress(rect.left, rect.top), source->GetPitch(), width,
-                       height, out->PixelAddress(0, 0), out->GetPitch(), newHeight);
+        ScaleColumns32(source->PixelAddress(rect.left, rect.top), source->GetPitch(), width, height,
+                       out->PixelAddress(0, 0), out->GetPitch(), newHeight);
     return out;
 }
 

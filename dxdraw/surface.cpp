@@ -17,9 +17,7 @@ namespace {
 
 // The destination rectangle of a blit before clipping, clamped into int32 so that far-away
 // positions stay far away instead of wrapping.
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -55,8 +53,8 @@ void DxSurface::AddChangedRect(const RECT* rect) {
     m_rcChanged = IntersectRect(UnionRect(m_rcChanged, *rect), m_rcClip);
 }
 
-DxSurface::BltStart DxSurface::PlanBlt(int32_t x, int32_t y, DxSurface* source, const RECT* srcRect,
-                                       const RECT* clip, BltPlan* plan) const {
+DxSurface::BltStart DxSurface::PlanBlt(int32_t x, int32_t y, DxSurface* source, const RECT* srcRect, const RECT* clip,
+                                       BltPlan* plan) const {
     if (!source || !source->GetBits()) return BltStart::NoSource;
     const RECT src = srcRect ? *srcRect : source->GetBounds();
     if (IsRectEmpty(IntersectRect(src, source->GetClipRect()))) return BltStart::NoSource;
@@ -80,8 +78,8 @@ DxSurface::BltStart DxSurface::PlanBlt(int32_t x, int32_t y, DxSurface* source, 
     return BltStart::Ready;
 }
 
-DxSurface::BltResult DxSurface::StartBlt(int32_t x, int32_t y, DxSurface* source, const RECT* srcRect,
-                                         const RECT* clip, BltCall* call) const {
+DxSurface::BltResult DxSurface::StartBlt(int32_t x, int32_t y, DxSurface* source, const RECT* srcRect, const RECT* clip,
+                                         BltCall* call) const {
     const BltStart start = PlanBlt(x, y, source, srcRect, clip, &call->plan);
     if (start == BltStart::NoSource || source->GetBitsPerPixel() != GetBitsPerPixel()) return BltResult::Refused;
     if (start == BltStart::Empty) return BltResult::Empty;
@@ -145,9 +143,7 @@ int DxSurface::DrawChar(TextState*, uint32_t) { return 0; }
 
 DxSurface* DxSurface::Duplicate(int mode, const RECT* rect) {
     switch (mode) {
-    case DUP_SHARE:
-        AddRef();
-        return this;
+    case DUP_SHARE: AddRef(); return this;
     case DUP_EMPTY: {
         DxSurface* s = CreateSurface(GetBitsPerPixel());
         if (s) s->Create(GetWidth(), GetHeight());
@@ -161,8 +157,7 @@ DxSurface* DxSurface::Duplicate(int mode, const RECT* rect) {
         s->Blt(0, 0, this, rect, nullptr, nullptr);
         return s;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -219,8 +214,9 @@ DxSurface* LoadSurfaceArchive_Dx(IArchive* archive, const char16_t* name) {
     if (s->Load(archive, name, 0)) return s;
     s->Release();
     // The record names the original source line, which the error reports quote.
-    throw ExceptionHandle().SetSource(u"dxdraw/dxdraw", 723).Format(
-        kErrorTypeError, nullptr, u"LoadSurfaceArchive_Dx: file not found '%s'.\n", name ? name : u"");
+    throw ExceptionHandle()
+        .SetSource(u"dxdraw/dxdraw", 723)
+        .Format(kErrorTypeError, nullptr, u"LoadSurfaceArchive_Dx: file not found '%s'.\n", name ? name : u"");
 }
 
 void InitBlendTables() {

@@ -84,8 +84,8 @@ public:
 protected:
     // The clipped blit rectangle and its pointers, shared by both depths.
     struct BltPlan {
-        RECT dst;        // in this surface
-        int32_t srcX;    // source pixel under dst.left, dst.top
+        RECT dst;      // in this surface
+        int32_t srcX;  // source pixel under dst.left, dst.top
         int32_t srcY;
         int32_t width;
         int32_t height;

@@ -1,8 +1,8 @@
 // The 16-bit surface: its blit hands the whole clipped rectangle to one kernel of the table
 // in use, and its fill and opacity run over the 16-bit rectangle routines.
 #include "dxdraw/cpu.h"
-#include "dxdraw/surface.h"
 #include "dxdraw/pixelop16.h"
+#include "dxdraw/surface.h"
 
 namespace DxDraw {
 

@@ -11,9 +11,7 @@
 namespace DxDraw {
 namespace {
 
-bool Inside(const RECT& r, int32_t x, int32_t y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
+bool Inside(const RECT& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 struct PolygonPlot {
     DxSurface* target;
@@ -41,8 +39,8 @@ using Scanner = RECT (*)(const POINTS*, const POINTS*, const RECT&, TexelPlot, v
 
 // The shared body of DrawTriangle and DrawQuad: the record prepared as a blit prepares it
 // (no short cuts), the scalar kernel of the depth, one call per pixel.
-int DrawPolygon(DxSurface* target, Scanner scan, const POINTS* dst, DxSurface* source,
-                const POINTS* src, const RECT* clip, const BlendRecord* record) {
+int DrawPolygon(DxSurface* target, Scanner scan, const POINTS* dst, DxSurface* source, const POINTS* src,
+                const RECT* clip, const BlendRecord* record) {
     const int32_t bpp = target->GetBitsPerPixel();
     const BlendRecord copy = bpp == 16 ? PrepareBlendRecord16(record) : PrepareBlendRecord32(record);
     const uint32_t index = copy.flags & kBlendOpByteMask;

@@ -5,7 +5,7 @@
 #include "lib/misc.h"
 
 // Shows the box when cond fails; Ignore and Retry go on, Abort throws.
-#define VELM_TEXT_ASSERT(cond, text, source)                              \
-    do {                                                                  \
-        if (!(cond)) AssertBox(text, source, __LINE__, nullptr);          \
+#define VELM_TEXT_ASSERT(cond, text, source)                     \
+    do {                                                         \
+        if (!(cond)) AssertBox(text, source, __LINE__, nullptr); \
     } while (0)

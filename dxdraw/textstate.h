@@ -13,12 +13,12 @@ namespace DxDraw {
 class DxSurface;
 
 enum TextStateFlags : uint32_t {
-    TS_BOLD = 0x1,          // a second text pass one pixel to the right
-    TS_SHADOW = 0x2,        // the shadow colour one pixel down and right
-    TS_OUTLINE = 0x4,       // the outline colour in the eight neighbours
-    TS_HOLLOW = 0x8,        // the outline without the text pass
-    TS_PROPORTIONAL = 0x10, // widths measured from the face, not by the width rule
-    TS_ANTIALIAS = 0x8000,  // glyphs mixed in by coverage through the font's scratch
+    TS_BOLD = 0x1,           // a second text pass one pixel to the right
+    TS_SHADOW = 0x2,         // the shadow colour one pixel down and right
+    TS_OUTLINE = 0x4,        // the outline colour in the eight neighbours
+    TS_HOLLOW = 0x8,         // the outline without the text pass
+    TS_PROPORTIONAL = 0x10,  // widths measured from the face, not by the width rule
+    TS_ANTIALIAS = 0x8000,   // glyphs mixed in by coverage through the font's scratch
 };
 
 // The events of the character callback; its code argument and when its result counts.
@@ -38,16 +38,16 @@ struct TextState {
     int32_t m_nLineSpacing;  // extra height per line (wraps and scrolls)
     int32_t m_BeginCount;
     FontSelection m_Selection;
-    RECT m_rcBox;            // in surface pixels
-    int32_t m_nPenX;         // the next character's position from the box's top-left corner
+    RECT m_rcBox;     // in surface pixels
+    int32_t m_nPenX;  // the next character's position from the box's top-left corner
     int32_t m_nPenY;
-    uint32_t m_crText;       // colours in the 0x00BBGGRR order
+    uint32_t m_crText;  // colours in the 0x00BBGGRR order
     uint32_t m_crShadow;
     uint32_t m_crOutline;
-    uint32_t m_dwFlags;      // TS_*
-    uint32_t m_dwUser[2];    // the owner's
+    uint32_t m_dwFlags;    // TS_*
+    uint32_t m_dwUser[2];  // the owner's
     TextCallback m_pfnCallback;
-    Font* m_pFont;           // counted; the owner releases it
+    Font* m_pFont;  // counted; the owner releases it
 
     // Every field 0 or null, the text colour white (0xFFFFFF).
     void Init();

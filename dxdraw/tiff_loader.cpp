@@ -37,7 +37,9 @@ tmsize_t TiffWriteProc(thandle_t, void*, tmsize_t) { return 0; }
 
 toff_t TiffSeekProc(thandle_t handle, toff_t offset, int whence) {
     TiffMemoryStream* s = static_cast<TiffMemoryStream*>(handle);
-    int64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(s->pos) : static_cast<int64_t>(s->size);
+    int64_t from = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? static_cast<int64_t>(s->pos)
+                                        : static_cast<int64_t>(s->size);
     int64_t target = from + static_cast<int64_t>(offset);
     if (target < 0) return static_cast<toff_t>(-1);
     s->pos = static_cast<uint64_t>(target);

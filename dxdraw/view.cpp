@@ -79,26 +79,22 @@ int ssGroup::OnMessage(uint32_t msg, ViewParam p1, ViewParam p2) {
 
 intptr_t ssGroup::Dispatch(int route, uint32_t msg, ViewParam p1, ViewParam p2) {
     switch (route) {
-        case ROUTE_SELF:
-            return OnMessage(msg, p1, p2);
-        case ROUTE_FOCUS:
-            return m_pFocus ? m_pFocus->Dispatch(ROUTE_FOCUS, msg, p1, p2) : 1;
-        case ROUTE_FIRSTCHILD:
-            return m_pLastChild ? GetFirstChild()->Dispatch(ROUTE_FIRSTCHILD, msg, p1, p2) : 1;
-        case ROUTE_BROADCAST:
-            OnMessage(msg, p1, p2);
-            ForEachChild([&](ssView* child) { child->Dispatch(ROUTE_BROADCAST, msg, p1, p2); });
-            return 1;
-        case ROUTE_FIND: {
-            if (OnMessage(msg, p1, p2) == 0) return reinterpret_cast<intptr_t>(static_cast<ssView*>(this));
-            intptr_t found = 0;
-            ForEachChild([&](ssView* child) {
-                if (!found) found = child->Dispatch(ROUTE_FIND, msg, p1, p2);
-            });
-            return found;
-        }
-        default:
-            return 1;
+    case ROUTE_SELF: return OnMessage(msg, p1, p2);
+    case ROUTE_FOCUS: return m_pFocus ? m_pFocus->Dispatch(ROUTE_FOCUS, msg, p1, p2) : 1;
+    case ROUTE_FIRSTCHILD: return m_pLastChild ? GetFirstChild()->Dispatch(ROUTE_FIRSTCHILD, msg, p1, p2) : 1;
+    case ROUTE_BROADCAST:
+        OnMessage(msg, p1, p2);
+        ForEachChild([&](ssView* child) { child->Dispatch(ROUTE_BROADCAST, msg, p1, p2); });
+        return 1;
+    case ROUTE_FIND: {
+        if (OnMessage(msg, p1, p2) == 0) return reinterpret_cast<intptr_t>(static_cast<ssView*>(this));
+        intptr_t found = 0;
+        ForEachChild([&](ssView* child) {
+            if (!found) found = child->Dispatch(ROUTE_FIND, msg, p1, p2);
+        });
+        return found;
+    }
+    default: return 1;
     }
 }
 

@@ -18,18 +18,18 @@ enum : uint16_t {
 
 // View messages.
 enum : uint32_t {
-    VM_COUNT = 0,               // p1 int*: every view adds 1 (the subtree's size)
-    VM_ATTACH = 1,              // sent by AddChild to the new child
-    VM_DETACH = 2,              // sent by Detach to the view itself, first
-    VM_CALLBACK = 0x4001,       // transform views call their callback
-    VM_GETTRANSFORM = 0x4002,   // p1 Matrix**, p2 TransformSum*: a group copies out its own
-    VM_BUILDMATRIX = 0x4003,    // p1 Matrix*, p2 TransformSum*: parents first, then own
-    VM_HITTEST = 0x4004,        // p1 POINT*, p2 view** out
-    VM_COLLECTDIRTY = 0x4065,   // p1 screen, p2 DirtyRectList*
-    VM_COMMIT = 0x4066,         // the new rectangle becomes the drawn one
-    VM_SETDIRTY = 0x4067,       // p1 dirty bits
-    VM_ADDDIRTYRECT = 0x4068,   // p1 RECT*: a detaching view's last rectangle
-    VM_PAINT = 0x4069,          // p1 RECT*, p2 platform::IPresentTarget*: repaint that rectangle
+    VM_COUNT = 0,              // p1 int*: every view adds 1 (the subtree's size)
+    VM_ATTACH = 1,             // sent by AddChild to the new child
+    VM_DETACH = 2,             // sent by Detach to the view itself, first
+    VM_CALLBACK = 0x4001,      // transform views call their callback
+    VM_GETTRANSFORM = 0x4002,  // p1 Matrix**, p2 TransformSum*: a group copies out its own
+    VM_BUILDMATRIX = 0x4003,   // p1 Matrix*, p2 TransformSum*: parents first, then own
+    VM_HITTEST = 0x4004,       // p1 POINT*, p2 view** out
+    VM_COLLECTDIRTY = 0x4065,  // p1 screen, p2 DirtyRectList*
+    VM_COMMIT = 0x4066,        // the new rectangle becomes the drawn one
+    VM_SETDIRTY = 0x4067,      // p1 dirty bits
+    VM_ADDDIRTYRECT = 0x4068,  // p1 RECT*: a detaching view's last rectangle
+    VM_PAINT = 0x4069,         // p1 RECT*, p2 platform::IPresentTarget*: repaint that rectangle
 };
 
 // Dispatch routes.

@@ -166,8 +166,7 @@ intptr_t DxFrame::WindowProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
             return 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return TWindow::WindowProc(msg, wParam, lParam);
 }

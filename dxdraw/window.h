@@ -24,9 +24,9 @@ struct WindowClass {
     uint32_t style = 0;
     platform::WindowProcFn lpfnWndProc = nullptr;
     void* hInstance = nullptr;
-    int hIcon = 0, hIconSm = 0;   // resource numbers; 0 the system's application icon
+    int hIcon = 0, hIconSm = 0;  // resource numbers; 0 the system's application icon
     bool bArrowCursor = true;
-    int hbrBackground = 0;        // 0 white, 4 black (the stock brush numbers)
+    int hbrBackground = 0;  // 0 white, 4 black (the stock brush numbers)
     std::u16string className;
 
     void Init(void* instance, const std::u16string& name);
@@ -93,7 +93,7 @@ public:
     Display* m_pDisplay = nullptr;
     ssView* m_pScreenView = nullptr;  // receives VM_PAINT
     int m_bActive = 1;
-    bool m_bCursor = true;            // the frame's cursor: shown while inactive
+    bool m_bCursor = true;  // the frame's cursor: shown while inactive
     platform::Menu* m_hMenu = nullptr;
 
 protected:

@@ -65,8 +65,7 @@ void InitACT() {
 ACT* MakeACT(ACTCallback callback, void* data) {
     ACT* node = TakeFree();
     if (!node)
-        throw ExceptionHandle().SetSource(u"act", 224).Format(kErrorTypeError, nullptr,
-                                                              u"MakeACT: Empty Memory!!");
+        throw ExceptionHandle().SetSource(u"act", 224).Format(kErrorTypeError, nullptr, u"MakeACT: Empty Memory!!");
     node->m_pfnCallback = callback;
     node->m_pData = data;
     Send(node, ACTM_CREATE, nullptr, nullptr);
@@ -108,8 +107,7 @@ int RunACT(ACT* node) {
         }
         for (int i = 0; i < count; ++i) {
             ACT* c = noted[i].node;
-            if (c->m_nInUse && c->m_nSerial == noted[i].serial && c->m_pParent == node &&
-                (c->m_nFlags & ACT_FLAG_RUN))
+            if (c->m_nInUse && c->m_nSerial == noted[i].serial && c->m_pParent == node && (c->m_nFlags & ACT_FLAG_RUN))
                 RunACT(c);
         }
     }
@@ -175,6 +173,4 @@ void ReleaseAllACT() {
     }
 }
 
-ACT* ACTLevelRoot(int level) {
-    return level >= 0 && level < ACT_LEVEL_COUNT ? g_pActLevel[level] : nullptr;
-}
+ACT* ACTLevelRoot(int level) { return level >= 0 && level < ACT_LEVEL_COUNT ? g_pActLevel[level] : nullptr; }

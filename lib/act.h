@@ -33,14 +33,14 @@ constexpr int ACT_NODE_COUNT = 128;
 constexpr int ACT_LEVEL_COUNT = 16;
 
 struct ACT {
-    ACT* m_pParent;       // null for level roots and stand-alone tasks
-    ACT* m_pNext;         // next sibling in the parent's ring; the free list's link
-    ACT* m_pLastChild;    // its next is the first child; null without children
+    ACT* m_pParent;             // null for level roots and stand-alone tasks
+    ACT* m_pNext;               // next sibling in the parent's ring; the free list's link
+    ACT* m_pLastChild;          // its next is the first child; null without children
     ACTCallback m_pfnCallback;  // may be null
-    void* m_pData;        // MakeACT's argument, for the callback
-    intptr_t m_nUser;     // free for the callback (wide enough for a pointer to its state)
-    uint32_t m_nFlags;    // ACT_FLAG_RUN
-    int32_t m_nFinish;    // 0 when made; ACT_FINISHED when a stand-alone task is done
+    void* m_pData;              // MakeACT's argument, for the callback
+    intptr_t m_nUser;           // free for the callback (wide enough for a pointer to its state)
+    uint32_t m_nFlags;          // ACT_FLAG_RUN
+    int32_t m_nFinish;          // 0 when made; ACT_FINISHED when a stand-alone task is done
 
     // Bookkeeping of the pool, not for callbacks: whether the node is made (not free),
     // and a count of how often it was made, so a walk can tell a reused node from the

@@ -91,8 +91,8 @@ void ScrambleDpkTable(uint8_t* data, size_t size, DpkTable table) {
 
 // --- the shared DPK logic -----------------------------------------------------------------------
 
-bool CDpkArchive::OpenHost(const char16_t* path, uint64_t base, platform::File* file, uint64_t* limit,
-                           uint8_t* header, size_t headerBytes) {
+bool CDpkArchive::OpenHost(const char16_t* path, uint64_t base, platform::File* file, uint64_t* limit, uint8_t* header,
+                           size_t headerBytes) {
     m_strHostPath = path ? path : u"";
     m_nBase = base;
     if (!file->Open(PathToUtf8(m_strHostPath.c_str()), platform::File::Mode::Read)) return false;
@@ -125,8 +125,9 @@ bool CDpkArchive::CheckDirectory(uint64_t base, uint64_t limit) {
             const char16_t* name = EntryName(e);
             size_t length = std::char_traits<char16_t>::length(name);
             if (std::find_if(name, name + length, IsSeparator) != name + length) return false;
-            if (!m_index.emplace(IndexKey(static_cast<uint32_t>(dirIndex), e.directory, name, length),
-                                 static_cast<uint32_t>(i))
+            if (!m_index
+                     .emplace(IndexKey(static_cast<uint32_t>(dirIndex), e.directory, name, length),
+                              static_cast<uint32_t>(i))
                      .second)
                 return false;
             if (e.directory) {
@@ -202,8 +203,8 @@ std::vector<DpkMember> CDpkArchive::ListMembers() const {
             stack.push_back({e.first, e.first + e.count, prefix.size()});
             continue;
         }
-        list.push_back({prefix + EntryName(e), e.size, static_cast<uint64_t>(e.first) * kDpkSectorBytes,
-                        static_cast<int>(index)});
+        list.push_back(
+            {prefix + EntryName(e), e.size, static_cast<uint64_t>(e.first) * kDpkSectorBytes, static_cast<int>(index)});
     }
     return list;
 }
@@ -240,12 +241,9 @@ CCompressedFileBase* CDpkArchive::OpenUnpacker(int index, const char16_t* path) 
     IArchiveFile* file = OpenEntry(index, path);
     uint32_t unpacked = m_entries[index].count;
     CCompressedFileBase* result;
-    if (unpacked == 0)
-        result = new CFlatFile(file, file->GetSize());
-    else if (m_packing == DpkPacking::Lzss)
-        result = new CEggFile(file, unpacked);
-    else
-        result = new CZipFile(file, unpacked);
+    if (unpacked == 0) result = new CFlatFile(file, file->GetSize());
+    else if (m_packing == DpkPacking::Lzss) result = new CEggFile(file, unpacked);
+    else result = new CZipFile(file, unpacked);
     file->Release();
     return result;
 }
@@ -459,10 +457,8 @@ IArchive* OpenArchiveFile(const char16_t* path) {
     if (file.Read(word, 2) != 2) return nullptr;
     file.Close();
     switch (word[1]) {
-    case 5:
-        return CArchive5::Create(path);
-    case 6:
-        return CArchive6::Create(path);
+    case 5: return CArchive5::Create(path);
+    case 6: return CArchive6::Create(path);
     default:
         // Any other file: reported, and no archive.
         ReportAssertion("(\"未対応のDPK形式\",0)", "archive", 1787);

@@ -51,11 +51,11 @@ struct IArchive : IUnknown {
 
 // A DPK directory entry in memory, converted from either version.
 struct DpkEntry {
-    uint32_t name;       // index of the NUL-terminated name in the name table
+    uint32_t name;  // index of the NUL-terminated name in the name table
     bool directory;
-    uint32_t first;      // a directory's first child; a file's first sector
-    uint32_t size;       // a file's stored size
-    uint32_t count;      // a directory's number of children; a file's unpacked size (0 = stored)
+    uint32_t first;  // a directory's first child; a file's first sector
+    uint32_t size;   // a file's stored size
+    uint32_t count;  // a directory's number of children; a file's unpacked size (0 = stored)
 };
 
 enum class DpkPacking { Zlib, Lzss };

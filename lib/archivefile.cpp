@@ -24,9 +24,7 @@ CArchiveFile::~CArchiveFile() {
     if (m_pOwner) m_pOwner->Release();
 }
 
-HRESULT CArchiveFile::QueryInterface(REFIID iid, void** out) {
-    return QueryOwnOr(iid, out, IID_IArchive, m_pOwner);
-}
+HRESULT CArchiveFile::QueryInterface(REFIID iid, void** out) { return QueryOwnOr(iid, out, IID_IArchive, m_pOwner); }
 
 uint64_t CArchiveFile::Seek(int64_t offset, int origin) {
     uint64_t target;
@@ -114,7 +112,8 @@ public:
     UnpackOutput(uint8_t* buffer, uint64_t size) : m_pWindow(buffer), m_nSize(size) {}
     UnpackOutput(uint64_t unpackedSize, const UnpackSink* sink)
         : m_nSize(std::min<uint64_t>(std::max<uint64_t>(unpackedSize, 1), CCompressedFileBase::kUnpackWindowBytes)),
-          m_owned(new (std::nothrow) uint8_t[static_cast<size_t>(m_nSize)]), m_pSink(sink) {
+          m_owned(new (std::nothrow) uint8_t[static_cast<size_t>(m_nSize)]),
+          m_pSink(sink) {
         m_pWindow = m_owned.get();
     }
     bool Ready() const { return m_pWindow != nullptr; }
@@ -251,8 +250,8 @@ bool CZipFile::Inflate(UnpackOutput* out, uint64_t pieceBytes, uint64_t outputSt
 uint64_t CEggFile::ReadAll(void* buffer) {
     std::unique_ptr<uint8_t[]> scratch;
     if (!ReadStored(&scratch)) return 0;
-    uint64_t produced = DecodeLzss(static_cast<uint8_t*>(buffer), static_cast<size_t>(m_nUnpackedSize),
-                                   scratch.get(), static_cast<size_t>(GetPackedSize()));
+    uint64_t produced = DecodeLzss(static_cast<uint8_t*>(buffer), static_cast<size_t>(m_nUnpackedSize), scratch.get(),
+                                   static_cast<size_t>(GetPackedSize()));
     return produced == m_nUnpackedSize ? m_nUnpackedSize : 0;
 }
 
@@ -296,9 +295,7 @@ CMappingFile::~CMappingFile() {
     m_pFile->Release();
 }
 
-HRESULT CMappingFile::QueryInterface(REFIID iid, void** out) {
-    return QueryOwnOr(iid, out, IID_IArchiveFile, m_pFile);
-}
+HRESULT CMappingFile::QueryInterface(REFIID iid, void** out) { return QueryOwnOr(iid, out, IID_IArchiveFile, m_pFile); }
 
 const void* CMappingFile::Map(uint64_t offset, uint64_t size) {
     m_pFile->UnmapView(m_pView);

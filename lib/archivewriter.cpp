@@ -10,8 +10,8 @@
 #include "lib/archive.h"
 #include "lib/lzss.h"
 #include "platform/bytes.h"
-#include "platform/file.h"
 #include "platform/dirlist.h"
+#include "platform/file.h"
 #include "platform/text.h"
 
 namespace {

@@ -40,6 +40,7 @@ bool ReadDpkFolder(const std::string& folder, DpkNode* root, std::string* error,
 
 // The archive's bytes; false with a message when the tree cannot be written with these
 // options (a version-5 name over 20 bytes, with a space or beginning with a byte of 0x80 or
-// more; a name without a Shift-JIS form; two names of a folder that differ only in case; LZSS with version 5; too many entries or too large).
+// more; a name without a Shift-JIS form; two names of a folder that differ only in case; LZSS with version 5; too many
+// entries or too large).
 bool WriteDpkArchive(const DpkNode& root, const DpkWriteOptions& options, std::vector<uint8_t>* out,
                      std::string* error);

@@ -52,7 +52,7 @@ private:
 
     std::vector<uint8_t*> m_vChunks;  // in the order obtained
     BlockHeader* m_pFree = nullptr;
-    size_t m_nBlockSize = 0;          // usable bytes, a multiple of 4
+    size_t m_nBlockSize = 0;  // usable bytes, a multiple of 4
     size_t m_nBlocksPerChunk = 0;
     uint32_t m_nInUse = 0;
     platform::CriticalSection m_lock;

@@ -31,10 +31,10 @@ public:
 private:
     uint8_t m_ring[kLzssRingSize] = {};
     size_t m_r = kLzssRingSize - kLzssMaxMatch;
-    unsigned m_flags = 0;     // the current group's flags, the next item's in bit 0
-    unsigned m_items = 0;     // items left in the current group
-    int m_lowByte = -1;       // a reference's first byte when its second is still to come
-    size_t m_copyFrom = 0;    // a reference being copied: its ring position and bytes left
+    unsigned m_flags = 0;   // the current group's flags, the next item's in bit 0
+    unsigned m_items = 0;   // items left in the current group
+    int m_lowByte = -1;     // a reference's first byte when its second is still to come
+    size_t m_copyFrom = 0;  // a reference being copied: its ring position and bytes left
     size_t m_copyLeft = 0;
 };
 

@@ -45,12 +45,10 @@ void* GetMainWindowHandle() { return g_mainWindow; }
 
 int AssertBox(const char* expression, const char* file, int line, const char* message) {
     char16_t text[256];
-    if (message)
-        platform::Format(text, 256, u"Assert(%hs);\nFile %hs, line %d.  %hs", expression, file, line, message);
-    else
-        platform::Format(text, 256, u"Assert(%hs);\nFile %hs, line %d.", expression, file, line);
-    int answer = platform::ShowMessageBox(g_mainWindow, u"VELM", text,
-                                          platform::MB_ABORTRETRYIGNORE | platform::MB_ICONERROR);
+    if (message) platform::Format(text, 256, u"Assert(%hs);\nFile %hs, line %d.  %hs", expression, file, line, message);
+    else platform::Format(text, 256, u"Assert(%hs);\nFile %hs, line %d.", expression, file, line);
+    int answer =
+        platform::ShowMessageBox(g_mainWindow, u"VELM", text, platform::MB_ABORTRETRYIGNORE | platform::MB_ICONERROR);
     if (answer == platform::IDABORT)
         throw ExceptionHandle().SetSource(u"misc", 55).Format(kErrorTypeError, nullptr, u"%s", text);
     if (answer == platform::IDRETRY) {
@@ -139,7 +137,9 @@ uint64_t SeekFile64(platform::File& file, int64_t distance, int method) {
     return pos < 0 ? ~0ull : static_cast<uint64_t>(pos);
 }
 
-std::string PathToUtf8(const char16_t* path) { return path ? platform::Utf16ToUtf8(path, platform::U16Length(path)) : ""; }
+std::string PathToUtf8(const char16_t* path) {
+    return path ? platform::Utf16ToUtf8(path, platform::U16Length(path)) : "";
+}
 
 platform::File CreateFileForWrite(const char16_t* path) {
     platform::File file;

@@ -11,8 +11,8 @@ bool IsBlank(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c ==
 
 // Hyphens and full stops end a name here, unlike in full XML.
 bool IsNameUnit(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' ||
-           c == u':' || c >= 256;
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u':' ||
+           c >= 256;
 }
 
 // What text lines are trimmed of: tab, LF and space (not CR).
@@ -53,7 +53,7 @@ char16_t CMemoryReaderSJIS::GetChar() {
     --m_nLeft;
     if (b < 0x80) return b;
     if (b >= 0xA1 && b <= 0xDF) return static_cast<char16_t>(0xFF61 + (b - 0xA1));  // half-width katakana
-    return ConvertSjis(&b, 1);  // 0x80, 0xA0, 0xFD-0xFF
+    return ConvertSjis(&b, 1);                                                      // 0x80, 0xA0, 0xFD-0xFF
 }
 
 XmlNode::~XmlNode() {
@@ -112,8 +112,7 @@ int XmlParser::Parse(XML::IReader* reader, const XmlCallbacks& callbacks, void* 
     for (const XmlAttribute& entity : kPredefined) AddEntity(entity.name, entity.value);
     try {
         Call(!callbacks.StartDocument || callbacks.StartDocument(this, context));
-        while (ParseContent()) {
-        }
+        while (ParseContent()) {}
         // The input ended; every element must have been closed.
         return m_nDepth == 0 ? XML_OK : XML_SYNTAX;
     } catch (const Abort& abort) {
@@ -147,8 +146,7 @@ char16_t XmlParser::GetChar() {
 
 void XmlParser::SkipBlanks() {
     char16_t c;
-    while (IsBlank(c = GetChar())) {
-    }
+    while (IsBlank(c = GetChar())) {}
     UnGetChar(c);
 }
 
@@ -174,10 +172,8 @@ std::u16string XmlParser::ReadQuoted(char16_t quote) {
     for (;;) {
         char16_t c = GetChar();
         if (c == quote || c == 0 || c == u'\t' || c == u'\n' || c == u'\r') return value;
-        if (c == u'&')
-            value += ReadReference();
-        else
-            value.push_back(c);
+        if (c == u'&') value += ReadReference();
+        else value.push_back(c);
     }
 }
 
@@ -198,14 +194,9 @@ bool XmlParser::ParseContent() {
     for (;;) {
         char16_t c = GetChar();
         switch (c) {
-        case 0:
-            return false;
-        case u'&':
-            line += ReadReference();
-            break;
-        case u'\n':
-            EndLine(line, true);
-            break;
+        case 0: return false;
+        case u'&': line += ReadReference(); break;
+        case u'\n': EndLine(line, true); break;
         case u'<':
             EndLine(line, false);
             // Text before the first start tag is never delivered.
@@ -215,8 +206,7 @@ bool XmlParser::ParseContent() {
             ++m_nDepth;
             ParseTag();
             return true;
-        default:
-            line.push_back(c);
+        default: line.push_back(c);
         }
     }
 }
@@ -310,10 +300,8 @@ void XmlParser::ParseCData() {
         }
         text.append(brackets, u']');
         brackets = 0;
-        if (c == u'&')
-            text += ReadReference();
-        else
-            text.push_back(c);
+        if (c == u'&') text += ReadReference();
+        else text.push_back(c);
     }
     Call(!m_pCallbacks->Text || m_pCallbacks->Text(this, m_pContext, text));
     --m_nDepth;
@@ -404,10 +392,8 @@ bool XmlTreeBuilder::OnStartElement(XmlParser*, void* context, const std::u16str
     node->m_strName = name;
     node->m_vAttributes = attributes;
     XmlNode* raw = node.get();
-    if (parent)
-        parent->m_vChildren.push_back(std::move(node));
-    else
-        builder->m_pRoot = std::move(node);  // a second top-level element replaces the first
+    if (parent) parent->m_vChildren.push_back(std::move(node));
+    else builder->m_pRoot = std::move(node);  // a second top-level element replaces the first
     builder->m_vStack.push_back(raw);
     return true;
 }

@@ -65,12 +65,12 @@ public:
     // The texts of the direct text children, joined in order.
     std::u16string GetText() const;
 
-    XmlNode* m_pParent;  // null for the root
-    int32_t m_nType;     // kElement or kText
-    std::u16string m_strName;  // empty for text nodes
-    XmlAttributeList m_vAttributes;  // document order, duplicate names kept
+    XmlNode* m_pParent;                                 // null for the root
+    int32_t m_nType;                                    // kElement or kText
+    std::u16string m_strName;                           // empty for text nodes
+    XmlAttributeList m_vAttributes;                     // document order, duplicate names kept
     std::vector<std::unique_ptr<XmlNode>> m_vChildren;  // elements and texts mixed, owned
-    std::u16string m_strText;  // empty for elements
+    std::u16string m_strText;                           // empty for elements
 };
 
 class XmlParser;

@@ -104,8 +104,7 @@ bool ResolveTarget(const std::string& given, std::string* path, std::string* err
         std::free(resolved);
         entry = target;
     }
-    if (!S_ISREG(entry.st_mode))
-        return Fail(error, "'" + given + "' is not a regular file; it is left alone", 0);
+    if (!S_ISREG(entry.st_mode)) return Fail(error, "'" + given + "' is not a regular file; it is left alone", 0);
     return true;
 }
 

@@ -82,7 +82,7 @@ private:
     std::function<void(const std::string&)> m_report;
     std::vector<Waiting> m_waiting;
     uint64_t m_nWaitingBytes = 0;
-    std::map<uint64_t, File> m_fileSystems;  // device -> a descriptor on it, for its sync
+    std::map<uint64_t, File> m_fileSystems;                 // device -> a descriptor on it, for its sync
     std::map<std::string, std::set<std::string>> m_placed;  // folder -> stems of the names put in it
     bool m_bFailed = false;
 };
@@ -90,9 +90,7 @@ private:
 // Replaces (or creates) path with size bytes of data. On any failure returns false,
 // removes the temporary file and leaves the old file as it was; error (may be null)
 // receives a short reason with the system's message.
-bool ReplaceFileAtomically(const std::string& path, const void* data, size_t size,
-                           std::string* error = nullptr);
-bool ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& data,
-                           std::string* error = nullptr);
+bool ReplaceFileAtomically(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
+bool ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& data, std::string* error = nullptr);
 
 }  // namespace platform

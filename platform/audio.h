@@ -132,8 +132,7 @@ public:
     // A new silent, stopped buffer of bytes in format, at volume 0, pan 0. Returns
     // kSoundOk, kSoundErrBadFormat or kSoundErrInvalidParam (size 0, below 4 bytes or above
     // 256 MiB, or the primary capability asked for); out is null on failure.
-    uint32_t CreateBuffer(const WAVEFORMATEX& format, uint32_t bytes, uint32_t caps,
-                          std::unique_ptr<SoundBuffer>* out);
+    uint32_t CreateBuffer(const WAVEFORMATEX& format, uint32_t bytes, uint32_t caps, std::unique_ptr<SoundBuffer>* out);
 
     uint32_t Rate() const;
     void SetRate(uint32_t rate);

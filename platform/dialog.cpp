@@ -59,7 +59,8 @@ void DialogModel::EndDialog(int result) {
 }
 
 void DialogModel::SetText(int id, const std::u16string& text) {
-    if (DialogControlState* s = MutableState(id)) s->text = s->limit && text.size() > s->limit ? text.substr(0, s->limit) : text;
+    if (DialogControlState* s = MutableState(id))
+        s->text = s->limit && text.size() > s->limit ? text.substr(0, s->limit) : text;
 }
 
 void DialogModel::SetCheck(int id, bool checked) {
@@ -171,11 +172,8 @@ bool DialogModel::PlayerPress(int id) {
     }
     if (!usable) return false;
     switch (c->kind) {
-    case DialogControlKind::PushButton:
-        OnCommand(id, BN_CLICKED);
-        return true;
-    case DialogControlKind::CheckBox:
-        return PlayerCheck(id, !State(id).checked);
+    case DialogControlKind::PushButton: OnCommand(id, BN_CLICKED); return true;
+    case DialogControlKind::CheckBox: return PlayerCheck(id, !State(id).checked);
     case DialogControlKind::RadioButton: {
         size_t first, last, index = static_cast<size_t>(c - m_template.controls.data());
         GroupOf(index, &first, &last);
@@ -184,8 +182,7 @@ bool DialogModel::PlayerPress(int id) {
         OnCommand(id, BN_CLICKED);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -226,9 +223,18 @@ bool DialogModel::PlayerFocus(int id) {
     if (m_nFocus == id) return true;
     auto codes = [](const DialogControl* control, int* set, int* kill) {
         switch (control ? control->kind : DialogControlKind::Static) {
-        case DialogControlKind::Edit: *set = EN_SETFOCUS; *kill = EN_KILLFOCUS; return true;
-        case DialogControlKind::ListBox: *set = LBN_SETFOCUS; *kill = LBN_KILLFOCUS; return true;
-        case DialogControlKind::ComboBox: *set = CBN_SETFOCUS; *kill = CBN_KILLFOCUS; return true;
+        case DialogControlKind::Edit:
+            *set = EN_SETFOCUS;
+            *kill = EN_KILLFOCUS;
+            return true;
+        case DialogControlKind::ListBox:
+            *set = LBN_SETFOCUS;
+            *kill = LBN_KILLFOCUS;
+            return true;
+        case DialogControlKind::ComboBox:
+            *set = CBN_SETFOCUS;
+            *kill = CBN_KILLFOCUS;
+            return true;
         default: return false;
         }
     };
@@ -255,7 +261,8 @@ bool DialogModel::PlayerScroll(int id, int code, int position) {
         case SB_PAGEDOWN: pos += s.pageSize; break;
         case SB_TOP: pos = s.rangeMin; break;
         case SB_BOTTOM: pos = s.rangeMax; break;
-        case SB_THUMBTRACK: case SB_THUMBPOSITION: pos = position; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: pos = position; break;
         default: return false;
         }
         s.position = std::clamp(pos, s.rangeMin, s.rangeMax);

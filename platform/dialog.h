@@ -19,39 +19,55 @@
 namespace platform {
 
 // Scroll codes, Win32-valued (trackbars use the same numbers as TB_*).
-enum : int { SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
-             SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8 };
+enum : int {
+    SB_LINEUP = 0,
+    SB_LINEDOWN = 1,
+    SB_PAGEUP = 2,
+    SB_PAGEDOWN = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6,
+    SB_BOTTOM = 7,
+    SB_ENDSCROLL = 8
+};
 
 // Notification codes of WM_COMMAND, Win32-valued.
 enum : int {
     BN_CLICKED = 0,
-    EN_SETFOCUS = 0x100, EN_KILLFOCUS = 0x200, EN_CHANGE = 0x300,
-    LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LBN_SETFOCUS = 4, LBN_KILLFOCUS = 5,
-    CBN_SELCHANGE = 1, CBN_SETFOCUS = 3, CBN_KILLFOCUS = 4,
+    EN_SETFOCUS = 0x100,
+    EN_KILLFOCUS = 0x200,
+    EN_CHANGE = 0x300,
+    LBN_SELCHANGE = 1,
+    LBN_DBLCLK = 2,
+    LBN_SETFOCUS = 4,
+    LBN_KILLFOCUS = 5,
+    CBN_SELCHANGE = 1,
+    CBN_SETFOCUS = 3,
+    CBN_KILLFOCUS = 4,
 };
 
 enum class DialogControlKind {
-    Static,      // text
-    Picture,     // a static that shows the picture its model sets
-    GroupBox,    // a frame with a caption
-    Edit,        // a single-line text field
+    Static,    // text
+    Picture,   // a static that shows the picture its model sets
+    GroupBox,  // a frame with a caption
+    Edit,      // a single-line text field
     CheckBox,
-    RadioButton, // automatic: a click checks it and clears the others of its group
+    RadioButton,  // automatic: a click checks it and clears the others of its group
     PushButton,
     ListBox,
-    ComboBox,    // a drop-down list: choose only, no typing
+    ComboBox,  // a drop-down list: choose only, no typing
     Trackbar,
-    UpDown,      // arrows that step the number of their buddy edit
+    UpDown,  // arrows that step the number of their buddy edit
 };
 
 // Control styles.
 enum : uint32_t {
-    DS_GROUP = 0x1,       // starts a group of radio buttons (up to the next control with it)
-    DS_DEFAULT = 0x2,     // the default push button: Enter presses it
-    DS_VERTICAL = 0x4,    // a vertical trackbar (its minimum at the top)
-    DS_SORTED = 0x8,      // a list box that keeps its items in order of their text (ASCII case folded)
-    DS_NUMBER = 0x10,     // an edit that takes digits only
-    DS_VSCROLL = 0x20,    // a list box with a vertical scroll bar
+    DS_GROUP = 0x1,     // starts a group of radio buttons (up to the next control with it)
+    DS_DEFAULT = 0x2,   // the default push button: Enter presses it
+    DS_VERTICAL = 0x4,  // a vertical trackbar (its minimum at the top)
+    DS_SORTED = 0x8,    // a list box that keeps its items in order of their text (ASCII case folded)
+    DS_NUMBER = 0x10,   // an edit that takes digits only
+    DS_VSCROLL = 0x20,  // a list box with a vertical scroll bar
 };
 
 // A control's identifier with the name of its constant, so that the headless dialog
@@ -60,19 +76,20 @@ struct DialogControlId {
     int id;
     const char* name;
 };
-#define VELM_CONTROL(id) ::platform::DialogControlId{(id), #id}
+#define VELM_CONTROL(id) \
+    ::platform::DialogControlId { (id), #id }
 
 struct DialogControl {
     DialogControlKind kind;
-    int id;                // -1 for statics nobody addresses
-    std::u16string text;   // the label, or an edit's first text
-    int x, y, cx, cy;      // dialog units
+    int id;               // -1 for statics nobody addresses
+    std::u16string text;  // the label, or an edit's first text
+    int x, y, cx, cy;     // dialog units
     uint32_t style = 0;
-    int buddy = 0;         // an up-down's edit
+    int buddy = 0;               // an up-down's edit
     const char* name = nullptr;  // the identifier's constant, for a control given by VELM_CONTROL
 
-    DialogControl(DialogControlKind kind, int id, std::u16string text, int x, int y, int cx, int cy,
-                  uint32_t style = 0, int buddy = 0)
+    DialogControl(DialogControlKind kind, int id, std::u16string text, int x, int y, int cx, int cy, uint32_t style = 0,
+                  int buddy = 0)
         : kind(kind), id(id), text(std::move(text)), x(x), y(y), cx(cx), cy(cy), style(style), buddy(buddy) {}
     DialogControl(DialogControlKind kind, DialogControlId named, std::u16string text, int x, int y, int cx, int cy,
                   uint32_t style = 0, int buddy = 0)
@@ -82,7 +99,7 @@ struct DialogControl {
 };
 
 struct DialogTemplate {
-    int id;                   // the template number (logged, and matched by the dialog script)
+    int id;  // the template number (logged, and matched by the dialog script)
     std::u16string caption;
     int cx, cy;               // client size in dialog units
     std::u16string fontFace;  // dialog units follow this font
@@ -100,14 +117,14 @@ struct DialogPicture {
 struct DialogControlState {
     std::u16string text;
     bool checked = false;
-    std::vector<std::u16string> items;  // list and combo boxes
-    int selection = -1;                 // -1: none
+    std::vector<std::u16string> items;                              // list and combo boxes
+    int selection = -1;                                             // -1: none
     int rangeMin = 0, rangeMax = 100, position = 0, pageSize = 10;  // trackbars, up-downs
-    size_t limit = 0;                   // an edit's length limit in UTF-16 units, 0: none
+    size_t limit = 0;                                               // an edit's length limit in UTF-16 units, 0: none
     bool enabled = true;
     bool shown = true;
     DialogPicture picture;
-    uint32_t pictureSerial = 0;         // grows with every new picture
+    uint32_t pictureSerial = 0;  // grows with every new picture
 };
 
 class DialogModel {

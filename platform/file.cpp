@@ -71,8 +71,7 @@ int64_t File::Read(void* buffer, size_t size) {
 int64_t File::ReadAt(void* buffer, size_t size, uint64_t offset) const {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::pread(m_fd, static_cast<char*>(buffer) + done, size - done,
-                            static_cast<off_t>(offset + done));
+        ssize_t n = ::pread(m_fd, static_cast<char*>(buffer) + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return -1;
         if (n == 0) break;

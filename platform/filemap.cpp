@@ -5,8 +5,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <fcntl.h>
+#include <atomic>
 #include <map>
 #include <mutex>
 

@@ -33,8 +33,7 @@ std::string DocumentsFromUserDirs(const std::string& text, const std::string& ho
         std::string value = line.substr(start + key.size());
         size_t end = value.find_last_not_of(" \t\r");
         value = end == std::string::npos ? "" : value.substr(0, end + 1);
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) {
             if (home.empty()) return "";
             value = home + value.substr(5);

@@ -29,7 +29,9 @@ FT_Library Library() {
     return library;
 }
 
-bool Contains(const std::u16string& text, const std::u16string& part) { return text.find(part) != std::u16string::npos; }
+bool Contains(const std::u16string& text, const std::u16string& part) {
+    return text.find(part) != std::u16string::npos;
+}
 
 std::u16string Lower(std::u16string s) {
     for (char16_t& c : s)
@@ -133,7 +135,8 @@ std::u16string ResolveFontFamily(const std::u16string& faceName) {
 
 bool FaceCoversText(const FontLocation& location, const std::u16string& text) {
     FT_Face face = nullptr;
-    if (!Library() || location.path.empty() || FT_New_Face(Library(), location.path.c_str(), location.index, &face) != 0)
+    if (!Library() || location.path.empty() ||
+        FT_New_Face(Library(), location.path.c_str(), location.index, &face) != 0)
         return false;
     bool covered = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
     for (size_t i = 0; covered && i < text.size(); ++i) {
@@ -272,7 +275,8 @@ bool FontFace::DrawGlyphPixels(uint32_t codePoint, uint8_t* pixels, int pitch, i
                 // A whole byte of the mask at once: its eight bits as eight byte masks.
                 if ((col & 7) == 0 && col + 8 <= colEnd) {
                     uint64_t mask = 0;
-                    for (int b = 0; b < 8; ++b) mask |= static_cast<uint64_t>(((bits >> (7 - b)) & 1) * 0xFF) << (8 * b);
+                    for (int b = 0; b < 8; ++b)
+                        mask |= static_cast<uint64_t>(((bits >> (7 - b)) & 1) * 0xFF) << (8 * b);
                     uint64_t old;
                     std::memcpy(&old, dst + col, 8);
                     const uint64_t merged = (old & ~mask) | (value * 0x0101010101010101ull & mask);

@@ -97,28 +97,24 @@ void PutNumber(Sink& sink, const Spec& spec, const char* lengthText, char conv, 
 void PutInteger(Sink& sink, const Spec& spec, va_list& args) {
     bool isSigned = spec.conv == 'd' || spec.conv == 'i';
     switch (spec.length) {
-        case Spec::LongLong:
-            if (isSigned) PutNumber(sink, spec, "ll", spec.conv, va_arg(args, long long));
-            else PutNumber(sink, spec, "ll", spec.conv, va_arg(args, unsigned long long));
-            return;
-        case Spec::Long:
-            if (isSigned) PutNumber(sink, spec, "l", spec.conv, va_arg(args, long));
-            else PutNumber(sink, spec, "l", spec.conv, va_arg(args, unsigned long));
-            return;
-        case Spec::Size:
-            if (isSigned) PutNumber(sink, spec, "z", spec.conv, va_arg(args, ptrdiff_t));
-            else PutNumber(sink, spec, "z", spec.conv, va_arg(args, size_t));
-            return;
-        case Spec::Short:
-            PutNumber(sink, spec, "h", spec.conv, va_arg(args, int));
-            return;
-        case Spec::Char:
-            PutNumber(sink, spec, "hh", spec.conv, va_arg(args, int));
-            return;
-        default:
-            if (isSigned) PutNumber(sink, spec, "", spec.conv, va_arg(args, int));
-            else PutNumber(sink, spec, "", spec.conv, va_arg(args, unsigned int));
-            return;
+    case Spec::LongLong:
+        if (isSigned) PutNumber(sink, spec, "ll", spec.conv, va_arg(args, long long));
+        else PutNumber(sink, spec, "ll", spec.conv, va_arg(args, unsigned long long));
+        return;
+    case Spec::Long:
+        if (isSigned) PutNumber(sink, spec, "l", spec.conv, va_arg(args, long));
+        else PutNumber(sink, spec, "l", spec.conv, va_arg(args, unsigned long));
+        return;
+    case Spec::Size:
+        if (isSigned) PutNumber(sink, spec, "z", spec.conv, va_arg(args, ptrdiff_t));
+        else PutNumber(sink, spec, "z", spec.conv, va_arg(args, size_t));
+        return;
+    case Spec::Short: PutNumber(sink, spec, "h", spec.conv, va_arg(args, int)); return;
+    case Spec::Char: PutNumber(sink, spec, "hh", spec.conv, va_arg(args, int)); return;
+    default:
+        if (isSigned) PutNumber(sink, spec, "", spec.conv, va_arg(args, int));
+        else PutNumber(sink, spec, "", spec.conv, va_arg(args, unsigned int));
+        return;
     }
 }
 
@@ -193,53 +189,60 @@ size_t Run(Sink& sink, const char16_t* format, va_list& args) {
         if (!*p) break;
         ++p;
         switch (spec.conv) {
-            case 'd': case 'i': case 'u': case 'x': case 'X': case 'o':
-                PutInteger(sink, spec, args);
-                break;
-            case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
-                if (spec.length == Spec::LongDouble)
-                    PutNumber(sink, spec, "L", spec.conv, va_arg(args, long double));
-                else
-                    PutNumber(sink, spec, "", spec.conv, va_arg(args, double));
-                break;
-            case 'p': {
-                char buf[32];
-                int n = std::snprintf(buf, sizeof(buf), "%016llX",
-                                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(va_arg(args, void*))));
-                std::u16string w(buf, buf + n);
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o': PutInteger(sink, spec, args); break;
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+            if (spec.length == Spec::LongDouble) PutNumber(sink, spec, "L", spec.conv, va_arg(args, long double));
+            else PutNumber(sink, spec, "", spec.conv, va_arg(args, double));
+            break;
+        case 'p': {
+            char buf[32];
+            int n = std::snprintf(buf, sizeof(buf), "%016llX",
+                                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(va_arg(args, void*))));
+            std::u16string w(buf, buf + n);
+            PutPadded(sink, spec, w.data(), w.size());
+            break;
+        }
+        case 'c': {
+            char16_t c = spec.length == Spec::Short
+                             ? static_cast<char16_t>(static_cast<unsigned char>(va_arg(args, int)))
+                             : static_cast<char16_t>(va_arg(args, int));
+            Spec noPrecision = spec;
+            noPrecision.precision = -1;
+            PutPadded(sink, noPrecision, &c, 1);
+            break;
+        }
+        case 's':
+        case 'S': {
+            bool narrow = spec.length == Spec::Short || spec.conv == 'S';
+            if (narrow) {
+                const char* s = va_arg(args, const char*);
+                std::u16string w = s ? SjisToUtf16(s, std::strlen(s)) : std::u16string(u"(null)");
                 PutPadded(sink, spec, w.data(), w.size());
-                break;
+            } else {
+                const char16_t* s = va_arg(args, const char16_t*);
+                if (!s) s = u"(null)";
+                size_t n = 0;
+                // Stop at the precision so an unterminated buffer is never overread.
+                while ((spec.precision < 0 || n < static_cast<size_t>(spec.precision)) && s[n]) ++n;
+                PutPadded(sink, spec, s, n);
             }
-            case 'c': {
-                char16_t c = spec.length == Spec::Short
-                                 ? static_cast<char16_t>(static_cast<unsigned char>(va_arg(args, int)))
-                                 : static_cast<char16_t>(va_arg(args, int));
-                Spec noPrecision = spec;
-                noPrecision.precision = -1;
-                PutPadded(sink, noPrecision, &c, 1);
-                break;
-            }
-            case 's': case 'S': {
-                bool narrow = spec.length == Spec::Short || spec.conv == 'S';
-                if (narrow) {
-                    const char* s = va_arg(args, const char*);
-                    std::u16string w = s ? SjisToUtf16(s, std::strlen(s)) : std::u16string(u"(null)");
-                    PutPadded(sink, spec, w.data(), w.size());
-                } else {
-                    const char16_t* s = va_arg(args, const char16_t*);
-                    if (!s) s = u"(null)";
-                    size_t n = 0;
-                    // Stop at the precision so an unterminated buffer is never overread.
-                    while ((spec.precision < 0 || n < static_cast<size_t>(spec.precision)) && s[n]) ++n;
-                    PutPadded(sink, spec, s, n);
-                }
-                break;
-            }
-            default:
-                // Unknown conversion: shown as written, consuming no argument.
-                sink.Put(u'%');
-                sink.Put(p[-1]);
-                break;
+            break;
+        }
+        default:
+            // Unknown conversion: shown as written, consuming no argument.
+            sink.Put(u'%');
+            sink.Put(p[-1]);
+            break;
         }
     }
     return sink.Finish();

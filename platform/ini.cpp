@@ -115,7 +115,8 @@ IniFile::LoadResult IniFile::Load(const std::string& path, std::string* error) {
     int64_t size = -1;
     if (file.Open(path, File::Mode::Read)) size = file.Size();
     if (size < 0 || size > kMaxIniBytes) {
-        if (error) *error = size > kMaxIniBytes ? "'" + path + "' is too large for an ini file" : "cannot read '" + path + "'";
+        if (error)
+            *error = size > kMaxIniBytes ? "'" + path + "' is too large for an ini file" : "cannot read '" + path + "'";
         return LoadResult::Failed;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
@@ -157,17 +158,16 @@ void IniFile::Parse(const uint8_t* data, size_t size) {
         size_t end = start;
         while (end < n && unitAt(end) != u'\r' && unitAt(end) != u'\n') end += unit;
         size_t breakSize = 0;
-        if (end < n) breakSize = unitAt(end) == u'\r' && end + unit < n && unitAt(end + unit) == u'\n' ? 2 * unit : unit;
+        if (end < n)
+            breakSize = unitAt(end) == u'\r' && end + unit < n && unitAt(end + unit) == u'\n' ? 2 * unit : unit;
         Line line;
         line.raw.assign(reinterpret_cast<const char*>(p + start), end - start);
         line.ending.assign(reinterpret_cast<const char*>(p + end), breakSize);
         const uint8_t* bytes = p + start;
-        if (wide)
-            line.text = DecodeUtf16(bytes, end - start, m_eEncoding == Encoding::Utf16Be);
+        if (wide) line.text = DecodeUtf16(bytes, end - start, m_eEncoding == Encoding::Utf16Be);
         else if (IsValidUtf8(bytes, end - start))
             line.text = Utf8ToUtf16(reinterpret_cast<const char*>(bytes), end - start);
-        else
-            line.text = SjisToUtf16(reinterpret_cast<const char*>(bytes), end - start);
+        else line.text = SjisToUtf16(reinterpret_cast<const char*>(bytes), end - start);
         if (m_strNewline.empty()) m_strNewline = line.ending;
         m_vLines.push_back(std::move(line));
         start = end + breakSize;

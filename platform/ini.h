@@ -67,7 +67,7 @@ private:
     long FindKey(long header, const std::u16string& key, size_t* end) const;
 
     std::vector<Line> m_vLines;
-    std::string m_strBom;      // the byte-order mark read, written back before the first line
+    std::string m_strBom;  // the byte-order mark read, written back before the first line
     Encoding m_eEncoding = Encoding::Bytes;
     std::string m_strNewline = "\n";
 };

@@ -34,8 +34,8 @@ struct AnswerName {
 };
 
 const AnswerName kAnswerNames[] = {
-    {IDOK, "ok"},       {IDCANCEL, "cancel"}, {IDABORT, "abort"}, {IDRETRY, "retry"},
-    {IDIGNORE, "ignore"}, {IDYES, "yes"},     {IDNO, "no"},
+    {IDOK, "ok"},         {IDCANCEL, "cancel"}, {IDABORT, "abort"}, {IDRETRY, "retry"},
+    {IDIGNORE, "ignore"}, {IDYES, "yes"},       {IDNO, "no"},
 };
 
 // Boxes on stderr, answered with their default button.
@@ -147,8 +147,7 @@ void HeadlessMessageBoxHost::Log(const std::vector<std::u16string>& fields) {
     }
 }
 
-int HeadlessMessageBoxHost::Show(void*, const std::u16string& caption, const std::u16string& text,
-                                 uint32_t style) {
+int HeadlessMessageBoxHost::Show(void*, const std::u16string& caption, const std::u16string& text, uint32_t style) {
     WaitStateScope wait(WaitState::Of(WaitKind::Box));
     std::string answer = TakeAnswer();
     int id = MessageBoxDefault(style);

@@ -52,13 +52,11 @@ const char* MessageBoxAnswerName(int id);
 class IMessageBoxHost {
 public:
     virtual ~IMessageBoxHost() = default;
-    virtual int Show(void* owner, const std::u16string& caption, const std::u16string& text,
-                     uint32_t style) = 0;
+    virtual int Show(void* owner, const std::u16string& caption, const std::u16string& text, uint32_t style) = 0;
 };
 
 // Shows a box through the current host and returns the button pressed.
-int ShowMessageBox(void* owner, const std::u16string& caption, const std::u16string& text,
-                   uint32_t style);
+int ShowMessageBox(void* owner, const std::u16string& caption, const std::u16string& text, uint32_t style);
 
 // Replaces the host; null restores the start-up choice (headless when VELM_HEADLESS=1,
 // else stderr). The caller keeps ownership and keeps the host alive while installed.
@@ -75,8 +73,7 @@ class HeadlessMessageBoxHost : public IMessageBoxHost {
 public:
     // Reads VELM_ANSWERS and VELM_BOX_LOG.
     HeadlessMessageBoxHost();
-    int Show(void* owner, const std::u16string& caption, const std::u16string& text,
-             uint32_t style) override;
+    int Show(void* owner, const std::u16string& caption, const std::u16string& text, uint32_t style) override;
 
     // The next answer of the list ("default" past its end), taken as a box would take it.
     std::string TakeAnswer();

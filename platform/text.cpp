@@ -14,8 +14,7 @@ namespace {
 
 class IconvPair {
 public:
-    IconvPair()
-        : m_toUtf16(iconv_open("UTF-16LE", "CP932")), m_toSjis(iconv_open("CP932", "UTF-16LE")) {}
+    IconvPair() : m_toUtf16(iconv_open("UTF-16LE", "CP932")), m_toSjis(iconv_open("CP932", "UTF-16LE")) {}
     ~IconvPair() {
         if (m_toUtf16 != Invalid()) iconv_close(m_toUtf16);
         if (m_toSjis != Invalid()) iconv_close(m_toSjis);
@@ -42,8 +41,7 @@ bool ConvertSjisChar(iconv_t cd, const char* src, size_t len, std::u16string& ou
     char* outPtr = reinterpret_cast<char*>(units);
     size_t outLeft = sizeof(units);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
-        return false;
+    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return false;
     size_t n = (sizeof(units) - outLeft) / sizeof(char16_t);
     for (size_t i = 0; i < n; ++i) {
         // iconv writes little-endian; assemble the unit from its bytes.

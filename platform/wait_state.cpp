@@ -22,9 +22,9 @@ struct KindName {
 };
 
 const KindName kKindNames[] = {
-    {WaitKind::None, "none", false},       {WaitKind::Title, "title", false},   {WaitKind::Page, "page", true},
-    {WaitKind::Choice, "choice", true},    {WaitKind::Dialog, "dialog", true},  {WaitKind::Box, "box", false},
-    {WaitKind::Backlog, "backlog", false}, {WaitKind::Album, "album", false},   {WaitKind::Replay, "replay", false},
+    {WaitKind::None, "none", false},       {WaitKind::Title, "title", false},  {WaitKind::Page, "page", true},
+    {WaitKind::Choice, "choice", true},    {WaitKind::Dialog, "dialog", true}, {WaitKind::Box, "box", false},
+    {WaitKind::Backlog, "backlog", false}, {WaitKind::Album, "album", false},  {WaitKind::Replay, "replay", false},
     {WaitKind::Ending, "ending", false},
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/audio.h"
 #include "platform/atomicfile.h"
+#include "platform/audio.h"
 #include "platform/bytes.h"
 #include "platform/file.h"
 

@@ -16,8 +16,8 @@
 namespace platform {
 
 std::unique_ptr<IWindow> CreateHeadlessWindow(int width, int height, std::string* error);
-std::unique_ptr<IWindow> CreateSdlWindow(const std::u16string& caption, const std::u16string& className,
-                                         int width, int height, std::string* error);
+std::unique_ptr<IWindow> CreateSdlWindow(const std::u16string& caption, const std::u16string& className, int width,
+                                         int height, std::string* error);
 
 namespace {
 
@@ -110,8 +110,8 @@ bool WindowBase::DispatchQueued() {
     return true;
 }
 
-std::unique_ptr<IWindow> CreateGameWindow(const std::u16string& caption, const std::u16string& className,
-                                          int width, int height, std::string* error) {
+std::unique_ptr<IWindow> CreateGameWindow(const std::u16string& caption, const std::u16string& className, int width,
+                                          int height, std::string* error) {
     const char* headless = std::getenv("VELM_HEADLESS");
     if (headless && std::strcmp(headless, "1") == 0) return CreateHeadlessWindow(width, height, error);
     return CreateSdlWindow(caption, className, width, height, error);

@@ -22,7 +22,7 @@ class DialogModel;
 
 // Messages, with Win32's values and parameters.
 enum : uint32_t {
-    WM_CREATE = 0x0001,       // lParam: the owner pointer given to SetOwner
+    WM_CREATE = 0x0001,  // lParam: the owner pointer given to SetOwner
     WM_DESTROY = 0x0002,
     WM_ACTIVATE = 0x0006,     // low word of wParam: WA_INACTIVE, WA_ACTIVE
     WM_PAINT = 0x000F,        // lParam: RECT* to repaint
@@ -30,9 +30,9 @@ enum : uint32_t {
     WM_ACTIVATEAPP = 0x001C,  // wParam: 1 activated, 0 deactivated
     WM_SETCURSOR = 0x0020,    // low word of lParam: the hit-test code
     WM_NCDESTROY = 0x0082,
-    WM_CHAR = 0x0102,         // wParam: UTF-16 unit, lParam: repeat count 1
-    WM_COMMAND = 0x0111,      // low word of wParam: menu or accelerator identifier
-    WM_MOUSEMOVE = 0x0200,    // lParam: x in the low word, y in the high word (client pixels)
+    WM_CHAR = 0x0102,       // wParam: UTF-16 unit, lParam: repeat count 1
+    WM_COMMAND = 0x0111,    // low word of wParam: menu or accelerator identifier
+    WM_MOUSEMOVE = 0x0200,  // lParam: x in the low word, y in the high word (client pixels)
 };
 enum : int { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
 enum : int { HTCLIENT = 1 };
@@ -42,11 +42,11 @@ using WindowProcFn = intptr_t (*)(class IWindow* window, uint32_t msg, uintptr_t
 
 // The menu bar: popups of items, each found by its identifier.
 struct MenuItem {
-    std::u16string text;           // "&X" marks the mnemonic; empty with id 0: a separator
-    int id = 0;                    // command identifier, 0 for popups and separators
+    std::u16string text;  // "&X" marks the mnemonic; empty with id 0: a separator
+    int id = 0;           // command identifier, 0 for popups and separators
     bool grayed = false;
-    bool checked = false;          // a radio check
-    std::vector<MenuItem> items;   // a popup's items
+    bool checked = false;         // a radio check
+    std::vector<MenuItem> items;  // a popup's items
     bool IsSeparator() const { return text.empty() && id == 0 && items.empty(); }
 };
 
@@ -150,8 +150,8 @@ public:
 
 // Opens the window of this process: headless when VELM_HEADLESS=1, else SDL. Caption
 // and class are UTF-16; the picture is width x height. Null with *error on failure.
-std::unique_ptr<IWindow> CreateGameWindow(const std::u16string& caption, const std::u16string& className,
-                                          int width, int height, std::string* error);
+std::unique_ptr<IWindow> CreateGameWindow(const std::u16string& caption, const std::u16string& className, int width,
+                                          int height, std::string* error);
 
 // Message boxes before a window exists (and after it is gone): the system's own
 // (SDL_ShowMessageBox), or the headless host when VELM_HEADLESS=1. A window installs

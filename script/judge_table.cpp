@@ -138,8 +138,7 @@ ScriptStateNode* ScriptStateGroup::JumpByJudgeTable(int key) {
     for (IVJUDGETABLENODE* block = m_JudgeList.GetHead(); block; block = block->GetNext())
         if (block->m_nKey == key && BlockHolds(*block)) return FindLabelOrThrow(*this, block->m_strLabel);
     // Keys without a fall-back line (outside 0-19) have nowhere to go.
-    IVJUMPTABLENODE* entry =
-        key >= 0 && key < static_cast<int>(m_JumpList.m_nCount) ? m_JumpList.At(key) : nullptr;
+    IVJUMPTABLENODE* entry = key >= 0 && key < static_cast<int>(m_JumpList.m_nCount) ? m_JumpList.At(key) : nullptr;
     if (!entry) ThrowScriptError(0, u"判定キーが範囲外です。[%d]", key);
     return FindLabelOrThrow(*this, entry->m_strLabel);
 }

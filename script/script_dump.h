@@ -3,8 +3,8 @@
 #pragma once
 
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "script/script_group.h"
 #include "script/variables.h"

@@ -125,9 +125,8 @@ struct CommandEntry {
 };
 
 const CommandEntry kCommands[] = {
-    {SN_PST, ExecutePst}, {SN_CLM, ExecuteClm}, {SN_JMP, ExecuteJmp}, {SN_RJP, ExecuteRjp},
-    {SN_PJP, ExecutePjp}, {SN_RSP, ExecuteRsp}, {SN_RST, ExecuteRst}, {SN_RSX, ExecuteRsx},
-    {SN_IVG, ExecuteIvg},
+    {SN_PST, ExecutePst}, {SN_CLM, ExecuteClm}, {SN_JMP, ExecuteJmp}, {SN_RJP, ExecuteRjp}, {SN_PJP, ExecutePjp},
+    {SN_RSP, ExecuteRsp}, {SN_RST, ExecuteRst}, {SN_RSX, ExecuteRsx}, {SN_IVG, ExecuteIvg},
 };
 
 Command FindCommand(uint8_t type) {

@@ -8,10 +8,10 @@
 namespace {
 
 const char* const kNodeTypeNames[] = {
-    "RETURN", "MESSAGE", "GRP",  "CHR",  "CHL",  "LAB", "MENUEND", "MAKEMENU", "WAV", "PST", "SEL",
-    "RMS",    "CLM",     "LGR",  "VOI",  "JMP",  "RJP", "PJP",     "RSP",      "RST", "RSX", "SFS",
-    "DON",    "DOF",     "TOF",  "IVG",  "SSL",  "END", "END1",    "END2",     "SED", "DGR", nullptr,
-    nullptr,  "PAGE",    "FLS",  "S1A",  "S1B",  "S1M", "S2A",     "S2B",      "S2M",
+    "RETURN", "MESSAGE", "GRP", "CHR", "CHL", "LAB", "MENUEND", "MAKEMENU", "WAV", "PST", "SEL",
+    "RMS",    "CLM",     "LGR", "VOI", "JMP", "RJP", "PJP",     "RSP",      "RST", "RSX", "SFS",
+    "DON",    "DOF",     "TOF", "IVG", "SSL", "END", "END1",    "END2",     "SED", "DGR", nullptr,
+    nullptr,  "PAGE",    "FLS", "S1A", "S1B", "S1M", "S2A",     "S2B",      "S2M",
 };
 
 }  // namespace

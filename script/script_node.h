@@ -101,10 +101,10 @@ public:
     const char16_t* GetArgument(int index) const;
     int CountArguments() const;
 
-    uint16_t m_nLine = 0;    // the reader's line when the node was made (low 16 bits)
-    uint8_t m_nType = 0;     // ScriptNodeType
-    uint8_t m_nOperator = 0; // PST, PJP: '=', '<', '>', '+' or '-'
-    int32_t m_nPage = 0;     // PAGE: its number from 1; 0 for other nodes
+    uint16_t m_nLine = 0;     // the reader's line when the node was made (low 16 bits)
+    uint8_t m_nType = 0;      // ScriptNodeType
+    uint8_t m_nOperator = 0;  // PST, PJP: '=', '<', '>', '+' or '-'
+    int32_t m_nPage = 0;      // PAGE: its number from 1; 0 for other nodes
     ScriptArgLink* m_pArguments = nullptr;
 };
 

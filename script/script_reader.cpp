@@ -25,13 +25,12 @@ struct KeywordEntry {
 
 // In lookup order.
 const KeywordEntry kKeywords[] = {
-    {"GRP", SN_GRP}, {"CHR", SN_CHR}, {"CHL", SN_CHL}, {"LAB", SN_LAB}, {"WAV", SN_WAV},
-    {"PST", SN_PST}, {"SEL", SN_SEL}, {"RMS", SN_RMS}, {"CLM", SN_CLM}, {"LGR", SN_LGR},
-    {"VOI", SN_VOI}, {"FLS", SN_FLS}, {"JMP", SN_JMP}, {"RJP", SN_RJP}, {"PJP", SN_PJP},
-    {"RSP", SN_RSP}, {"RST", SN_RST}, {"RSX", SN_RSX}, {"SFS", SN_SFS}, {"DON", SN_DON},
-    {"DOF", SN_DOF}, {"TOF", SN_TOF}, {"IVG", SN_IVG}, {"SSL", SN_SSL}, {"END", SN_END},
-    {"END1", SN_END1}, {"END2", SN_END2}, {"SED", SN_SED}, {"DGR", SN_DGR}, {"S1A", SN_S1A},
-    {"S1B", SN_S1B}, {"S1M", SN_S1M}, {"S2A", SN_S2A}, {"S2B", SN_S2B}, {"S2M", SN_S2M},
+    {"GRP", SN_GRP}, {"CHR", SN_CHR},   {"CHL", SN_CHL},   {"LAB", SN_LAB}, {"WAV", SN_WAV}, {"PST", SN_PST},
+    {"SEL", SN_SEL}, {"RMS", SN_RMS},   {"CLM", SN_CLM},   {"LGR", SN_LGR}, {"VOI", SN_VOI}, {"FLS", SN_FLS},
+    {"JMP", SN_JMP}, {"RJP", SN_RJP},   {"PJP", SN_PJP},   {"RSP", SN_RSP}, {"RST", SN_RST}, {"RSX", SN_RSX},
+    {"SFS", SN_SFS}, {"DON", SN_DON},   {"DOF", SN_DOF},   {"TOF", SN_TOF}, {"IVG", SN_IVG}, {"SSL", SN_SSL},
+    {"END", SN_END}, {"END1", SN_END1}, {"END2", SN_END2}, {"SED", SN_SED}, {"DGR", SN_DGR}, {"S1A", SN_S1A},
+    {"S1B", SN_S1B}, {"S1M", SN_S1M},   {"S2A", SN_S2A},   {"S2B", SN_S2B}, {"S2M", SN_S2M},
 };
 
 bool EqualsAsciiIgnoreCase(const char* a, const char* b) {

@@ -67,7 +67,6 @@ enum : int {
 };
 }  // namespace ScriptToken
 
-
 // The node type of a keyword (compared ignoring case), or -1 when it is none.
 int FindScriptKeyword(const char* name);
 

@@ -49,7 +49,8 @@ public:
             m_nFrames = frames;
             m_nNodes = 0;
         } else if (m_nLimit > 0 && ++m_nNodes >= m_nLimit) {
-            ThrowScriptError(node->m_nLine, u"待ちのないまま%d個のコマンドが続きました（終わらないループ？）", m_nLimit);
+            ThrowScriptError(node->m_nLine, u"待ちのないまま%d個のコマンドが続きました（終わらないループ？）",
+                             m_nLimit);
         }
     }
 

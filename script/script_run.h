@@ -12,10 +12,10 @@ extern int SceneReplayActive;
 
 // Results of ScriptStateGroup::Run.
 enum : int {
-    RUN_ENDED = 0,    // the end node, an error record that ended the run, or SX_ABORT
-    RUN_TITLE = 1,    // SX_TITLE: the variables were snapshotted
-    RUN_LOAD = 2,     // SX_LOAD: the variables were snapshotted
-    RUN_GOBACK = 3,   // SX_GOBACK: the game decides where to go back to
+    RUN_ENDED = 0,   // the end node, an error record that ended the run, or SX_ABORT
+    RUN_TITLE = 1,   // SX_TITLE: the variables were snapshotted
+    RUN_LOAD = 2,    // SX_LOAD: the variables were snapshotted
+    RUN_GOBACK = 3,  // SX_GOBACK: the game decides where to go back to
 };
 
 // Nodes a run executes while no frame passes before it is taken for a loop that never

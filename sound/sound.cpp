@@ -169,8 +169,8 @@ int NextStreamKey() {
     return key;
 }
 
-int PlayStream(IArchive* archive, const char16_t* name, int channel, int loop, int frequencyFactor,
-               int attenuation, int pan) {
+int PlayStream(IArchive* archive, const char16_t* name, int channel, int loop, int frequencyFactor, int attenuation,
+               int pan) {
     platform::ScopedLock lock(g_thread.lock);
     if (!g_nEnabled) return -1;
     IStreamReader* reader = archive ? CreateStreamArchiveReader(archive) : CreateStreamFileReader();
@@ -182,8 +182,7 @@ int PlayStream(IArchive* archive, const char16_t* name, int channel, int loop, i
     return key;
 }
 
-int StartStreamChannel(int channel, IStreamControl* control, int frequencyFactor, int attenuation, int pan,
-                       int loop) {
+int StartStreamChannel(int channel, IStreamControl* control, int frequencyFactor, int attenuation, int pan, int loop) {
     platform::ScopedLock lock(g_thread.lock);
     StreamChannel* record = nullptr;
     if (channel == -1) {
@@ -278,8 +277,8 @@ std::unique_ptr<SoundBuffer> CreateStreamBuffer(const WAVEFORMATEX& format, uint
     std::u16string text = platform::FormatString(
         u"CreateStreamBuffer(%X)\r\n  wFormatTag=%4X\r\n  nChannels=%d\r\n  nSamplesPerSec=%d\r\n"
         u"  nAvgBytesPerSec=%d\r\n  nBlockAlign=%d\r\n  wBitsPerSample=%d\r\n  cbSize=%d\r\n",
-        result, format.wFormatTag, format.nChannels, format.nSamplesPerSec, format.nAvgBytesPerSec,
-        format.nBlockAlign, format.wBitsPerSample, format.cbSize);
+        result, format.wFormatTag, format.nChannels, format.nSamplesPerSec, format.nAvgBytesPerSec, format.nBlockAlign,
+        format.wBitsPerSample, format.cbSize);
     platform::ShowMessageBox(nullptr, u"DirectSound", text, platform::MB_OK);
     return nullptr;
 }
@@ -391,8 +390,7 @@ int WaveFailure() {
 
 int ParseWave(const void* image, int bytes, WAVEFORMATEX* format, const uint8_t** data, uint32_t* size) {
     const uint8_t* p = static_cast<const uint8_t*>(image);
-    if (!p || bytes < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
-        return WaveFailure();
+    if (!p || bytes < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) return WaveFailure();
     // Chunks end where the RIFF size says, and never past the image.
     uint64_t end = std::min<uint64_t>(8ull + GetLe32(p + 4), static_cast<uint64_t>(bytes));
     bool wantFormat = format != nullptr, wantData = data != nullptr || size != nullptr;

@@ -17,13 +17,13 @@ using platform::WAVEFORMATEX;
 
 // Given to SoundInit; all 32-bit, in this order.
 struct SoundConfig {
-    int32_t enabled;            // 0 starts without sound
-    int32_t samplesPerSec;      // of the output: 44100, 22050 or 11025
-    int32_t channels;           // low 16 bits used (the game passes 2)
-    int32_t bitsPerSample;      // low 16 bits used (the game passes 16)
-    int32_t cooperativeLevel;   // the game passes 2 (priority)
-    int32_t highPriorityThread; // not 0: the update thread asks for a higher priority
-    int32_t useDirectMusic;     // there is no such player here: it stays absent
+    int32_t enabled;             // 0 starts without sound
+    int32_t samplesPerSec;       // of the output: 44100, 22050 or 11025
+    int32_t channels;            // low 16 bits used (the game passes 2)
+    int32_t bitsPerSample;       // low 16 bits used (the game passes 16)
+    int32_t cooperativeLevel;    // the game passes 2 (priority)
+    int32_t highPriorityThread;  // not 0: the update thread asks for a higher priority
+    int32_t useDirectMusic;      // there is no such player here: it stays absent
 };
 
 constexpr int kStreamChannelCount = 4;
@@ -32,7 +32,7 @@ constexpr int kEffectSlotCount = 128;
 // Channel flags.
 enum : int32_t {
     kStreamPlaying = 1,
-    kStreamEnd = 2,   // the decoder reached the end of the data
+    kStreamEnd = 2,  // the decoder reached the end of the data
     kStreamLoop = 4,
     kStreamStop = 8,  // stop requested
 };
@@ -47,9 +47,9 @@ struct StreamChannel {
     uint32_t m_nBoundary = 0;       // last byte of the segment the play cursor was last seen in
     uint64_t m_nPlayed = 0;         // bytes played, in whole segments
     uint32_t m_nSegment = 0;
-    uint32_t m_nBufferSize = 0;     // 8 segments
+    uint32_t m_nBufferSize = 0;  // 8 segments
     int32_t m_nFlags = 0;
-    WAVEFORMATEX m_format{};        // rate and bytes per second scaled by the frequency factor
+    WAVEFORMATEX m_format{};  // rate and bytes per second scaled by the frequency factor
     std::unique_ptr<platform::SoundBuffer> m_pBuffer;
     int (*m_pfnFill)(StreamChannel* channel, int finished) = nullptr;
     IStreamControl* m_pControl = nullptr;  // one reference while a stream plays
@@ -73,12 +73,11 @@ int GetStreamSize();
 int NextStreamKey();
 // Plays a stream of the archive (or a file when archive is null) on a channel (-1: the
 // first free one); the key, or -1 when sound is off or it does not open or start.
-int PlayStream(IArchive* archive, const char16_t* name, int channel, int loop, int frequencyFactor,
-               int attenuation, int pan);
+int PlayStream(IArchive* archive, const char16_t* name, int channel, int loop, int frequencyFactor, int attenuation,
+               int pan);
 // Binds an opened control to a channel and starts it; the key, or -1 (the control stays
 // the caller's). On success the channel keeps the caller's reference.
-int StartStreamChannel(int channel, IStreamControl* control, int frequencyFactor, int attenuation, int pan,
-                       int loop);
+int StartStreamChannel(int channel, IStreamControl* control, int frequencyFactor, int attenuation, int pan, int loop);
 // Stops the key's stream; its channel is free when the call returns.
 void StopStream(int key);
 int StopStreamChannel(int channel);
@@ -110,8 +109,7 @@ void UpdateStreams();
 void LoadSe(int slot, const void* image, int bytes);
 // The slot's buffer, or null.
 platform::SoundBuffer* GetEffectBuffer(int slot);
-std::unique_ptr<platform::SoundBuffer> CreateStaticBuffer(platform::SoundMixer& mixer, const void* image,
-                                                          int bytes);
+std::unique_ptr<platform::SoundBuffer> CreateStaticBuffer(platform::SoundMixer& mixer, const void* image, int bytes);
 // Finds the "fmt " and "data" chunks of a WAV image of bytes bytes; each output may be
 // null. 1, or 0 after "Could not parse wave resource!\n" on the debug output.
 int ParseWave(const void* image, int bytes, WAVEFORMATEX* format, const uint8_t** data, uint32_t* size);

@@ -96,8 +96,7 @@ int CStreamControl::Refill(StreamChannel* channel, int finished) {
         if (!region[i]) continue;
         if (!(channel->m_nFlags & kStreamEnd) || (channel->m_nFlags & kStreamLoop))
             Fill(channel, region[i], regionBytes[i]);
-        else
-            std::memset(region[i], Silence(), regionBytes[i]);
+        else std::memset(region[i], Silence(), regionBytes[i]);
     }
     channel->m_pBuffer->Unlock(region[0], regionBytes[0], region[1], regionBytes[1]);
     channel->m_nWritePosition = (channel->m_nWritePosition + channel->m_nSegment) % channel->m_nBufferSize;
@@ -186,10 +185,10 @@ int SeekCallback(void* source, ogg_int64_t offset, int whence) {
     int64_t size = static_cast<int64_t>(reader->GetSize());
     int64_t target;
     switch (whence) {
-        case SEEK_SET: target = offset; break;
-        case SEEK_CUR: target = reader->Tell() + offset; break;
-        case SEEK_END: target = size + offset; break;
-        default: return -1;
+    case SEEK_SET: target = offset; break;
+    case SEEK_CUR: target = reader->Tell() + offset; break;
+    case SEEK_END: target = size + offset; break;
+    default: return -1;
     }
     if (target < 0 || target > size || target > INT_MAX) return -1;
     if (reader->Seek(static_cast<int>(target), 0) == target) return 0;

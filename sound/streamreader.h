@@ -1,15 +1,16 @@
 // Stream readers: the byte sources under a stream control. CStreamFileReader reads a
 // plain file, CStreamArchiveReader a member of an archive through its own duplicate of
 // the archive and its own member object, so the sound thread reads in parallel with the
-// main thread; CStreamMemoryReader a block already in memory (a packed member unpacked). Reference counted; the control that is given a reader owns it.
+// main thread; CStreamMemoryReader a block already in memory (a packed member unpacked). Reference counted; the control
+// that is given a reader owns it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "lib/combase.h"
 #include "lib/archive.h"
 #include "lib/archivefile.h"
+#include "lib/combase.h"
 #include "platform/file.h"
 
 struct IStreamReader : IUnknown {

@@ -207,7 +207,8 @@ public:
             if (m_checked.count(*folder)) continue;
             struct stat st;
             if (::lstat(folder->c_str(), &st) != 0 && ::mkdir(folder->c_str(), 0755) != 0 && errno != EEXIST) {
-                *error = "cannot make the folder '" + *folder + "' for member '" + member + "': " + std::strerror(errno);
+                *error =
+                    "cannot make the folder '" + *folder + "' for member '" + member + "': " + std::strerror(errno);
                 return false;
             }
             if (::lstat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -244,10 +245,8 @@ std::unique_ptr<platform::AtomicFileWriter> WriteMember(CDpkArchive* archive, co
         return false;
     });
     if (unpacked) return writer;
-    if (writeError)
-        tool::Fail("cannot write '" + path + "': " + std::strerror(writeError));
-    else
-        tool::Fail("member '" + Narrow(member.path) + "' of '" + spec + "' is damaged or cannot be read");
+    if (writeError) tool::Fail("cannot write '" + path + "': " + std::strerror(writeError));
+    else tool::Fail("member '" + Narrow(member.path) + "' of '" + spec + "' is damaged or cannot be read");
     return nullptr;
 }
 

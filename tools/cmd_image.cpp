@@ -34,8 +34,7 @@ int DecodeInto(DxDraw::DxImage& image, const std::string& name, const std::vecto
         dib = DxDraw::LoadJpegToDib(data.data(), data.size());
     else if (HasExtension(name, ".tif") || HasExtension(name, ".tiff"))
         dib = DxDraw::LoadTiffToDib(data.data(), data.size());
-    else
-        return image.LoadFromMemory(data.data(), data.size());
+    else return image.LoadFromMemory(data.data(), data.size());
     return dib ? image.LoadFromDib(*dib) : 0;
 }
 

@@ -143,7 +143,8 @@ std::string ParseRunOptions(const Args& args, RunOptions* options) {
             if (!ParseInt(args[++i], &options->page)) return "script run: bad page '" + args[i] + "'";
         } else if (a == "--max-nodes" && hasValue) {
             int n = 0;
-            if (!ParseInt(args[++i], &n) || n < 1) return "script run: --max-nodes takes a number above 0, not '" + args[i] + "'";
+            if (!ParseInt(args[++i], &n) || n < 1)
+                return "script run: --max-nodes takes a number above 0, not '" + args[i] + "'";
             options->maxNodes = n;
         } else if (a == "--set" && hasValue) {
             const std::string& set = args[++i];
@@ -188,10 +189,8 @@ int RunScript(const Args& args) {
         TraceScriptGroup group(LimitedTrace(options.maxNodes));
         group.m_nNodeLimit = 0;  // the trace counts every node against --max-nodes itself
         group.m_strFileName = platform::Utf8ToUtf16(options.path);
-        if (!options.ivPath.empty())
-            group.LoadIvTables(reinterpret_cast<const char*>(iv.data()), iv.size(), u"iv.txt");
-        group.CompileScript(reinterpret_cast<const char*>(script.data()), script.size(),
-                            group.m_strFileName.c_str());
+        if (!options.ivPath.empty()) group.LoadIvTables(reinterpret_cast<const char*>(iv.data()), iv.size(), u"iv.txt");
+        group.CompileScript(reinterpret_cast<const char*>(script.data()), script.size(), group.m_strFileName.c_str());
         for (const auto& set : options.sets) LiveVariables().Set(set.first.c_str(), set.second);
         int result = group.Run(options.page);
         std::string out = "RESULT\t" + std::to_string(result) + "\nPAGE\t" + std::to_string(CurrentPage) + '\n';

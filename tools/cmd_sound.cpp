@@ -142,7 +142,9 @@ int Play(const std::vector<std::string>& args) {
     SoundShutdown();
     if (!ok) {
         wav.Abandon();
-        return tool::Fail(!error.empty() ? error : !opened ? tool::CannotWrite(o.out) : "cannot write '" + o.out + "'; any old file is left whole");
+        return tool::Fail(!error.empty() ? error
+                          : !opened      ? tool::CannotWrite(o.out)
+                                         : "cannot write '" + o.out + "'; any old file is left whole");
     }
     if (!wav.Close()) return tool::Fail("cannot write '" + o.out + "'; any old file is left whole");
     return 0;

@@ -58,8 +58,7 @@ bool ParseColour(const std::string& text, uint32_t* out) {
 uint32_t ToColorRef(uint32_t rgb) { return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF); }
 
 // Types the text into the surface through its own text state, as the message view does.
-void Type(DxSurface* surface, Font* font, const RenderOptions& o, const std::u16string& text, RECT box,
-          TextState* ts) {
+void Type(DxSurface* surface, Font* font, const RenderOptions& o, const std::u16string& text, RECT box, TextState* ts) {
     ts->Init();
     ts->m_pFont = font;
     ts->m_rcBox = box;
@@ -107,7 +106,8 @@ int Render(const std::vector<std::string>& args) {
     const std::string& out = rest[1];
 
     RefPtr<Font> font(new Font);
-    if (!font->Create(o.face.c_str(), o.height)) return tool::Fail("no font face for '" + platform::Utf16ToUtf8(o.face) + "'");
+    if (!font->Create(o.face.c_str(), o.height))
+        return tool::Fail("no font face for '" + platform::Utf16ToUtf8(o.face) + "'");
 
     // A first pass into a one-row surface with a bottomless box finds how many lines the
     // text takes; the picture is then made that tall (within the picture limit, past which

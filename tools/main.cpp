@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     }
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        status = tool::Fail(std::string("cannot write to standard output") + (errno ? ": " + std::string(std::strerror(errno)) : ""));
+        status = tool::Fail(std::string("cannot write to standard output") +
+                            (errno ? ": " + std::string(std::strerror(errno)) : ""));
     return status;
 }

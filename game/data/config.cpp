@@ -41,15 +41,14 @@ bool ReadInt(const std::u16string& text, size_t* pos, int32_t* value) {
 const XmlNode& Child(const XmlNode& parent, const std::u16string& path, const char16_t* name) {
     if (const XmlNode* child = parent.FindChild(name)) return *child;
     std::u16string full = path.empty() ? std::u16string(name) : path + u"/" + name;
-    throw VELM_ERROR(kErrorSource, kErrorTypeError, nullptr, u"config.xml: the element '%s' is missing",
-                     full.c_str());
+    throw VELM_ERROR(kErrorSource, kErrorTypeError, nullptr, u"config.xml: the element '%s' is missing", full.c_str());
 }
 
 // A required attribute's value.
 const std::u16string& Attribute(const XmlNode& node, const std::u16string& path, const char16_t* name) {
     if (const XmlAttribute* a = node.FindAttribute(name)) return a->value;
-    throw VELM_ERROR(kErrorSource, kErrorTypeError, nullptr,
-                     u"config.xml: the attribute '%s' of '%s' is missing", name, path.c_str());
+    throw VELM_ERROR(kErrorSource, kErrorTypeError, nullptr, u"config.xml: the attribute '%s' of '%s' is missing", name,
+                     path.c_str());
 }
 
 // The range a number of the layout can be used in. A position may lie off the screen (a
@@ -64,9 +63,10 @@ constexpr ConfigRange kExtent = {0, INT16_MAX};
 
 [[noreturn]] void ThrowOutOfRange(const std::u16string& path, const char16_t* name, const std::u16string& text,
                                   int field, ConfigRange range) {
-    throw VELM_ERROR(kErrorSource, kErrorTypeError, nullptr,
-                     u"config.xml: the attribute '%s' of '%s' is out of range: \"%s\" (number %d must lie from %d to %d)",
-                     name, path.c_str(), text.c_str(), field, range.low, range.high);
+    throw VELM_ERROR(
+        kErrorSource, kErrorTypeError, nullptr,
+        u"config.xml: the attribute '%s' of '%s' is out of range: \"%s\" (number %d must lie from %d to %d)", name,
+        path.c_str(), text.c_str(), field, range.low, range.high);
 }
 
 // Reads the attribute's numbers into fields, one range per field; a field that does not
@@ -77,7 +77,8 @@ void ScanAttribute(const XmlNode& node, const std::u16string& path, const char16
     ScanConfigInts(text, fields, static_cast<int>(ranges.size()));
     int field = 0;
     for (ConfigRange range : ranges) {
-        if (fields[field] < range.low || fields[field] > range.high) ThrowOutOfRange(path, name, text, field + 1, range);
+        if (fields[field] < range.low || fields[field] > range.high)
+            ThrowOutOfRange(path, name, text, field + 1, range);
         ++field;
     }
 }
@@ -154,13 +155,13 @@ std::unique_ptr<XmlNode> ReadConfigXml(IArchive* scriptArchive) {
     if (const uint64_t size = ArchiveMemberSizeOver(scriptArchive, u"config.xml", kMaxTextFileBytes)) {
         throw VELM_ERROR(kErrorSource, kErrorTypeError, nullptr,
                          u"config.xml: the file is too large (%llu bytes; it may have %llu MiB)",
-                         static_cast<unsigned long long>(size), static_cast<unsigned long long>(kMaxTextFileBytes >> 20));
+                         static_cast<unsigned long long>(size),
+                         static_cast<unsigned long long>(kMaxTextFileBytes >> 20));
     }
     uint64_t length = 0;
     char* text = scriptArchive ? ReadArchiveText(scriptArchive, u"config.xml", nullptr, 0, &length) : nullptr;
     if (!text) {
-        throw VELM_ERROR(kErrorSource, kErrorTypeError, nullptr, u"config.xml: file not found '%s'",
-                         u"config.xml");
+        throw VELM_ERROR(kErrorSource, kErrorTypeError, nullptr, u"config.xml: file not found '%s'", u"config.xml");
     }
     std::unique_ptr<XmlNode> root;
     if (length <= UINT32_MAX) root = LoadXmlFromMemory(text, static_cast<uint32_t>(length), XML_TRIM_TEXT);

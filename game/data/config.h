@@ -31,10 +31,10 @@ struct AlbumButton {
 };
 
 struct AlbumEntry {
-    int32_t x = 0, y = 0;         // screen position of the thumbnail
-    std::u16string flag;          // what unlocks it: a seen picture or a scene flag name
+    int32_t x = 0, y = 0;                  // screen position of the thumbnail
+    std::u16string flag;                   // what unlocks it: a seen picture or a scene flag name
     std::vector<std::u16string> pictures;  // the album's pictures, shown one after another
-    int32_t sheetRow = 0;         // the row in the thumbnail sheet (document order over pages)
+    int32_t sheetRow = 0;                  // the row in the thumbnail sheet (document order over pages)
 };
 
 // The "cgalbum" or "sceneplay" element as the two screens read it.
@@ -44,7 +44,7 @@ struct AlbumLayout {
     int32_t hoverColumn = 0, rowPitch = 0;      // "thumbsize": highlighted column, row pitch
     AlbumButton buttons[3];
     std::vector<std::vector<AlbumEntry>> pages;
-    int32_t entryCount = 0;                     // over all pages
+    int32_t entryCount = 0;  // over all pages
 };
 
 // Reads "config.xml" of the archive and fills the configuration block of the game's record

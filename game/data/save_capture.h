@@ -15,8 +15,8 @@ class DxSurface;
 
 // What the writer takes from the running game, set by the runtime while a scene exists.
 struct SaveSlotSources {
-    IArchive* scriptArchive = nullptr;          // where "thumb/" pictures are looked for
-    DxDraw::DxSurface* background = nullptr;    // BackgroundSprite's surface
+    IArchive* scriptArchive = nullptr;        // where "thumb/" pictures are looked for
+    DxDraw::DxSurface* background = nullptr;  // BackgroundSprite's surface
     // The game's picture loader (archive, base name, quiet); may throw an error record.
     // Null: "thumb/" pictures are loaded as BMP or PNG members by the surface loader.
     DxDraw::DxSurface* (*loadImage)(IArchive* archive, const char16_t* name, int quiet) = nullptr;

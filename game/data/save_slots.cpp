@@ -181,9 +181,8 @@ int LoadSaveSlot(int slot, std::u16string* message, const TextScript::ScriptStat
         bool missing = !SlotInRange(slot) || !SaveSlotExists(slot);
         if (!missing) DebugPrint(u"load: slot %d: %hs\n", slot, why.c_str());
         if (message) {
-            *message = platform::FormatString(missing ? u"%d番のデータがありません。"
-                                                      : u"%d番のデータは壊れているため、ロードできません。",
-                                              slot);
+            *message = platform::FormatString(
+                missing ? u"%d番のデータがありません。" : u"%d番のデータは壊れているため、ロードできません。", slot);
         }
         return 0;
     }
@@ -196,14 +195,14 @@ void FillSlotList(int count, int current, std::vector<std::u16string>* lines) {
         char16_t mark = i - 1 == current ? u'>' : u' ';
         SaveSlotHead head;
         if (!SaveSlotExists(i)) {
-            lines->push_back(platform::FormatString(u"%c%02d ----/--/-- --:--:-- --------------------------------",
-                                                    mark, i));
+            lines->push_back(
+                platform::FormatString(u"%c%02d ----/--/-- --:--:-- --------------------------------", mark, i));
         } else if (!ReadSlotHeader(i, &head)) {
             lines->push_back(platform::FormatString(u"%c%02d ****/**/** **:**:** 読み込めないデータです", mark, i));
         } else {
             const SlotTime& t = head.time;
-            lines->push_back(platform::FormatString(u"%c%02d %04d/%02d/%02d %02d:%02d:%02d %-30hs ", mark, i,
-                                                    t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond,
+            lines->push_back(platform::FormatString(u"%c%02d %04d/%02d/%02d %02d:%02d:%02d %-30hs ", mark, i, t.wYear,
+                                                    t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond,
                                                     head.comment.c_str()));
         }
     }

@@ -54,21 +54,20 @@ bool GetString(const uint8_t* data, size_t size, size_t* pos, size_t maxBytes, s
 }
 
 bool TimeIsValid(const SlotTime& t) {
-    return t.wYear >= 1601 && t.wYear <= 30827 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDayOfWeek <= 6 &&
-           t.wDay >= 1 && t.wDay <= 31 && t.wHour <= 23 && t.wMinute <= 59 && t.wSecond <= 59 &&
-           t.wMilliseconds <= 999;
+    return t.wYear >= 1601 && t.wYear <= 30827 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDayOfWeek <= 6 && t.wDay >= 1 &&
+           t.wDay <= 31 && t.wHour <= 23 && t.wMinute <= 59 && t.wSecond <= 59 && t.wMilliseconds <= 999;
 }
 
 void PutTime(uint8_t* p, const SlotTime& t) {
-    const uint16_t fields[8] = {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond,
-                                t.wMilliseconds};
+    const uint16_t fields[8] = {t.wYear, t.wMonth,  t.wDayOfWeek, t.wDay,
+                                t.wHour, t.wMinute, t.wSecond,    t.wMilliseconds};
     for (int i = 0; i < 8; ++i) platform::PutLe16(p + 2 * i, fields[i]);
 }
 
 SlotTime GetTime(const uint8_t* p) {
     SlotTime t;
-    uint16_t* fields[8] = {&t.wYear, &t.wMonth, &t.wDayOfWeek, &t.wDay, &t.wHour, &t.wMinute, &t.wSecond,
-                           &t.wMilliseconds};
+    uint16_t* fields[8] = {&t.wYear, &t.wMonth,  &t.wDayOfWeek, &t.wDay,
+                           &t.wHour, &t.wMinute, &t.wSecond,    &t.wMilliseconds};
     for (int i = 0; i < 8; ++i) *fields[i] = platform::GetLe16(p + 2 * i);
     return t;
 }
@@ -179,13 +178,15 @@ bool ParseSlotFile(const uint8_t* data, size_t size, SlotFileContents* out, std:
         }
     }
     for (std::string text;;) {
-        if (!GetString(data, size, &pos, kMaxBacklogTextBytes, &text)) return Refuse(error, "a backlog text is cut off");
+        if (!GetString(data, size, &pos, kMaxBacklogTextBytes, &text))
+            return Refuse(error, "a backlog text is cut off");
         if (text.empty()) break;
         if (c.backlog.size() >= static_cast<size_t>(kBacklogMax)) return Refuse(error, "too many backlog texts");
         c.backlog.push_back(text);
     }
     for (std::string name;;) {
-        if (!GetString(data, size, &pos, kMaxVariableNameBytes, &name)) return Refuse(error, "a variable name is cut off");
+        if (!GetString(data, size, &pos, kMaxVariableNameBytes, &name))
+            return Refuse(error, "a variable name is cut off");
         if (name.empty()) break;
         if (size - pos < 4) return Refuse(error, "a variable value is cut off");
         c.variables.emplace_back(name, static_cast<int32_t>(platform::GetLe32(data + pos)));

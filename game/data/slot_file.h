@@ -17,16 +17,16 @@ class DxSurface;
 }
 
 // The slot file's layout (all integers little-endian).
-constexpr size_t kSlotHeadSize = 56;             // up to the resume page
+constexpr size_t kSlotHeadSize = 56;  // up to the resume page
 constexpr size_t kSlotCommentOffset = 4;
-constexpr size_t kSlotCommentBytes = 36;         // Shift-JIS, NUL-terminated, rest zero
-constexpr size_t kSlotCommentMaxBytes = 32;      // what a comment may hold
+constexpr size_t kSlotCommentBytes = 36;     // Shift-JIS, NUL-terminated, rest zero
+constexpr size_t kSlotCommentMaxBytes = 32;  // what a comment may hold
 constexpr size_t kSlotTimeOffset = 40;
 constexpr size_t kSlotResumePageOffset = 56;
 constexpr size_t kSlotThumbnailOffset = 60;
 constexpr size_t kSlotThumbnailAreaSize = 65576;  // 40-byte header, 65536 for pixels
-constexpr size_t kSlotHeaderSize = 65636;        // the blocks follow
-constexpr size_t kSlotFirstNameOffset = 65797;   // header, five blocks, the empty backlog
+constexpr size_t kSlotHeaderSize = 65636;         // the blocks follow
+constexpr size_t kSlotFirstNameOffset = 65797;    // header, five blocks, the empty backlog
 constexpr int32_t kThumbnailWidth = 140;
 constexpr int32_t kThumbnailHeight = 105;
 
@@ -47,9 +47,9 @@ struct SlotFileContents {
     SlotTime time{};
     int32_t resumePage = -1;
     std::vector<uint8_t> thumbnail = std::vector<uint8_t>(kSlotThumbnailAreaSize, 0);
-    SceneStateBlock blocks[kSceneBlockCount] = {};             // by SceneBlockIndex
-    std::vector<std::string> backlog;                          // Shift-JIS texts
-    std::vector<std::pair<std::string, int32_t>> variables;    // Shift-JIS names, values
+    SceneStateBlock blocks[kSceneBlockCount] = {};           // by SceneBlockIndex
+    std::vector<std::string> backlog;                        // Shift-JIS texts
+    std::vector<std::pair<std::string, int32_t>> variables;  // Shift-JIS names, values
 };
 
 // The local time now.

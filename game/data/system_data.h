@@ -55,4 +55,3 @@ bool WriteSystemData();
 bool IsCgSeen(const char16_t* name);
 // Empties SceneFlagNames (room for 256 names kept).
 void ClearSceneFlags();
-

@@ -17,7 +17,6 @@
 
 using DxDraw::DxSurface;
 
-
 namespace {
 
 constexpr int kPrefixUnits = 3;

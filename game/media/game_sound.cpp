@@ -75,8 +75,8 @@ int SeLevel(const GameSettingsRecord& settings) {
     return settings.m_bSeOn ? MusicOrEffectLevel(settings.m_bySeVolume) : 0;
 }
 
-int OpenOggStream(const char16_t* name, IArchive* archive, int channel, int loop, int frequencyFactor,
-                  int attenuation, int pan) {
+int OpenOggStream(const char16_t* name, IArchive* archive, int channel, int loop, int frequencyFactor, int attenuation,
+                  int pan) {
     std::u16string path = std::u16string(name ? name : u"") + u".ogg";
     if (archive && archive->IsCompressed(path.c_str()))
         return PlayUnpackedStream(archive, path.c_str(), channel, loop, frequencyFactor, attenuation, pan);
@@ -120,9 +120,7 @@ void PlayTestVoice(const GameSettingsRecord& settings) {
     SetChannelVolume(kVoiceChannel, VoiceLevel(settings));
 }
 
-void ApplyBgmSwitch(int on) {
-    SetChannelVolume(kBgmChannel, on ? MusicOrEffectLevel(GameSettings.m_byBgmVolume) : 0);
-}
+void ApplyBgmSwitch(int on) { SetChannelVolume(kBgmChannel, on ? MusicOrEffectLevel(GameSettings.m_byBgmVolume) : 0); }
 
 void ApplyVoiceSwitch(int on) {
     SetChannelVolume(kVoiceChannel, on ? VoiceVolumeLevel(GameSettings.m_byVoiceVolume) : 0);

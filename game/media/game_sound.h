@@ -30,8 +30,8 @@ int VoiceVolumeLevel(int volume);
 // Plays name + ".ogg" of the archive on the channel; the stream key, or -1 when it is
 // missing, cannot be decoded or sound is off (nothing is reported). A member stored
 // packed in the archive is unpacked into memory once and played from there.
-int OpenOggStream(const char16_t* name, IArchive* archive, int channel, int loop, int frequencyFactor,
-                  int attenuation, int pan);
+int OpenOggStream(const char16_t* name, IArchive* archive, int channel, int loop, int frequencyFactor, int attenuation,
+                  int pan);
 
 // Channel 0: music "bgm/" + name, looping; the same name (ignoring case) still playing
 // goes on without a restart. Channel 3: voice "voice/" + name, once; without force it

@@ -76,7 +76,8 @@ SurfacePtr LoadJpegMember(IArchive* archive, const std::u16string& base, const s
 SurfacePtr LoadTiffMember(IArchive* archive, const std::u16string& member) {
     uint64_t size;
     MemberBytes bytes = ReadMember(archive, member, &size);
-    std::unique_ptr<DxDraw::PackedDib> dib = bytes ? DxDraw::LoadTiffToDib(bytes.get(), static_cast<size_t>(size)) : nullptr;
+    std::unique_ptr<DxDraw::PackedDib> dib =
+        bytes ? DxDraw::LoadTiffToDib(bytes.get(), static_cast<size_t>(size)) : nullptr;
     SurfacePtr surface = dib ? SurfaceFromDib(32, dib->Header(), dib->Size()) : SurfacePtr();
     if (!surface) ThrowNotFound(member);
     return surface;
@@ -88,8 +89,9 @@ SurfacePtr LoadBmpMember(IArchive* archive, const std::u16string& member) {
     MemberBytes bytes = ReadMember(archive, member, &size);
     SurfacePtr surface;
     if (bytes && size > kBmpFileHeaderBytes)
-        surface = SurfaceFromDib(32, reinterpret_cast<const DxDraw::BITMAPINFOHEADER*>(bytes.get() + kBmpFileHeaderBytes),
-                                 static_cast<size_t>(size - kBmpFileHeaderBytes));
+        surface =
+            SurfaceFromDib(32, reinterpret_cast<const DxDraw::BITMAPINFOHEADER*>(bytes.get() + kBmpFileHeaderBytes),
+                           static_cast<size_t>(size - kBmpFileHeaderBytes));
     if (!surface) ThrowNotFound(member);
     return surface;
 }
@@ -237,7 +239,8 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             // A worker more while the line is longer than the workers waiting for it.
-            if (static_cast<int>(m_queue.size()) >= m_nIdle && static_cast<int>(m_vWorkers.size()) < PictureWorkerLimit()) {
+            if (static_cast<int>(m_queue.size()) >= m_nIdle &&
+                static_cast<int>(m_vWorkers.size()) < PictureWorkerLimit()) {
                 try {
                     m_vWorkers.emplace_back([this] { Work(); });
                 } catch (const std::system_error&) {

@@ -47,8 +47,8 @@ ComPtr<DxSurface> LoadScreenPicture(const char16_t* name) {
 }
 
 int UpdateHover(HoverTracker& hover, const std::vector<RECT>& rects, const std::function<void(int, bool)>& setLit) {
-    const int hit = hover.Update(rects.data(), static_cast<int>(rects.size()), InputState.m_nMouseX,
-                                 InputState.m_nMouseY, nullptr);
+    const int hit =
+        hover.Update(rects.data(), static_cast<int>(rects.size()), InputState.m_nMouseX, InputState.m_nMouseY, nullptr);
     if (hover.changed) {
         setLit(hover.previous, false);
         setLit(hover.current, true);
@@ -87,8 +87,8 @@ void ButtonRow::Reset() {
 
 void ButtonRow::SetLit(int index, bool lit) {
     const ButtonSpec& s = m_pSpecs[index];
-    SpriteFrame frame = lit ? PartFrameAt(s.litX, s.litY, m_nWidth, m_nHeight)
-                            : PartFrameAt(s.normalX, s.normalY, m_nWidth, m_nHeight);
+    SpriteFrame frame =
+        lit ? PartFrameAt(s.litX, s.litY, m_nWidth, m_nHeight) : PartFrameAt(s.normalX, s.normalY, m_nWidth, m_nHeight);
     m_sprites[index]->SetFrame(&frame);
     if (!lit && m_nLit == index) m_nLit = -1;
 }

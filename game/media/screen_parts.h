@@ -26,8 +26,8 @@ constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
 
 // Translucent over the scene, the source's transparent pixels left out.
-constexpr uint32_t kOpBlendTransparent = DxDraw::MakeBlendOp(DxDraw::OpBlend, DxDraw::RuleSource) |
-                                         DxDraw::ModeSrcTransparent;
+constexpr uint32_t kOpBlendTransparent =
+    DxDraw::MakeBlendOp(DxDraw::OpBlend, DxDraw::RuleSource) | DxDraw::ModeSrcTransparent;
 constexpr uint32_t kOpBlendPlain = DxDraw::MakeBlendOp(DxDraw::OpBlend, DxDraw::RuleSource);
 
 // A frame of width x height at (x, y) of a picture.

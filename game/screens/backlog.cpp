@@ -58,7 +58,8 @@ constexpr const char* kFaceAssertSource = "script/scr_gui";
 constexpr int kFaceAssertLine = 3573;
 
 const uint32_t kOpBlend = DxDraw::MakeBlendOp(DxDraw::OpBlend, DxDraw::RuleSource);
-const uint32_t kOpCopyTransparent = DxDraw::MakeBlendOp(DxDraw::OpCopy, DxDraw::RuleSource) | DxDraw::ModeSrcTransparent;
+const uint32_t kOpCopyTransparent =
+    DxDraw::MakeBlendOp(DxDraw::OpCopy, DxDraw::RuleSource) | DxDraw::ModeSrcTransparent;
 
 bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -71,8 +72,10 @@ void AddToScreen(V* view, int x, int y) {
 class BacklogScreen {
 public:
     BacklogScreen()
-        : m_vFaces(ReadFaces()), m_Layout(LayoutBacklog(Game().Run.BacklogList)),
-          m_nMaxFirst(BacklogMaxFirstLine(static_cast<int>(m_Layout.lines.size()))), m_nFirst(m_nMaxFirst),
+        : m_vFaces(ReadFaces()),
+          m_Layout(LayoutBacklog(Game().Run.BacklogList)),
+          m_nMaxFirst(BacklogMaxFirstLine(static_cast<int>(m_Layout.lines.size()))),
+          m_nFirst(m_nMaxFirst),
           m_pFaces(LoadScreenPicture(u"title/backlogface")),
           m_strFaceMessage(platform::Utf16ToSjis(std::u16string(u"ボイス番号が規定外です"))) {
         m_Shade.Reset(new DxSurfaceSprite32(kScreenWidth, kScreenHeight));
@@ -155,9 +158,7 @@ private:
     }
     static void AbortIfRelayoutCallback(intptr_t data) { AbortIfRelayout(static_cast<int>(data)); }
 
-    int TopOnScreen(const BacklogLayout::Voice& voice) const {
-        return kBacklogLineHeight * (voice.line - m_nFirst);
-    }
+    int TopOnScreen(const BacklogLayout::Voice& voice) const { return kBacklogLineHeight * (voice.line - m_nFirst); }
     bool IsVisible(const BacklogLayout::Voice& voice) const {
         const int top = TopOnScreen(voice);
         return top >= 0 && top < kBacklogLineHeight * (kBacklogVisibleLines - 1);
@@ -216,7 +217,8 @@ private:
         if (InputState.m_uPressed & IN_MOUSE_L) ClickVoice(x, y);
 
         const int lines = static_cast<int>(m_Layout.lines.size());
-        const bool up = (InputState.m_uRepeat & IN_UP) || (repeatL && Inside(kUpArrow, x, y)) || InputState.m_nWheel > 0;
+        const bool up =
+            (InputState.m_uRepeat & IN_UP) || (repeatL && Inside(kUpArrow, x, y)) || InputState.m_nWheel > 0;
         const bool down =
             (InputState.m_uRepeat & IN_DOWN) || (repeatL && Inside(kDownArrow, x, y)) || InputState.m_nWheel < 0;
         if (m_nFirst > 0 && up) Scroll(-1);

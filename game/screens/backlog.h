@@ -11,15 +11,15 @@
 
 #include "game/state/game_state.h"
 
-constexpr int kBacklogLineUnits = 46;    // a line holds at most this many UTF-16 units
-constexpr int kBacklogLineHeight = 24;   // pixels
+constexpr int kBacklogLineUnits = 46;   // a line holds at most this many UTF-16 units
+constexpr int kBacklogLineHeight = 24;  // pixels
 constexpr int kBacklogVisibleLines = 25;
 
 // The lines of the backlog and where its voices stand.
 struct BacklogLayout {
     struct Voice {
-        int line;            // the entry's first line: the face button spans lines line, line + 1
-        std::u16string name; // the voice line, as BacklogEntry keeps it
+        int line;             // the entry's first line: the face button spans lines line, line + 1
+        std::u16string name;  // the voice line, as BacklogEntry keeps it
     };
     std::vector<std::u16string> lines;  // without their line feeds; "" for an empty line
     std::vector<Voice> voices;

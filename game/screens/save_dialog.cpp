@@ -63,7 +63,8 @@ bool PreviewFromThumbnail(const std::vector<uint8_t>& area, platform::DialogPict
     std::memcpy(&header, area.data(), sizeof(header));
     if (header.biSize == 0) return false;
     ComPtr<DxDraw::DxSurface> surface(DxDraw::CreateSurface(32));
-    if (!surface || !surface->LoadFromDib(&header, area.data() + sizeof(header), area.size() - sizeof(header))) return false;
+    if (!surface || !surface->LoadFromDib(&header, area.data() + sizeof(header), area.size() - sizeof(header)))
+        return false;
     const RECT bounds = surface->GetBounds();
     const int width = std::min<int>(kThumbnailWidth, bounds.right - bounds.left);
     const int height = std::min<int>(kThumbnailHeight, bounds.bottom - bounds.top);
@@ -88,7 +89,8 @@ int Ask(const char16_t* caption, const std::u16string& text) {
 
 }  // namespace
 
-SaveLoadDialogProc::SaveLoadDialogProc(const SaveLoadDialogState& state) : DialogModel(SaveLoadTemplate()), m_State(state) {}
+SaveLoadDialogProc::SaveLoadDialogProc(const SaveLoadDialogState& state)
+    : DialogModel(SaveLoadTemplate()), m_State(state) {}
 
 void SaveLoadDialogProc::OnInit() {
     const bool saving = m_State.mode == SLD_SAVE;
@@ -206,7 +208,8 @@ void SaveLoadDialogProc::RewriteComment() {
     if (slot == 0) return;
     const std::string comment = KeptComment();
     if (!RewriteSlotComment(slot, comment))
-        platform::ShowMessageBox(MainApp, u"修正", platform::FormatString(u"%d番のコメントを書き換えられませんでした。", slot),
+        platform::ShowMessageBox(MainApp, u"修正",
+                                 platform::FormatString(u"%d番のコメントを書き換えられませんでした。", slot),
                                  platform::MB_OK | platform::MB_ICONWARNING);
     FillList();
     SetSelection(IDC_SLOT_LIST, slot - 1);
@@ -217,7 +220,8 @@ void SaveLoadDialogProc::RewriteComment() {
 void SaveLoadDialogProc::DeleteSlot() {
     const int slot = SelectedSlot();
     if (slot == 0 || !SaveSlotExists(slot)) return;
-    if (Ask(u"削除", platform::FormatString(u"%d番のデータを削除してもよろしいですか？", slot)) != platform::IDYES) return;
+    if (Ask(u"削除", platform::FormatString(u"%d番のデータを削除してもよろしいですか？", slot)) != platform::IDYES)
+        return;
     DeleteSaveSlot(slot);
     FillList();
     // The same line again, so that the buttons, comment and preview follow the empty slot.

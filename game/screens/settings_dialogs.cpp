@@ -59,6 +59,7 @@ constexpr int kColourControls[] = {IDC_TEXT_RED, IDC_TEXT_GREEN, IDC_TEXT_BLUE, 
 
 const platform::DialogTemplate& SystemSettingsTemplate() {
     using K = DialogControlKind;
+    // clang-format off
     static const platform::DialogTemplate kTemplate{
         IDD_SYSTEM_SETTINGS, u"システム設定", 260, 217, kDialogFace, kDialogPoints,
         {
@@ -86,11 +87,13 @@ const platform::DialogTemplate& SystemSettingsTemplate() {
             {K::PushButton, IDOK, kOk, 141, 197, 50, 14, DS_GROUP | DS_DEFAULT},
             {K::PushButton, IDCANCEL, kCancel, 203, 197, 50, 14},
         }};
+    // clang-format on
     return kTemplate;
 }
 
 const platform::DialogTemplate& SoundSettingsTemplate() {
     using K = DialogControlKind;
+    // clang-format off
     static const platform::DialogTemplate kTemplate{
         IDD_SOUND_SETTINGS, u"サウンド設定", 260, 181, kDialogFace, kDialogPoints,
         {
@@ -118,11 +121,13 @@ const platform::DialogTemplate& SoundSettingsTemplate() {
             {K::PushButton, IDOK, kOk, 141, 161, 50, 14, DS_GROUP | DS_DEFAULT},
             {K::PushButton, IDCANCEL, kCancel, 203, 161, 50, 14},
         }};
+    // clang-format on
     return kTemplate;
 }
 
 const platform::DialogTemplate& NameDialogTemplate() {
     using K = DialogControlKind;
+    // clang-format off
     static const platform::DialogTemplate kTemplate{
         IDD_HERO_NAME, u"主人公の名前", 190, 50, kDialogFace, kDialogPoints,
         {
@@ -133,6 +138,7 @@ const platform::DialogTemplate& NameDialogTemplate() {
             {K::PushButton, IDOK, kOk, 38, 29, 50, 14, DS_GROUP | DS_DEFAULT},
             {K::PushButton, IDCANCEL, kCancel, 102, 29, 50, 14},
         }};
+    // clang-format on
     return kTemplate;
 }
 
@@ -245,8 +251,7 @@ SoundSettingsDialogProc::SoundSettingsDialogProc(GameSettingsRecord* settings)
     : DialogModel(SoundSettingsTemplate()), m_pSettings(settings) {}
 
 void SoundSettingsDialogProc::OnInit() {
-    for (const SwitchControl& c : kSwitchControls)
-        CheckRadio(c.on, c.off, (*m_pSettings).*c.member ? c.on : c.off);
+    for (const SwitchControl& c : kSwitchControls) CheckRadio(c.on, c.off, (*m_pSettings).*c.member ? c.on : c.off);
     for (const VolumeControl& c : kVolumeControls) {
         SetRange(c.id, 0, kVolumeRangeHigh, kVolumePage);
         SetPosition(c.id, (*m_pSettings).*c.member);

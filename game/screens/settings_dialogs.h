@@ -17,19 +17,33 @@ enum : int {
     IDD_SYSTEM_SETTINGS = 113,
     IDD_SOUND_SETTINGS = 115,
     IDD_HERO_NAME = 116,
-    IDC_WINDOWED = 1028, IDC_FULL_SCREEN = 1029,
-    IDC_NORMAL_SPEED = 1030, IDC_FAST_SPEED = 1031,
-    IDC_TEXT_RED = 1032, IDC_TEXT_GREEN = 1033, IDC_TEXT_BLUE = 1034, IDC_TEXT_ALPHA = 1035,
+    IDC_WINDOWED = 1028,
+    IDC_FULL_SCREEN = 1029,
+    IDC_NORMAL_SPEED = 1030,
+    IDC_FAST_SPEED = 1031,
+    IDC_TEXT_RED = 1032,
+    IDC_TEXT_GREEN = 1033,
+    IDC_TEXT_BLUE = 1034,
+    IDC_TEXT_ALPHA = 1035,
     IDC_DEFAULT_COLOUR = 1036,
     IDC_FONT_FACE = 1037,
-    IDC_STOP_AT_UNREAD = 1043, IDC_CANCEL_AT_CHOICE = 1044,
+    IDC_STOP_AT_UNREAD = 1043,
+    IDC_CANCEL_AT_CHOICE = 1044,
     IDC_COLOUR_PREVIEW = 1045,
-    IDC_VOICE_ON = 1046, IDC_VOICE_OFF = 1047,
-    IDC_BGM_ON = 1048, IDC_BGM_OFF = 1049,
-    IDC_SE_ON = 1050, IDC_SE_OFF = 1051,
-    IDC_MASTER_VOLUME = 1052, IDC_BGM_VOLUME = 1053, IDC_VOICE_VOLUME = 1054, IDC_SE_VOLUME = 1055,
-    IDC_TEST_VOICE = 1056, IDC_TEST_SE = 1057,
-    IDC_FAMILY_NAME = 1061, IDC_GIVEN_NAME = 1062,
+    IDC_VOICE_ON = 1046,
+    IDC_VOICE_OFF = 1047,
+    IDC_BGM_ON = 1048,
+    IDC_BGM_OFF = 1049,
+    IDC_SE_ON = 1050,
+    IDC_SE_OFF = 1051,
+    IDC_MASTER_VOLUME = 1052,
+    IDC_BGM_VOLUME = 1053,
+    IDC_VOICE_VOLUME = 1054,
+    IDC_SE_VOLUME = 1055,
+    IDC_TEST_VOICE = 1056,
+    IDC_TEST_SE = 1057,
+    IDC_FAMILY_NAME = 1061,
+    IDC_GIVEN_NAME = 1062,
 };
 
 const platform::DialogTemplate& SystemSettingsTemplate();
@@ -64,7 +78,7 @@ private:
 
     GameSettingsRecord* m_pSettings;
     const std::vector<std::u16string>* m_pFaces;
-    int m_nStandIn = -1;            // the entry shown for a face the list does not hold
+    int m_nStandIn = -1;             // the entry shown for a face the list does not hold
     std::u16string m_strStandInFor;  // that face
 };
 

@@ -67,8 +67,8 @@ int ScrollColourByte(int value, int code, int position) { return Scroll(kColourR
 int ScrollVolume(int value, int code, int position) { return Scroll(kVolumeRule, value, code, position); }
 
 std::vector<uint32_t> PreviewPixels(const GameSettingsRecord& s, int width, int height) {
-    const uint32_t colour = static_cast<uint32_t>(s.m_byTextRed) << 16 | static_cast<uint32_t>(s.m_byTextGreen) << 8 |
-                            s.m_byTextBlue;
+    const uint32_t colour =
+        static_cast<uint32_t>(s.m_byTextRed) << 16 | static_cast<uint32_t>(s.m_byTextGreen) << 8 | s.m_byTextBlue;
     return std::vector<uint32_t>(static_cast<size_t>(std::max(0, width) * std::max(0, height)), colour);
 }
 

@@ -32,12 +32,11 @@ constexpr int kBoxFontHeight = 32;
 constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000;
 constexpr int kCellWidth = 16;  // screen pixels of a half-width cell in the answer rectangles
 
-
 class YesNoBox {
 public:
     explicit YesNoBox(const char16_t* question) : m_strQuestion(question) {
-        const SpriteFrame part = PartFrameAt(kBoxPart.left, kBoxPart.top, kBoxPart.right - kBoxPart.left,
-                                            kBoxPart.bottom - kBoxPart.top);
+        const SpriteFrame part =
+            PartFrameAt(kBoxPart.left, kBoxPart.top, kBoxPart.right - kBoxPart.left, kBoxPart.bottom - kBoxPart.top);
         m_Box = AddScreenSprite(Game().Session.PartsPicture, &part, kOpBlendTransparent, kBoxX, kBoxY);
         m_Box->m_Blend.level = kBoxLevel;
         m_View.Reset(new DxMessView2(kBoxTextWidth, kBoxTextHeight));
@@ -46,7 +45,8 @@ public:
         AddToScreen(m_View.Get());
         for (int i = 0; i < 2; ++i) {
             const YesNoAnswer& a = kYesNoAnswers[i];
-            m_rcAnswers[i] = RECT{a.screenX, a.screenTop, a.screenX + kCellWidth * GetDisplayWidth(a.text), a.screenBottom};
+            m_rcAnswers[i] =
+                RECT{a.screenX, a.screenTop, a.screenX + kCellWidth * GetDisplayWidth(a.text), a.screenBottom};
         }
         m_Hover.Init();
         Layout();
@@ -98,7 +98,8 @@ private:
     int TextWidth(const char16_t* text) {
         DxDraw::TextState& state = m_View->m_TextState;
         state.Begin(m_View.Get());
-        const int width = state.MeasureString(nullptr, text, static_cast<int32_t>(std::char_traits<char16_t>::length(text)));
+        const int width =
+            state.MeasureString(nullptr, text, static_cast<int32_t>(std::char_traits<char16_t>::length(text)));
         state.End();
         return width;
     }

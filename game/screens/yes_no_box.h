@@ -11,7 +11,8 @@ struct YesNoAnswer {
     int screenX, screenTop, screenBottom;
 };
 // "はい", then "いいえ".
-inline constexpr YesNoAnswer kYesNoAnswers[2] = {{u"はい", 264, 42, 304, 190, 230}, {u"いいえ", 360, 42, 400, 190, 230}};
+inline constexpr YesNoAnswer kYesNoAnswers[2] = {{u"はい", 264, 42, 304, 190, 230},
+                                                 {u"いいえ", 360, 42, 400, 190, 230}};
 
 // Asks question with the answers "はい" and "いいえ"; 1 for "はい", 0 for "いいえ".
 int ConfirmYesNo(const char16_t* question);

@@ -102,8 +102,8 @@ struct BacklogEntry {
 constexpr int kBacklogMax = 60;       // BacklogList keeps the newest 60 messages
 constexpr int kPageReadBytes = 2048;  // one bit per page, pages 0 to 16383
 constexpr int kPrologueSeenPage = 16383;
-constexpr int kSceneLayerCount = 24;     // layer 0 the picture, 23 the message window
-constexpr int kChannelTrackUnits = 20;   // a track name and its terminating zero
+constexpr int kSceneLayerCount = 24;    // layer 0 the picture, 23 the message window
+constexpr int kChannelTrackUnits = 20;  // a track name and its terminating zero
 
 // The code a run ends with (RunScript, ScriptStateGroup_App::Run), which is the next run's
 // mode; the title screen answers a load the same way.

@@ -212,8 +212,8 @@ int ChooseRoute() {
     if (screen) screen->AddChild(back.Get());
 
     int keys[4];
-    const int count = RouteOptions(GetValue(u"A010", 0), GetValue(u"B010", 0), GetValue(u"C010", 0),
-                                   GetValue(u"D010", 0), keys);
+    const int count =
+        RouteOptions(GetValue(u"A010", 0), GetValue(u"B010", 0), GetValue(u"C010", 0), GetValue(u"D010", 0), keys);
     ComPtr<DxSurface> normal[4], lit[4];
     for (int i = 0; i < count; ++i) {
         normal[i] = LoadScreenPicture(kRouteOptions[keys[i] - 1].normal);

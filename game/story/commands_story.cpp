@@ -15,11 +15,11 @@ struct CommandEntry {
 };
 
 constexpr CommandEntry kStoryCommands[] = {
-    {SN_MESSAGE, ExecuteMessage}, {SN_GRP, ExecuteGrp},   {SN_CHR, ExecuteChr},   {SN_CHL, ExecuteChl},
-    {SN_WAV, ExecuteWav},         {SN_SEL, ExecuteSel},   {SN_VOI, ExecuteVoi},   {SN_SFS, ExecuteSfs},
-    {SN_TOF, ExecuteTof},         {SN_SSL, ExecuteSsl},   {SN_END, ExecuteEnd},   {SN_END1, ExecuteEnd1},
-    {SN_END2, ExecuteEnd2},       {SN_SED, ExecuteSed},   {SN_PAGE, ExecutePage}, {SN_FLS, ExecuteFls},
-    {SN_S1A, ExecuteS1a},         {SN_S1B, ExecuteS1b},   {SN_S1M, ExecuteS1m},   {SN_S2A, ExecuteS2a},
+    {SN_MESSAGE, ExecuteMessage}, {SN_GRP, ExecuteGrp}, {SN_CHR, ExecuteChr},   {SN_CHL, ExecuteChl},
+    {SN_WAV, ExecuteWav},         {SN_SEL, ExecuteSel}, {SN_VOI, ExecuteVoi},   {SN_SFS, ExecuteSfs},
+    {SN_TOF, ExecuteTof},         {SN_SSL, ExecuteSsl}, {SN_END, ExecuteEnd},   {SN_END1, ExecuteEnd1},
+    {SN_END2, ExecuteEnd2},       {SN_SED, ExecuteSed}, {SN_PAGE, ExecutePage}, {SN_FLS, ExecuteFls},
+    {SN_S1A, ExecuteS1a},         {SN_S1B, ExecuteS1b}, {SN_S1M, ExecuteS1m},   {SN_S2A, ExecuteS2a},
     {SN_S2B, ExecuteS2b},         {SN_S2M, ExecuteS2m},
 };
 
@@ -53,4 +53,3 @@ StoryCommand SetStoryCommand(int type, StoryCommand command) {
     Table().byType[type] = command;
     return old;
 }
-

@@ -198,7 +198,8 @@ DebugPageInfo ReadDebugPageInfo(const ScriptStateGroup_App& group) {
 std::vector<std::u16string> DebugVariableLines() {
     std::vector<std::u16string> lines;
     for (const auto& [hash, variable] : LiveVariables())
-        lines.push_back(platform::FormatString(u"%8s : %d", variable->m_pName ? variable->m_pName : u"", variable->m_nValue));
+        lines.push_back(
+            platform::FormatString(u"%8s : %d", variable->m_pName ? variable->m_pName : u"", variable->m_nValue));
     return lines;
 }
 
@@ -257,8 +258,8 @@ void DebugWindowProc::SetVariable() {
     VariableTable& live = LiveVariables();
     ScriptVariable* variable = live.Find(0, name.c_str());
     if (!variable) {
-        const int answer = platform::ShowMessageBox(BoxOwner(), kErrorCaption,
-                                                    u"変数がありません。新たに現在の数値で追加しますか？", platform::MB_YESNO);
+        const int answer = platform::ShowMessageBox(
+            BoxOwner(), kErrorCaption, u"変数がありません。新たに現在の数値で追加しますか？", platform::MB_YESNO);
         if (answer != platform::IDYES) return;
         variable = live.Set(name.c_str(), 0);
     }

@@ -31,7 +31,8 @@ PageEndState Capture(int page) {
     state.page = page;
     std::copy(std::begin(g.SceneBlocks), std::end(g.SceneBlocks), state.blocks);
     state.backlog = g.Run.BacklogList;
-    for (const auto& entry : LiveVariables()) state.variables.emplace_back(entry.second->m_pName, entry.second->m_nValue);
+    for (const auto& entry : LiveVariables())
+        state.variables.emplace_back(entry.second->m_pName, entry.second->m_nValue);
     return state;
 }
 

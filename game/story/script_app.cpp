@@ -143,15 +143,19 @@ char* LoadScriptFile(const char16_t* name, uint64_t* length) {
     char* text = nullptr;
     if (archive && FindArchiveFile(archive, name, nullptr)) {
         if (const uint64_t size = ArchiveMemberSizeOver(archive, name, kMaxTextFileBytes)) {
-            throw ExceptionHandle().SetSource(u"script/scr_gui", 3032).Format(
-                kErrorTypeError, nullptr, u"Script: file too large '%s' (%llu bytes; a script may have %llu MiB)", name,
-                static_cast<unsigned long long>(size), static_cast<unsigned long long>(kMaxTextFileBytes >> 20));
+            throw ExceptionHandle()
+                .SetSource(u"script/scr_gui", 3032)
+                .Format(kErrorTypeError, nullptr,
+                        u"Script: file too large '%s' (%llu bytes; a script may have %llu MiB)", name,
+                        static_cast<unsigned long long>(size),
+                        static_cast<unsigned long long>(kMaxTextFileBytes >> 20));
         }
         text = ReadArchiveText(archive, name, nullptr, 0, &bytes);
     }
     if (!text) {
-        throw ExceptionHandle().SetSource(u"script/scr_gui", 3032).Format(
-            kErrorTypeError, nullptr, u"Script: file not found '%s'", name ? name : u"");
+        throw ExceptionHandle()
+            .SetSource(u"script/scr_gui", 3032)
+            .Format(kErrorTypeError, nullptr, u"Script: file not found '%s'", name ? name : u"");
     }
     if (length) *length = bytes;
     return text;

@@ -44,9 +44,9 @@ constexpr int kFirstEntryIndex = kButtonCount;  // hover index of the page's fir
 
 // What tells the album and the replay apart.
 struct AlbumKind {
-    const char16_t* element;       // in "config.xml"
-    const char16_t* pagePicture;   // with the page number from 1
-    const char16_t* sheet;         // the thumbnail sheet
+    const char16_t* element;                          // in "config.xml"
+    const char16_t* pagePicture;                      // with the page number from 1
+    const char16_t* sheet;                            // the thumbnail sheet
     const std::vector<std::u16string>& (*unlocks)();  // the names that unlock entries
     bool replay;
 };
@@ -280,8 +280,8 @@ private:
     ViewHolder<DxSprite> m_Background;
     std::vector<ViewHolder<DxSprite>> m_vEntries;
     ViewHolder<DxSprite> m_Buttons[kButtonCount];
-    std::vector<RECT> m_vRects;    // the buttons, then the page's entries
-    std::vector<bool> m_vUnlocked; // per entry of the page
+    std::vector<RECT> m_vRects;     // the buttons, then the page's entries
+    std::vector<bool> m_vUnlocked;  // per entry of the page
     HoverTracker m_Hover;
 };
 
@@ -294,9 +294,7 @@ void PrefetchAlbumPictures() {
     }
 }
 
-void ShowCgAlbum() {
-    AlbumScreen(kCgAlbum).Run();
-}
+void ShowCgAlbum() { AlbumScreen(kCgAlbum).Run(); }
 
 void ShowScenePlay() {
     bool stayed = true;

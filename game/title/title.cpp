@@ -32,8 +32,8 @@ const uint32_t kOpTone = DxDraw::MakeBlendOp(DxDraw::OpTone, DxDraw::RuleSource)
 constexpr int kFullLevel = 255;
 
 constexpr SheetItem kTitleSheet[kTitleItemCount] = {
-    {0, 608, 0, 896, 0},         {0, 656, 0, 944, 48},        {0, 704, 0, 992, 96},
-    {0, 752, 0, 1040, 144},      {0, 800, 0, 1088, 192},      {0, 848, 0, 1136, 240},
+    {0, 608, 0, 896, 0},    {0, 656, 0, 944, 48},   {0, 704, 0, 992, 96},
+    {0, 752, 0, 1040, 144}, {0, 800, 0, 1088, 192}, {0, 848, 0, 1136, 240},
 };
 static_assert(kTitleSheet[TI_QUIT].offsetY == TI_QUIT * kItemPitch, "title items stand 48 pixels apart");
 

@@ -44,9 +44,7 @@ struct ClickWaitRecord {
 
 ClickWaitRecord* RecordOf(ACT* task) { return reinterpret_cast<ClickWaitRecord*>(task->m_nUser); }
 
-bool VoiceStopped(const ClickWaitRecord& r) {
-    return r.voicePlaying && !IsStreamPlaying(GetChannelKey(r.channel));
-}
+bool VoiceStopped(const ClickWaitRecord& r) { return r.voicePlaying && !IsStreamPlaying(GetChannelKey(r.channel)); }
 
 void StepCursor(ClickWaitRecord& r) {
     const uint32_t now = platform::TimeGetTime();
@@ -82,8 +80,7 @@ void RunClickWait(ACT* task, ClickWaitRecord& r) {
         if (r.cursor) r.cursor->Hide();
         task->m_nFinish = ACT_FINISHED;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -103,8 +100,7 @@ int ClickWaitTaskProc(ACT* task, unsigned message, ACT* other, void* parameter) 
     case ACTM_RUN_BEGIN:
         if (ClickWaitRecord* r = RecordOf(task)) RunClickWait(task, *r);
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

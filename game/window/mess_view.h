@@ -74,9 +74,9 @@ public:
 
     MessCharCallback m_pfnCharCallback = nullptr;
     intptr_t m_nCallbackData = 0;
-    int32_t m_nCharWait = 0;    // ms after each drawn character
-    int32_t m_bWaitOn = 1;      // 0: characters are drawn without waiting
-    int32_t m_nAutoWait = 0;    // ms: the click wait's timeout (0: none)
+    int32_t m_nCharWait = 0;  // ms after each drawn character
+    int32_t m_bWaitOn = 1;    // 0: characters are drawn without waiting
+    int32_t m_nAutoWait = 0;  // ms: the click wait's timeout (0: none)
 };
 
 class DxMessView2 : public DxMessBase, public DxDraw::DxSurfaceSprite32 {

@@ -15,8 +15,8 @@ using TextScript::DxMessWindow;
 
 namespace TextScript {
 
-DxMessWindow::DxMessWindow(int32_t width, int32_t height, int32_t marginLeft, int32_t marginRight,
-                           int32_t marginTop, int32_t marginBottom, int antialias) {
+DxMessWindow::DxMessWindow(int32_t width, int32_t height, int32_t marginLeft, int32_t marginRight, int32_t marginTop,
+                           int32_t marginBottom, int antialias) {
     auto* frame = new DxDraw::DxSurfaceSprite32(width, height);
     frame->Fill(nullptr, 0, 255);
     frame->m_Blend.flags = DxDraw::OpBlend;
@@ -24,8 +24,8 @@ DxMessWindow::DxMessWindow(int32_t width, int32_t height, int32_t marginLeft, in
     AddChild(frame);
     m_pFrame = frame;
 
-    auto* view = new DxMessView2(std::max(0, width - marginLeft - marginRight),
-                                 std::max(0, height - marginTop - marginBottom));
+    auto* view =
+        new DxMessView2(std::max(0, width - marginLeft - marginRight), std::max(0, height - marginTop - marginBottom));
     view->SetPosXY(marginLeft, marginTop);
     view->SetTextCursor(0, 0);
     if (antialias) view->SetTextFlags(view->GetTextFlags() | DxDraw::TS_ANTIALIAS);
@@ -64,8 +64,8 @@ struct Band {
 
 // What an animation task keeps.
 struct AnimRecord {
-    int32_t value = 0;   // the level of a fade
-    int32_t target = 0;  // the level an opening fade ends at
+    int32_t value = 0;               // the level of a fade
+    int32_t target = 0;              // the level an opening fade ends at
     DxDraw::SpriteFrame frame;       // the frame sprite's frame as it is being shown
     DxDraw::SpriteFrame savedFrame;  // what a closing wipe puts back
     float savedPos[2] = {0, 0};
@@ -286,8 +286,7 @@ int AnimationTask(ACT* task, unsigned message, bool opening, AnimStep create, An
     case ACTM_RUN_BEGIN:
         if (task->m_nFinish != ACT_FINISHED && RecordOf(task)) run(task, w, RecordOf(task));
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
@@ -302,8 +301,8 @@ int CloseAnimationTaskProc(ACT* task, unsigned message, ACT*, void*) {
 
 }  // namespace
 
-MessageWindow::MessageWindow(int32_t width, int32_t height, int32_t marginLeft, int32_t marginRight,
-                             int32_t marginTop, int32_t marginBottom, DxDraw::DxSurface* parts)
+MessageWindow::MessageWindow(int32_t width, int32_t height, int32_t marginLeft, int32_t marginRight, int32_t marginTop,
+                             int32_t marginBottom, DxDraw::DxSurface* parts)
     : DxMessWindow(width, height, marginLeft, marginRight, marginTop, marginBottom, 0) {
     if (parts) parts->AddRef();
     m_pParts.Reset(parts);

@@ -42,7 +42,7 @@ public:
     int32_t GetCharWait() const;
 
     DxDraw::DxSurfaceSprite32* m_pFrame = nullptr;  // the group's child
-    DxMessView2* m_pView = nullptr;                  // the group's child
+    DxMessView2* m_pView = nullptr;                 // the group's child
     int32_t m_nAnimMode = MWA_INSTANT;
     int32_t m_nCharDelayBase = 0;  // ms; times MessageSpeed / 100 gives the view's wait
 };

@@ -33,8 +33,8 @@ uint32_t DisplayColour(uint32_t textColour) {
 
 }  // namespace
 
-void ShowMessageLines(DxMessView2* view, uint32_t textColour, int32_t charWait, const std::vector<TextElement>& elements,
-                      TextScript::MessCharCallback callback) {
+void ShowMessageLines(DxMessView2* view, uint32_t textColour, int32_t charWait,
+                      const std::vector<TextElement>& elements, TextScript::MessCharCallback callback) {
     const uint32_t colour = DisplayColour(textColour);
     const bool speaker = !elements.empty() && elements[0].kind == TE_CHAR && elements[0].value == kSpeakerBracket;
     if (!speaker) view->ShowText(nullptr, colour, 0, u"\n", nullptr, 0);

@@ -20,12 +20,12 @@ struct HeadlessSoundDevice::Pacing {
     std::mutex mutex;
     std::condition_variable cv;
     bool running = false;
-    bool pacer = false;     // a thread paces itself with WaitPeriod
+    bool pacer = false;  // a thread paces itself with WaitPeriod
     uint32_t periodMs = 10;
-    uint64_t periods = 0;   // slices rendered
-    uint64_t seen = 0;      // slices the pacer had seen when it last left WaitPeriod
-    uint64_t done = 0;      // slices whose following pass has finished
-    uint32_t sliceLeft = 0; // frames left in the current slice
+    uint64_t periods = 0;    // slices rendered
+    uint64_t seen = 0;       // slices the pacer had seen when it last left WaitPeriod
+    uint64_t done = 0;       // slices whose following pass has finished
+    uint32_t sliceLeft = 0;  // frames left in the current slice
     uint64_t frames = 0;
 };
 

@@ -17,8 +17,8 @@ struct ScrollName {
     const char* name;
     int code;
 };
-const ScrollName kScrollNames[] = {{"lineup", SB_LINEUP}, {"linedown", SB_LINEDOWN}, {"pageup", SB_PAGEUP},
-                                   {"pagedown", SB_PAGEDOWN}, {"top", SB_TOP}, {"bottom", SB_BOTTOM}};
+const ScrollName kScrollNames[] = {{"lineup", SB_LINEUP},     {"linedown", SB_LINEDOWN}, {"pageup", SB_PAGEUP},
+                                   {"pagedown", SB_PAGEDOWN}, {"top", SB_TOP},           {"bottom", SB_BOTTOM}};
 
 // The buttons every dialog answers to, as Enter and Esc press them.
 struct ButtonName {
@@ -164,9 +164,7 @@ void HeadlessDialogScript::Perform(DialogModel& model, const Action& action) {
     case Action::Set:
         if (!control) break;
         switch (control->kind) {
-        case DialogControlKind::Edit:
-            done = action.quoted && model.PlayerSetText(id, action.text);
-            break;
+        case DialogControlKind::Edit: done = action.quoted && model.PlayerSetText(id, action.text); break;
         case DialogControlKind::CheckBox:
         case DialogControlKind::RadioButton:
             done = !action.quoted && (action.number == 0 || action.number == 1) &&
@@ -188,8 +186,7 @@ void HeadlessDialogScript::Perform(DialogModel& model, const Action& action) {
         case DialogControlKind::UpDown:
             done = !action.quoted && model.PlayerScroll(id, SB_THUMBPOSITION, static_cast<int>(action.number));
             break;
-        default:
-            break;
+        default: break;
         }
         break;
     case Action::Scroll: done = model.PlayerScroll(id, static_cast<int>(action.number)); break;
@@ -217,7 +214,8 @@ int HeadlessDialogScript::Run(DialogModel& model) {
     }
     if (!model.Ended()) model.PlayerPress(IDCANCEL);
     if (!model.Ended()) model.CloseByHost(-1);
-    CurrentHeadlessMessageBoxHost().Log({Ascii(std::to_string(id)), model.Caption(), Ascii(std::to_string(model.Result()))});
+    CurrentHeadlessMessageBoxHost().Log(
+        {Ascii(std::to_string(id)), model.Caption(), Ascii(std::to_string(model.Result()))});
     return model.Result();
 }
 

@@ -28,10 +28,10 @@ public:
         enum Kind { Set, Scroll, Focus, DoubleClick, Press } kind;
         int control = 0;
         std::string controlName;  // the control by its constant's name; empty: by number
-        bool quoted = false;     // Set: the value was text in quotes
-        std::u16string text;     // Set with quotes
-        long long number = 0;    // Set without quotes; Scroll: the SB_* code
-        std::string source;      // the action as written, for the log
+        bool quoted = false;      // Set: the value was text in quotes
+        std::u16string text;      // Set with quotes
+        long long number = 0;     // Set without quotes; Scroll: the SB_* code
+        std::string source;       // the action as written, for the log
     };
     struct Line {
         int dialog = 0;

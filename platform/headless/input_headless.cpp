@@ -31,7 +31,8 @@ std::string ParseWhen(const std::vector<std::string>& words, Change* change) {
     change->start = Change::Start::WhenState;
     if (words.size() < 2 || !WaitKindFromName(words[1], &change->waitKind))
         return "'when' wants a state (none, title, page N, choice K, dialog ID, box, backlog, album, replay, "
-               "ending), not '" + (words.size() < 2 ? std::string() : words[1]) + "'";
+               "ending), not '" +
+               (words.size() < 2 ? std::string() : words[1]) + "'";
     size_t next = 2;
     if (WaitKindHasNumber(change->waitKind)) {
         long long n = 0;
@@ -84,7 +85,8 @@ std::string ParseItem(const std::string& item, Change* change) {
         }
     } else if (name == "mouse") {
         long long x = 0, y = 0;
-        if (parts.size() != 2 || !ParseBoundedInt(parts[0], INT_MIN, INT_MAX, &x) || !ParseBoundedInt(parts[1], INT_MIN, INT_MAX, &y))
+        if (parts.size() != 2 || !ParseBoundedInt(parts[0], INT_MIN, INT_MAX, &x) ||
+            !ParseBoundedInt(parts[1], INT_MIN, INT_MAX, &y))
             return "mouse wants X,Y, not '" + value + "'";
         change->setMouse = true;
         change->mouse = POINT{static_cast<int32_t>(x), static_cast<int32_t>(y)};

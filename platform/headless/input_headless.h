@@ -37,7 +37,7 @@ public:
     struct Change {
         enum class Start { AtFrame, AfterLine, WhenState };
         Start start = Start::AtFrame;
-        uint64_t frame = 0;  // AtFrame: the frame; AfterLine and WhenState: the offset N
+        uint64_t frame = 0;                  // AtFrame: the frame; AfterLine and WhenState: the offset N
         WaitKind waitKind = WaitKind::None;  // WhenState: the state waited for
         int waitNumber = 0;
         bool setKeys = false;
@@ -104,7 +104,7 @@ private:
     WaitState m_lastState;        // the state published last, in m_nLastStateFrame
     uint64_t m_nLastStateFrame = 0;
     bool m_bLastStateFresh = false;  // it came after the last FRAME or when line took effect
-    bool m_bStarted = false;   // BeginFrame was called since the last restart
+    bool m_bStarted = false;         // BeginFrame was called since the last restart
     uint64_t m_nFrame = 0;
     bool m_bActive = true;
     uint8_t m_keys[kKeyboardCodes] = {};

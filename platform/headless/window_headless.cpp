@@ -43,8 +43,7 @@ void HeadlessWindow::TranslateKeys() {
     for (const Accelerator& a : m_vAccelerators) {
         if (a.key < 0 || a.key >= kKeyboardCodes) continue;
         bool down = (keys[a.key] & 0x80) && !(m_lastKeys[a.key] & 0x80);
-        if (down && a.Matches(a.key, alt, ctrl, shift))
-            PostMessage(WM_COMMAND, static_cast<uintptr_t>(a.command), 0);
+        if (down && a.Matches(a.key, alt, ctrl, shift)) PostMessage(WM_COMMAND, static_cast<uintptr_t>(a.command), 0);
     }
     std::memcpy(m_lastKeys, keys, sizeof(keys));
 }

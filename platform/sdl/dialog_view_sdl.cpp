@@ -174,7 +174,8 @@ void SdlDialogView::MeasureBaseUnits() {
     m_bMeasured = true;
     m_fBaseY = m_fFontPixels;
     ImFont* font = m_pFont ? m_pFont : ImGui::GetFont();
-    float width = font->CalcTextSizeA(m_fFontPixels, FLT_MAX, 0.0f, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").x;
+    float width =
+        font->CalcTextSizeA(m_fFontPixels, FLT_MAX, 0.0f, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").x;
     m_fBaseX = std::max(1.0f, static_cast<float>((static_cast<int>(width) / 26 + 1) / 2));
 }
 
@@ -188,7 +189,8 @@ bool SdlDialogView::Begin(bool top) {
     float titleBar = ImGui::GetFontSize() + ImGui::GetStyle().FramePadding.y * 2;
     // Centred when it opens. Every dialog of one depth is the same ImGui window, which a
     // dialog opened just after another would otherwise find still shown where that one was.
-    if (!m_bPlaced) ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    if (!m_bPlaced)
+        ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     m_bPlaced = true;
     ImGui::SetNextWindowSize(ImVec2(client.x, client.y + titleBar));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -221,7 +223,8 @@ bool SdlDialogView::Begin(bool top) {
     }
     // An open drop-down list takes Enter and Esc itself: they close it, not the dialog.
     if (top && !m_bComboOpen) {
-        if (KeyPressed(ImGuiKey_Enter) || KeyPressed(ImGuiKey_KeyPadEnter)) Record(Action::Press, m_model.DefaultButton());
+        if (KeyPressed(ImGuiKey_Enter) || KeyPressed(ImGuiKey_KeyPadEnter))
+            Record(Action::Press, m_model.DefaultButton());
         if (KeyPressed(ImGuiKey_Escape)) Record(Action::Press, IDCANCEL);
     }
     if (!open) Record(Action::Press, IDCANCEL);
@@ -248,15 +251,9 @@ void SdlDialogView::DrawControl(size_t index, bool top) {
         ImGui::TextUnformatted(Label(c.id == -1 ? c.text : state.text).c_str());
         ImGui::PopTextWrapPos();
         break;
-    case DialogControlKind::Picture:
-        DrawPicture(c, index);
-        break;
-    case DialogControlKind::GroupBox:
-        DrawGroupBox(c, at, size);
-        break;
-    case DialogControlKind::Edit:
-        DrawEdit(c, index, size);
-        break;
+    case DialogControlKind::Picture: DrawPicture(c, index); break;
+    case DialogControlKind::GroupBox: DrawGroupBox(c, at, size); break;
+    case DialogControlKind::Edit: DrawEdit(c, index, size); break;
     case DialogControlKind::CheckBox: {
         bool checked = state.checked;
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, kIndicatorPadding);
@@ -280,18 +277,10 @@ void SdlDialogView::DrawControl(size_t index, bool top) {
         TrackFocus(c);
         MarkFocus(c);
         break;
-    case DialogControlKind::ListBox:
-        DrawList(c, index, size);
-        break;
-    case DialogControlKind::ComboBox:
-        DrawCombo(c, size);
-        break;
-    case DialogControlKind::Trackbar:
-        DrawTrackbar(c, size, top);
-        break;
-    case DialogControlKind::UpDown:
-        DrawUpDown(c, size);
-        break;
+    case DialogControlKind::ListBox: DrawList(c, index, size); break;
+    case DialogControlKind::ComboBox: DrawCombo(c, size); break;
+    case DialogControlKind::Trackbar: DrawTrackbar(c, size, top); break;
+    case DialogControlKind::UpDown: DrawUpDown(c, size); break;
     }
     if (disabled) ImGui::EndDisabled();
 }
@@ -329,7 +318,8 @@ void SdlDialogView::DrawGroupBox(const DialogControl& c, const ImVec2& at, const
     ImVec2 start = ImGui::GetCursorStartPos();
     ImVec2 topLeft(origin.x + start.x + at.x, origin.y + start.y + at.y);
     float half = ImGui::GetFontSize() / 2;
-    draw->AddRect(ImVec2(topLeft.x, topLeft.y + half), ImVec2(topLeft.x + size.x, topLeft.y + size.y), Paint(kGroupLine));
+    draw->AddRect(ImVec2(topLeft.x, topLeft.y + half), ImVec2(topLeft.x + size.x, topLeft.y + size.y),
+                  Paint(kGroupLine));
     std::string text = Label(m_model.State(c.id).text.empty() ? c.text : m_model.State(c.id).text);
     ImVec2 textSize = ImGui::CalcTextSize(text.c_str());
     ImVec2 textAt(topLeft.x + 6, topLeft.y);
@@ -372,7 +362,8 @@ void SdlDialogView::DrawEdit(const DialogControl& c, size_t index, const ImVec2&
             ImDrawList* draw = ImGui::GetWindowDrawList();
             ImVec2 at(min.x + pad.x + ImGui::CalcTextSize(buffer).x, min.y + pad.y);
             ImVec2 extent = ImGui::CalcTextSize(m_strComposition.c_str());
-            draw->AddRectFilled(at, ImVec2(at.x + extent.x, at.y + extent.y), ImGui::GetColorU32(ImGuiCol_FrameBgActive));
+            draw->AddRectFilled(at, ImVec2(at.x + extent.x, at.y + extent.y),
+                                ImGui::GetColorU32(ImGuiCol_FrameBgActive));
             draw->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), m_strComposition.c_str());
             draw->AddLine(ImVec2(at.x, at.y + extent.y), ImVec2(at.x + extent.x, at.y + extent.y),
                           ImGui::GetColorU32(ImGuiCol_Text));
@@ -390,7 +381,8 @@ void SdlDialogView::DrawList(const DialogControl& c, size_t index, const ImVec2&
         ImGui::PushID(static_cast<int>(i));
         bool selected = static_cast<int>(i) == s.selection;
         if (selected) PushSelectionColours();
-        bool clicked = ImGui::Selectable(Utf16ToUtf8(s.items[i]).c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick);
+        bool clicked =
+            ImGui::Selectable(Utf16ToUtf8(s.items[i]).c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick);
         if (selected) ImGui::PopStyleColor(4);
         if (clicked) {
             if (!selected) Record(Action::Select, c.id, static_cast<int>(i));
@@ -452,7 +444,8 @@ void SdlDialogView::DrawTrackbar(const DialogControl& c, const ImVec2& size, boo
     // slider so that the thumb lies over it.
     ImDrawList* draw = ImGui::GetWindowDrawList();
     ImVec2 mid(std::floor(at.x + box.x / 2), std::floor(at.y + box.y / 2));
-    ImVec2 grooveMin = vertical ? ImVec2(mid.x - 2, at.y + pad + thumb / 2 - 1) : ImVec2(at.x + pad + thumb / 2 - 1, mid.y - 2);
+    ImVec2 grooveMin =
+        vertical ? ImVec2(mid.x - 2, at.y + pad + thumb / 2 - 1) : ImVec2(at.x + pad + thumb / 2 - 1, mid.y - 2);
     ImVec2 grooveMax = vertical ? ImVec2(mid.x + 2, at.y + box.y - pad - thumb / 2 + 1)
                                 : ImVec2(at.x + box.x - pad - thumb / 2 + 1, mid.y + 2);
     draw->AddRectFilled(grooveMin, grooveMax, Paint(kTrackFill));
@@ -482,8 +475,10 @@ void SdlDialogView::DrawTrackbar(const DialogControl& c, const ImVec2& size, boo
     float travel = travelSpan - thumb;
     float centre = (vertical ? at.y : at.x) + pad + thumb / 2 + t * travel;
     float across = std::min(vertical ? box.x - 2 * pad : box.y - 2 * pad, 20.0f);
-    ImVec2 thumbMin = vertical ? ImVec2(mid.x - across / 2, centre - thumb / 2) : ImVec2(centre - thumb / 2, mid.y - across / 2);
-    ImVec2 thumbMax = vertical ? ImVec2(mid.x + across / 2, centre + thumb / 2) : ImVec2(centre + thumb / 2, mid.y + across / 2);
+    ImVec2 thumbMin =
+        vertical ? ImVec2(mid.x - across / 2, centre - thumb / 2) : ImVec2(centre - thumb / 2, mid.y - across / 2);
+    ImVec2 thumbMax =
+        vertical ? ImVec2(mid.x + across / 2, centre + thumb / 2) : ImVec2(centre + thumb / 2, mid.y + across / 2);
     bool hot = ImGui::IsItemHovered() || ImGui::IsItemActive();
     draw->AddRectFilled(thumbMin, thumbMax, Paint(hot ? kThumbHot : kThumb));
     draw->AddRect(thumbMin, thumbMax, Paint(hot ? kThumbHot : kThumbEdge));
@@ -523,7 +518,8 @@ void SdlDialogView::DrawUpDown(const DialogControl& c, const ImVec2& size) {
         float scale = std::min(1.0f, (max.y - min.y - 2) / ImGui::GetFontSize());
         float extent = ImGui::GetFontSize() * scale;
         ImVec2 arrowAt(std::floor((min.x + max.x - extent) / 2), std::floor((min.y + max.y - extent) / 2));
-        ImGui::RenderArrow(ImGui::GetWindowDrawList(), arrowAt, ImGui::GetColorU32(ImGuiCol_Text), kArrows[i].dir, scale);
+        ImGui::RenderArrow(ImGui::GetWindowDrawList(), arrowAt, ImGui::GetColorU32(ImGuiCol_Text), kArrows[i].dir,
+                           scale);
     }
     // The arrow keys step the number while the buddy edit has the focus.
     if (m_model.Focus() == c.buddy && c.buddy != 0) {

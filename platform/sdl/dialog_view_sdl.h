@@ -76,7 +76,7 @@ private:
     DialogModel& m_model;
     SDL_Renderer* m_pRenderer;
     ImFont* m_pFont;
-    float m_fFontPixels;                // the template's font size in pixels
+    float m_fFontPixels;  // the template's font size in pixels
     float m_fFontScale;
     bool m_bMeasured = false;
     bool m_bPlaced = false;             // centred over the window
@@ -87,10 +87,10 @@ private:
     std::vector<Texture> m_vTextures;      // per control
     std::vector<int> m_vShownSelection;    // per list: the selection scrolled to
     uint32_t m_nFocusSerial = 0;
-    bool m_bFollowFocus = false;           // the model moved the focus: the view follows
+    bool m_bFollowFocus = false;  // the model moved the focus: the view follows
     bool m_bWasTextInput;
     bool m_bEditActive = false;
-    bool m_bComboOpen = false;            // a drop-down list is open: Enter and Esc are its own
+    bool m_bComboOpen = false;  // a drop-down list is open: Enter and Esc are its own
     SDL_Rect m_rcActiveEdit{0, 0, 0, 0};
     std::string m_strActiveText;
     std::string m_strComposition;

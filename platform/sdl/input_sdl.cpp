@@ -34,7 +34,8 @@ bool SdlInputSource::HandleEvent(const SDL_Event& event) {
         return false;
     }
     case SDL_MOUSEBUTTONUP:
-        if (event.button.button >= 1 && event.button.button <= 32) m_uHeldBackButtons &= ~SDL_BUTTON(event.button.button);
+        if (event.button.button >= 1 && event.button.button <= 32)
+            m_uHeldBackButtons &= ~SDL_BUTTON(event.button.button);
         return false;
     case SDL_TEXTINPUT:
         m_strText += Utf8ToUtf16(event.text.text, strnlen(event.text.text, sizeof(event.text.text)));
@@ -45,8 +46,7 @@ bool SdlInputSource::HandleEvent(const SDL_Event& event) {
         else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetActive(false);
         else return false;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -101,7 +101,8 @@ bool SdlInputSource::ReadKeyboard(uint8_t state[kKeyboardCodes]) {
 
 bool SdlInputSource::ReadMouse(MouseReading* reading) {
     if (!m_bActive) return false;
-    Uint32 buttons = m_bPointerOnMenu ? 0 : (SDL_GetMouseState(nullptr, nullptr) | m_uPressedButtons) & ~m_uHeldBackButtons;
+    Uint32 buttons =
+        m_bPointerOnMenu ? 0 : (SDL_GetMouseState(nullptr, nullptr) | m_uPressedButtons) & ~m_uHeldBackButtons;
     m_uPressedButtons = 0;
     int dx = 0, dy = 0;
     SDL_GetRelativeMouseState(&dx, &dy);

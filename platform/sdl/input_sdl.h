@@ -54,9 +54,9 @@ private:
     double m_dScale = 1.0;
     bool m_bActive = true;
     bool m_bPointerOnMenu = false;
-    int64_t m_nWheel = 0;  // notches since the last mouse read
-    uint32_t m_uPressedButtons = 0;  // SDL button masks gone down since the last mouse read
-    bool m_bKeyPressed[kKeyboardCodes] = {};  // game key codes gone down since the last read
+    int64_t m_nWheel = 0;                      // notches since the last mouse read
+    uint32_t m_uPressedButtons = 0;            // SDL button masks gone down since the last mouse read
+    bool m_bKeyPressed[kKeyboardCodes] = {};   // game key codes gone down since the last read
     bool m_bKeyHeldBack[kKeyboardCodes] = {};  // down when a box or dialog ended, not let go since
     uint32_t m_uHeldBackButtons = 0;           // the same for the mouse buttons (SDL masks)
     std::u16string m_strText;

@@ -33,7 +33,7 @@ namespace {
 
 constexpr float kMenuFontSize = 16.0f;
 constexpr float kDialogFontSize = 12.0f;  // 9 points, the dialogs' font
-constexpr uint32_t kFrameFloorMs = 17;  // 60 Hz where there is no vertical blank to wait for
+constexpr uint32_t kFrameFloorMs = 17;    // 60 Hz where there is no vertical blank to wait for
 // Frames still composed after the last event or change, so that ImGui's hover and layout,
 // which follow the input by a frame, settle on screen.
 constexpr int kSettleFrames = 3;
@@ -184,7 +184,8 @@ bool SdlWindow::Open(const std::u16string& caption, int width, int height, std::
     // would run unseen for ever. Only a driver asked for by name may be one of those.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (driver && (!asked || !asked[0]) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    if (driver && (!asked || !asked[0]) &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
         auto named = [](const char* variable) {
             const char* value = std::getenv(variable);
             return std::string(variable) + (value && value[0] ? " \"" + std::string(value) + "\"" : " unset");
@@ -197,8 +198,8 @@ bool SdlWindow::Open(const std::u16string& caption, int width, int height, std::
     m_nHeight = height;
     m_vPicture.assign(static_cast<size_t>(width) * height, 0);
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
-    m_pWindow = SDL_CreateWindow(Utf16ToUtf8(caption).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 width, height + MenuBarHeight(), SDL_WINDOW_SHOWN);
+    m_pWindow = SDL_CreateWindow(Utf16ToUtf8(caption).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                 height + MenuBarHeight(), SDL_WINDOW_SHOWN);
     if (!m_pWindow) {
         *error = std::string("SDL window: ") + SDL_GetError();
         return false;
@@ -297,14 +298,10 @@ void SdlWindow::Translate(const SDL_Event& e) {
     m_input.NotePress(e);
     if (e.type == SDL_KEYDOWN && m_bMenuOpen) m_input.HoldBackKey(e.key.keysym.scancode);  // the menu's key
     switch (e.type) {
-    case SDL_QUIT:
-        PostMessage(WM_CLOSE, 0, 0);
-        break;
+    case SDL_QUIT: PostMessage(WM_CLOSE, 0, 0); break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            PostMessage(WM_CLOSE, 0, 0);
-            break;
+        case SDL_WINDOWEVENT_CLOSE: PostMessage(WM_CLOSE, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             PostMessage(WM_ACTIVATE, WA_ACTIVE, 0);
             PostMessage(WM_ACTIVATEAPP, 1, 0);
@@ -327,11 +324,8 @@ void SdlWindow::Translate(const SDL_Event& e) {
             Layout();
             PostMessage(WM_PAINT, 0, 0);
             break;
-        case SDL_WINDOWEVENT_EXPOSED:
-            PostMessage(WM_PAINT, 0, 0);
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_EXPOSED: PostMessage(WM_PAINT, 0, 0); break;
+        default: break;
         }
         break;
     case SDL_RENDER_TARGETS_RESET:
@@ -360,8 +354,7 @@ void SdlWindow::Translate(const SDL_Event& e) {
         PostMessage(WM_MOUSEMOVE, 0, static_cast<intptr_t>(y) << 16 | x);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -552,8 +545,7 @@ bool SdlWindow::ModalFrame() {
         // Text typed into a box or dialog is not the game's.
         if (e.type != SDL_TEXTINPUT && e.type != SDL_TEXTEDITING) m_input.HandleEvent(e);
         if (!m_vModals.empty() && m_vModals.back()->events) m_vModals.back()->events(e);
-        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
-            closed = true;
+        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) closed = true;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Layout();
     }
     if (TerminationRequested()) closed = true;  // the box or dialog ends; the frame step quits
@@ -566,7 +558,8 @@ std::vector<DisplayInfo> SdlWindow::Displays() {
     int n = SDL_GetNumVideoDisplays();
     for (int i = 0; i < n; ++i) {
         const char* name = SDL_GetDisplayName(i);
-        list.push_back({Utf8ToUtf16(name ? name : "display"), Utf8ToUtf16(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "")});
+        list.push_back({Utf8ToUtf16(name ? name : "display"),
+                        Utf8ToUtf16(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "")});
     }
     return list;
 }
@@ -609,9 +602,9 @@ struct BoxButton {
     SDL_Scancode key;
 };
 constexpr BoxButton kBoxButtons[] = {
-    {IDOK, "OK", SDL_SCANCODE_UNKNOWN},       {IDCANCEL, "キャンセル", SDL_SCANCODE_UNKNOWN},
-    {IDABORT, "中止(A)", SDL_SCANCODE_A},     {IDRETRY, "再試行(R)", SDL_SCANCODE_R},
-    {IDIGNORE, "無視(I)", SDL_SCANCODE_I},    {IDYES, "はい(Y)", SDL_SCANCODE_Y},
+    {IDOK, "OK", SDL_SCANCODE_UNKNOWN},    {IDCANCEL, "キャンセル", SDL_SCANCODE_UNKNOWN},
+    {IDABORT, "中止(A)", SDL_SCANCODE_A},  {IDRETRY, "再試行(R)", SDL_SCANCODE_R},
+    {IDIGNORE, "無視(I)", SDL_SCANCODE_I}, {IDYES, "はい(Y)", SDL_SCANCODE_Y},
     {IDNO, "いいえ(N)", SDL_SCANCODE_N},
 };
 
@@ -648,10 +641,22 @@ int SdlWindowBoxHost::Show(void*, const std::u16string& caption, const std::u16s
     const char* icon = nullptr;
     ImVec4 colour(0, 0, 0, 1);
     switch (style & MB_ICONMASK) {
-    case MB_ICONERROR: icon = "×"; colour = ImVec4(0.8f, 0.1f, 0.1f, 1); break;
-    case MB_ICONQUESTION: icon = "？"; colour = ImVec4(0.1f, 0.3f, 0.8f, 1); break;
-    case MB_ICONWARNING: icon = "！"; colour = ImVec4(0.8f, 0.6f, 0.0f, 1); break;
-    case MB_ICONINFORMATION: icon = "ｉ"; colour = ImVec4(0.1f, 0.3f, 0.8f, 1); break;
+    case MB_ICONERROR:
+        icon = "×";
+        colour = ImVec4(0.8f, 0.1f, 0.1f, 1);
+        break;
+    case MB_ICONQUESTION:
+        icon = "？";
+        colour = ImVec4(0.1f, 0.3f, 0.8f, 1);
+        break;
+    case MB_ICONWARNING:
+        icon = "！";
+        colour = ImVec4(0.8f, 0.6f, 0.0f, 1);
+        break;
+    case MB_ICONINFORMATION:
+        icon = "ｉ";
+        colour = ImVec4(0.1f, 0.3f, 0.8f, 1);
+        break;
     default: break;
     }
     int answer = 0;

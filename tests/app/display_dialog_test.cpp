@@ -61,7 +61,8 @@ TEST(DriverSelectDialog, ListsTheDevicesAndAnswersTheChosenIndex) {
     DisplayDevice devices[3] = {};
     const char16_t* names[] = {u"Primary", u"Second", u"Third"};
     for (int i = 0; i < 3; ++i)
-        std::char_traits<char16_t>::copy(devices[i].szDescription, names[i], std::char_traits<char16_t>::length(names[i]));
+        std::char_traits<char16_t>::copy(devices[i].szDescription, names[i],
+                                         std::char_traits<char16_t>::length(names[i]));
     DisplayDeviceList list{3, devices};
     struct Case {
         const char* script;
@@ -95,9 +96,7 @@ TEST(DriverSelectDialog, ListsTheDevicesAndAnswersTheChosenIndex) {
 // Runs the shell's start-up and frames with the environment given, and shuts it down.
 class ShellRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetShellState();
-    }
+    void SetUp() override { ResetShellState(); }
     void TearDown() override {
         for (const char* name : {"VELM_DIALOGS", "VELM_INPUT", "VELM_MAX_FRAMES"}) unsetenv(name);
         ResetShellState();
@@ -139,8 +138,7 @@ TEST_F(ShellRun, MenuItemsChosenFromTheInputScriptActAsClicks) {
     GameShell shell;
     ASSERT_EQ(shell.Start(), 0);
     shell.m_app.m_menu.Gray(40005, true);
-    EXPECT_THROW(
-        for (;;) WaitFrame(), ExceptionHandle);  // the frame limit's quit
+    EXPECT_THROW(for (;;) WaitFrame(), ExceptionHandle);  // the frame limit's quit
     EXPECT_TRUE(shell.m_app.m_menu.IsChecked(40006));
     EXPECT_FALSE(shell.m_app.m_menu.IsChecked(40005));
     EXPECT_EQ(SkipFrame, 4);

@@ -133,7 +133,7 @@ TEST_F(FrameTest, MenuRequestsBecomeOneScriptException) {
         {{ID_TITLE}, "", SX_TITLE},
         {{ID_GOBACK}, "yes", SX_GOBACK},
         {{ID_GOBACK}, "no", -1},
-        {{ID_LOAD}, "", -1},                 // the load dialog was cancelled
+        {{ID_LOAD}, "", -1},                        // the load dialog was cancelled
         {{ID_TITLE, ID_GOBACK}, "yes", SX_GOBACK},  // the later request wins
         {{ID_F10, 40015, 40016, 40026}, "", -1},
     };
@@ -161,12 +161,13 @@ TEST_F(FrameTest, TaskLevelsRunInOrderAroundUpdateAndDraw) {
         }
         void Draw(DrawContext*) override { steps.push_back("draw"); }
     } root;
-    static const char* const kLevels[ACT_LEVEL_COUNT] = {"0", "1", "2", "3", "4", "5", "6", "7",
+    static const char* const kLevels[ACT_LEVEL_COUNT] = {"0", "1", "2",  "3",  "4",  "5",  "6",  "7",
                                                          "8", "9", "10", "11", "12", "13", "14", "15"};
     for (int level = 0; level < ACT_LEVEL_COUNT; ++level) {
         ACT* task = MakeACT(
             [](ACT* node, unsigned message, ACT*, void*) {
-                if (message == ACTM_RUN_BEGIN) steps.push_back(std::string("level ") + static_cast<const char*>(node->m_pData));
+                if (message == ACTM_RUN_BEGIN)
+                    steps.push_back(std::string("level ") + static_cast<const char*>(node->m_pData));
                 return 0;
             },
             const_cast<char*>(kLevels[level]));
@@ -175,9 +176,9 @@ TEST_F(FrameTest, TaskLevelsRunInOrderAroundUpdateAndDraw) {
     FrameRootGroup = &root;
     WaitFrame();
     FrameRootGroup = nullptr;
-    const std::vector<std::string> expected = {
-        "level 0", "level 1", "update", "level 2", "draw",     "level 3",  "level 4",  "level 5",  "level 6",
-        "level 7", "level 8", "level 9", "level 10", "level 11", "level 12", "level 13", "level 14", "level 15"};
+    const std::vector<std::string> expected = {"level 0",  "level 1",  "update",   "level 2",  "draw",     "level 3",
+                                               "level 4",  "level 5",  "level 6",  "level 7",  "level 8",  "level 9",
+                                               "level 10", "level 11", "level 12", "level 13", "level 14", "level 15"};
     EXPECT_EQ(steps, expected);
 }
 
@@ -257,10 +258,12 @@ TEST_F(FrameTest, Accelerators) {
 
 TEST_F(FrameTest, StandsStillWhileInactive) {
     int tasksRun = 0;
-    ACT* task = MakeACT([](ACT* act, unsigned msg, ACT*, void*) -> int {
-        if (msg == ACTM_RUN_END) ++*static_cast<int*>(act->m_pData);
-        return 0;
-    }, &tasksRun);
+    ACT* task = MakeACT(
+        [](ACT* act, unsigned msg, ACT*, void*) -> int {
+            if (msg == ACTM_RUN_END) ++*static_cast<int*>(act->m_pData);
+            return 0;
+        },
+        &tasksRun);
     AttachACT(3, task);
     WaitFrame();
     ASSERT_EQ(tasksRun, 1);

@@ -106,11 +106,11 @@ TEST_F(Input, EveryBindingAndTheMasks) {
         uint32_t flag;
     } cases[] = {
         // The game's key codes by number: a wrong constant anywhere on the way shows here.
-        {256, IN_MOUSE_L}, {257, IN_MOUSE_R}, {258, IN_MOUSE_M}, {0xC8, IN_UP},      {0xD0, IN_DOWN},
-        {0xCB, IN_LEFT},   {0xCD, IN_RIGHT},  {0x48, IN_UP},     {0x50, IN_DOWN},    {0x4B, IN_LEFT},
-        {0x4D, IN_RIGHT},  {0x9C, IN_OK},     {0x1C, IN_OK},     {0x01, IN_CANCEL},  {0x52, IN_CANCEL},
-        {0x4F, IN_NUM1},   {0x51, IN_NUM3},   {0x47, IN_SHIFT_L}, {0x2A, IN_SHIFT_L}, {0x49, IN_SHIFT_R},
-        {0x36, IN_SHIFT_R}, {0x58, IN_QUIT},  {0x1D, IN_CTRL_L}, {0x9D, IN_CTRL_R},  {0x39, 0},
+        {256, IN_MOUSE_L},  {257, IN_MOUSE_R}, {258, IN_MOUSE_M},  {0xC8, IN_UP},      {0xD0, IN_DOWN},
+        {0xCB, IN_LEFT},    {0xCD, IN_RIGHT},  {0x48, IN_UP},      {0x50, IN_DOWN},    {0x4B, IN_LEFT},
+        {0x4D, IN_RIGHT},   {0x9C, IN_OK},     {0x1C, IN_OK},      {0x01, IN_CANCEL},  {0x52, IN_CANCEL},
+        {0x4F, IN_NUM1},    {0x51, IN_NUM3},   {0x47, IN_SHIFT_L}, {0x2A, IN_SHIFT_L}, {0x49, IN_SHIFT_R},
+        {0x36, IN_SHIFT_R}, {0x58, IN_QUIT},   {0x1D, IN_CTRL_L},  {0x9D, IN_CTRL_R},  {0x39, 0},
         {0x2C, 0},
     };
     for (const Case& c : cases) {
@@ -167,7 +167,7 @@ TEST_F(Input, MouseInsideAndOutsideTheClientArea) {
     } steps[] = {
         {{10, 20}, 0x80, 10, 20, IN_MOUSE_L, IN_MOUSE_L, 0},
         {{799, 599}, 0x80, 799, 599, IN_MOUSE_L, 0, 0},
-        {{800, 300}, 0x80, 799, 599, 0, 0, 0},   // outside: position kept, button hidden
+        {{800, 300}, 0x80, 799, 599, 0, 0, 0},       // outside: position kept, button hidden
         {{-1, 300}, 0, 799, 599, 0, 0, IN_MOUSE_L},  // the release outside is still reported
         {{5, 600}, 0x80, 799, 599, 0, 0, 0},
         {{0, 0}, 0x80, 0, 0, IN_MOUSE_L, 0, 0},
@@ -246,8 +246,13 @@ TEST_F(Input, AKeyAnAcceleratorTookIsNotTheGames) {
         {"a plain Enter", {kKeyReturn}, IN_OK, IN_OK, 0, kKeyReturn, true},
         {"Alt after Enter", {kKeyReturn, kKeyRightAlt}, IN_OK, 0, 0, kKeyReturn, true},
         {"both let go", {}, 0, 0, IN_OK, -1, false},
-        {"Alt+Shift+Enter is no accelerator", {kKeyLeftAlt, kKeyLeftShift, kKeyReturn}, IN_OK | IN_SHIFT_L,
-         IN_OK | IN_SHIFT_L, 0, -1, false},
+        {"Alt+Shift+Enter is no accelerator",
+         {kKeyLeftAlt, kKeyLeftShift, kKeyReturn},
+         IN_OK | IN_SHIFT_L,
+         IN_OK | IN_SHIFT_L,
+         0,
+         -1,
+         false},
         {"all let go", {}, 0, 0, IN_OK | IN_SHIFT_L, -1, false},
         {"Ctrl skips", {kKeyLeftCtrl}, IN_CTRL_L, IN_CTRL_L, 0, -1, false},
         {"Ctrl+Z", {kKeyLeftCtrl, kKeyZ}, IN_CTRL_L, 0, 0, kKeyZ, false},

@@ -38,8 +38,8 @@ Options Parse(const char16_t* commandLine, const char16_t* iniOptions) {
     OptionUseArchives = OptionNoMmx = OptionChooseDriver = OptionE = OptionI = 0;
     OptionText.clear();
     ParseOptions(commandLine, iniOptions);
-    return Options{OptionDebug, OptionUseArchives, OptionNoMmx, OptionChooseDriver, OptionE,
-                   OptionI,     SoundSwitch,       GameSettings.m_bFullScreen, OptionText};
+    return Options{OptionDebug, OptionUseArchives,          OptionNoMmx, OptionChooseDriver, OptionE, OptionI,
+                   SoundSwitch, GameSettings.m_bFullScreen, OptionText};
 }
 
 TEST(Options, CommandLineAndIniOptionsTogether) {
@@ -104,8 +104,8 @@ TEST(OptionsDeathTest, MissingResponseFileOnTheCommandLineEndsTheStart) {
 }
 
 TEST(Options, BuildCommandLineGivesTheArgumentsBack) {
-    const char* argv[] = {"/usr/games/velm", "-W", "two words", "", "tab\there", "quote\"d", "back\\slash",
-                          "end\\", "trail\\ blank", "\\\"", "ＭＳ 明朝", "@notafile"};
+    const char* argv[] = {"/usr/games/velm", "-W",    "two words",     "",     "tab\there", "quote\"d",
+                          "back\\slash",     "end\\", "trail\\ blank", "\\\"", "ＭＳ 明朝", "@notafile"};
     int argc = static_cast<int>(std::size(argv)) - 1;  // the last one would be opened
     std::u16string line = BuildCommandLine(argc, argv);
     ArgIterator it(line.c_str());
@@ -164,7 +164,8 @@ TEST(FoldersDeathTest, SettingsFolderThatCannotBeMadeInDocumentsEndsTheProcess) 
         ::testing::ExitedWithCode(1), "");
     std::string entry;
     std::getline(std::ifstream(log), entry);
-    EXPECT_NE(entry.find("エラー\tError: 無効なディレクトリ名です。(" + docs + "/quorrin/velm_trial/)"), std::string::npos)
+    EXPECT_NE(entry.find("エラー\tError: 無効なディレクトリ名です。(" + docs + "/quorrin/velm_trial/)"),
+              std::string::npos)
         << entry;
     std::remove(log.c_str());
 }
@@ -186,7 +187,8 @@ TEST(FoldersDeathTest, FolderThatCannotBeMadeEndsTheProcess) {
     std::ifstream in(log);
     std::string entry;
     std::getline(in, entry);
-    EXPECT_NE(entry.find("エラー\tError: 無効なディレクトリ名です。(" + dir + "/file/sub/)"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("エラー\tError: 無効なディレクトリ名です。(" + dir + "/file/sub/)"), std::string::npos)
+        << entry;
     CreateDirectories(platform::Utf8ToUtf16(dir + "/a/b/c").c_str());  // the name after the last "/" is no folder
     EXPECT_TRUE(platform::DirectoryExists(dir + "/a/b"));
     EXPECT_FALSE(platform::DirectoryExists(dir + "/a/b/c"));

@@ -44,8 +44,10 @@ struct Snapshot {
 };
 
 Snapshot Take() {
-    return Snapshot{GameSettings, {SkipFrame, RefreshRate, SoundFreq, SoundPriority, StreamSize, MessageWait, MessageSkip},
-                    MessageSpeed, AutoWaitMs};
+    return Snapshot{GameSettings,
+                    {SkipFrame, RefreshRate, SoundFreq, SoundPriority, StreamSize, MessageWait, MessageSkip},
+                    MessageSpeed,
+                    AutoWaitMs};
 }
 
 bool Same(const Snapshot& a, const Snapshot& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
@@ -146,13 +148,10 @@ TEST(Settings, BaseColorAndFontNameEdges) {
         const char* value;
         uint8_t rgba[4];
     } colors[] = {
-        {"1,2,3,4", {1, 2, 3, 4}},
-        {" 1, 2, 3, 4", {1, 2, 3, 4}},
-        {"1,2", {1, 2, 240, 160}},  // the missing components keep their defaults
-        {"1 ,2,3,4", {1, 64, 240, 160}},
-        {"300,-1,0,0", {255, 0, 0, 0}},  // held to 0..255, not wrapped
-        {"999,-1", {255, 0, 240, 160}},
-        {"x", {64, 64, 240, 160}},
+        {"1,2,3,4", {1, 2, 3, 4}},       {" 1, 2, 3, 4", {1, 2, 3, 4}},
+        {"1,2", {1, 2, 240, 160}},                                        // the missing components keep their defaults
+        {"1 ,2,3,4", {1, 64, 240, 160}}, {"300,-1,0,0", {255, 0, 0, 0}},  // held to 0..255, not wrapped
+        {"999,-1", {255, 0, 240, 160}},  {"x", {64, 64, 240, 160}},
     };
     TempFolder folder("settings_color");
     std::string ini = folder / "velm.ini";

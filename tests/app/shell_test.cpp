@@ -31,8 +31,7 @@ TEST(GameShellTest, StartsStepsUntilTheFrameLimitAndShutsDown) {
         EXPECT_EQ(shell.m_pScreen->m_nSkipReload, 1);
         for (int id : {40003, 40010, 40011}) EXPECT_TRUE(menu.IsGrayed(id)) << id;
         EXPECT_EQ(shell.m_app.m_hWnd->GetMenu(), &menu);
-        EXPECT_THROW(
-            for (;;) WaitFrame(), ExceptionHandle);  // the frame limit's quit
+        EXPECT_THROW(for (;;) WaitFrame(), ExceptionHandle);  // the frame limit's quit
         EXPECT_EQ(FrameCount(), 4u);
         shell.Shutdown();
         EXPECT_EQ(EndedWindowed, 1);

@@ -133,7 +133,8 @@ std::vector<std::u16string> GrpLayers(const std::u16string& name) {
 std::vector<std::u16string> CharacterLayers(const std::u16string& name) {
     std::vector<std::u16string> layers;
     if (name.size() != 7) return layers;
-    std::u16string letter = name.substr(0, 1), bg = name.substr(1, 2), first = name.substr(3, 2), second = name.substr(5, 2);
+    std::u16string letter = name.substr(0, 1), bg = name.substr(1, 2), first = name.substr(3, 2),
+                   second = name.substr(5, 2);
     if (bg != u"00") layers.push_back(u"H" + bg + u"0000");
     if (first != u"00") layers.push_back(letter + u"00" + first + u"00");
     if (second != u"00") layers.push_back(letter + u"0000" + second);
@@ -274,7 +275,8 @@ TEST_P(DemoDataTest, TheScenarioUsesEveryCommandAndNamesOnlyWhatExists) {
         case SN_CHR:
         case SN_CHL:
             EXPECT_FALSE(CharacterLayers(arg).empty());
-            for (const std::u16string& layer : CharacterLayers(arg)) EXPECT_TRUE(PictureExists(script, layer)) << N(layer);
+            for (const std::u16string& layer : CharacterLayers(arg))
+                EXPECT_TRUE(PictureExists(script, layer)) << N(layer);
             break;
         case SN_WAV:
             if (Upper(arg) != u"00") {
@@ -286,9 +288,10 @@ TEST_P(DemoDataTest, TheScenarioUsesEveryCommandAndNamesOnlyWhatExists) {
                 EXPECT_TRUE(sound->Exists((u"voice/" + arg + u".ogg").c_str()));
             }
             break;
-        case SN_S1A: case SN_S1B: case SN_S2A: case SN_S2B:
-            EXPECT_TRUE(sound->Exists((u"se/" + arg + u".ogg").c_str()));
-            break;
+        case SN_S1A:
+        case SN_S1B:
+        case SN_S2A:
+        case SN_S2B: EXPECT_TRUE(sound->Exists((u"se/" + arg + u".ogg").c_str())); break;
         case SN_SEL:
         case SN_JMP:
         case SN_RJP:
@@ -299,18 +302,14 @@ TEST_P(DemoDataTest, TheScenarioUsesEveryCommandAndNamesOnlyWhatExists) {
                 selRuns.push_back(n);
             }
             break;
-        case SN_PJP:
-            EXPECT_TRUE(LabelFound(node->GetArgument(2)));
-            break;
-        case SN_SFS:
-            EXPECT_TRUE(LabelFound(arg)) << "a replay scene starts at its flag's label";
-            break;
+        case SN_PJP: EXPECT_TRUE(LabelFound(node->GetArgument(2))); break;
+        case SN_SFS: EXPECT_TRUE(LabelFound(arg)) << "a replay scene starts at its flag's label"; break;
         }
     }
-    for (int type : {SN_MESSAGE, SN_GRP, SN_CHR, SN_CHL, SN_LAB, SN_WAV, SN_PST, SN_SEL, SN_RMS, SN_CLM, SN_LGR, SN_VOI,
-                     SN_JMP, SN_RJP, SN_PJP, SN_RSP, SN_RST, SN_RSX, SN_SFS, SN_DON, SN_DOF, SN_TOF, SN_IVG, SN_SSL,
-                     SN_END, SN_END1, SN_END2, SN_SED, SN_DGR, SN_PAGE, SN_FLS, SN_S1A, SN_S1B, SN_S1M, SN_S2A, SN_S2B,
-                     SN_S2M})
+    for (int type :
+         {SN_MESSAGE, SN_GRP, SN_CHR, SN_CHL,  SN_LAB, SN_WAV, SN_PST, SN_SEL, SN_RMS, SN_CLM, SN_LGR, SN_VOI, SN_JMP,
+          SN_RJP,     SN_PJP, SN_RSP, SN_RST,  SN_RSX, SN_SFS, SN_DON, SN_DOF, SN_TOF, SN_IVG, SN_SSL, SN_END, SN_END1,
+          SN_END2,    SN_SED, SN_DGR, SN_PAGE, SN_FLS, SN_S1A, SN_S1B, SN_S1M, SN_S2A, SN_S2B, SN_S2M})
         EXPECT_TRUE(types.count(type)) << "no " << ScriptNodeTypeName(type) << " command";
     for (int n : {1, 2, 3}) EXPECT_NE(std::count(selRuns.begin(), selRuns.end(), n), 0) << "no choice of " << n;
     EXPECT_TRUE(named && unnamed && heroNames);
@@ -423,7 +422,8 @@ TEST_P(DemoDataTest, TheConfigurationHasEveryElementAndNamesWhatExists) {
         SCOPED_TRACE(N(screen));
         const XmlNode* layout = Child(root.get(), screen);
         ASSERT_TRUE(layout);
-        int w = std::atoi(N(Attribute(layout, u"width")).c_str()), h = std::atoi(N(Attribute(layout, u"height")).c_str());
+        int w = std::atoi(N(Attribute(layout, u"width")).c_str()),
+            h = std::atoi(N(Attribute(layout, u"height")).c_str());
         std::vector<int> sheet = Numbers(Attribute(layout, u"thumbsize"));
         ASSERT_EQ(2u, sheet.size());
         for (const char16_t* button : {u"exit", u"prev", u"next"}) {
@@ -447,7 +447,8 @@ TEST_P(DemoDataTest, TheConfigurationHasEveryElementAndNamesWhatExists) {
                     EXPECT_TRUE(prefixes.count(flag)) << "the scenario never shows " << N(flag);
                     std::istringstream pictures(N(cg->GetText()));
                     for (std::string one; std::getline(pictures, one, ',');)
-                        for (const std::u16string& layer : GrpLayers(U(one))) EXPECT_TRUE(PictureExists(script, layer)) << N(layer);
+                        for (const std::u16string& layer : GrpLayers(U(one)))
+                            EXPECT_TRUE(PictureExists(script, layer)) << N(layer);
                 } else {
                     EXPECT_TRUE(flags.count(flag) && LabelFound(flag)) << N(flag);
                 }
@@ -458,7 +459,8 @@ TEST_P(DemoDataTest, TheConfigurationHasEveryElementAndNamesWhatExists) {
         std::unique_ptr<PackedDib> thumbs = DecodePng(bytes.data(), bytes.size());
         ASSERT_TRUE(thumbs);
         EXPECT_GE(thumbs->Header()->biWidth, sheet[0] + w);
-        EXPECT_GE(std::abs(thumbs->Header()->biHeight), (entries + 1) * sheet[1]) << "a row per entry and the locked row";
+        EXPECT_GE(std::abs(thumbs->Header()->biHeight), (entries + 1) * sheet[1])
+            << "a row per entry and the locked row";
     }
 }
 
@@ -467,7 +469,11 @@ TEST_P(DemoDataTest, TheConfigurationHasEveryElementAndNamesWhatExists) {
 bool LeavesAPlainScreen(const ScriptStateNode* node) {
     switch (node->m_nType) {
     case SN_GRP: return Upper(node->GetArgument(0)) == u"BLACK" || Upper(node->GetArgument(0)) == u"WHITE";
-    case SN_FLS: case SN_SSL: case SN_END: case SN_END1: case SN_END2: return true;
+    case SN_FLS:
+    case SN_SSL:
+    case SN_END:
+    case SN_END1:
+    case SN_END2: return true;
     default: return false;
     }
 }
@@ -482,9 +488,11 @@ TEST_P(DemoDataTest, EveryMessageStaysToBeReadOverAPicture) {
         if (LeavesAPlainScreen(node)) picture = false;
         else if (node->m_nType == SN_GRP || node->m_nType == SN_CHR) opened = picture = true;
         if (node->m_nType != SN_MESSAGE) continue;
-        const std::string what = "line " + std::to_string(node->m_nLine) + ": " + N(std::u16string(node->GetArgument(0)).substr(0, 20));
+        const std::string what =
+            "line " + std::to_string(node->m_nLine) + ": " + N(std::u16string(node->GetArgument(0)).substr(0, 20));
         EXPECT_TRUE(picture || !opened) << what << " on a plain screen";
-        EXPECT_FALSE(node->GetNext() && node->GetNext()->m_nType == SN_SSL) << what << " hidden at once by the route screen";
+        EXPECT_FALSE(node->GetNext() && node->GetNext()->m_nType == SN_SSL)
+            << what << " hidden at once by the route screen";
     }
     EXPECT_TRUE(opened);
 }
@@ -535,7 +543,8 @@ TEST_P(DemoDataTest, TheWindowPartsKeepTheTextClearAndReadable) {
         for (int x = 0; x < 800; ++x) {
             const uint32_t rgb = sheet.At(x, kFrameY + y) & 0xFFFFFF;
             if (sheet.Alpha(x, kFrameY + y) != 0 && rgb != 0xFFFFFF && rgb != 0) {
-                ADD_FAILURE() << "frame pixel " << x << "," << y << " is neither white nor black: the window colour is ANDed in";
+                ADD_FAILURE() << "frame pixel " << x << "," << y
+                              << " is neither white nor black: the window colour is ANDed in";
                 return;
             }
         }
@@ -560,7 +569,8 @@ TEST_P(DemoDataTest, TheWindowPartsKeepTheTextClearAndReadable) {
                     EXPECT_EQ(sheet.Alpha(bx + x, by + y), 0) << "beyond the frame's inner edge at " << x << "," << y;
                 }
                 if (sheet.Alpha(bx + x, by + y) < 255 || sheet.Brightness(bx + x, by + y) < 200) continue;
-                top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x),
+                right = std::max(right, x);
             }
         EXPECT_GE(bottom - top + 1, 9) << "lettering high enough to read";
         EXPECT_GE(right - left + 1, 16) << "lettering wide enough to read";
@@ -569,8 +579,10 @@ TEST_P(DemoDataTest, TheWindowPartsKeepTheTextClearAndReadable) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("choice bar " + std::to_string(i));
         const int bx = 72, by = 240 + 42 * i;
-        for (auto [x, y] : {std::pair{0, 0}, {583, 0}, {0, 39}, {583, 39}}) EXPECT_EQ(sheet.Alpha(bx + x, by + y), 0) << "corner";
-        for (int x = 0; i < 2 && x < 584; x += 8) EXPECT_EQ(sheet.Alpha(bx + x, by + 41), 0) << "the gap below, at " << x;
+        for (auto [x, y] : {std::pair{0, 0}, {583, 0}, {0, 39}, {583, 39}})
+            EXPECT_EQ(sheet.Alpha(bx + x, by + y), 0) << "corner";
+        for (int x = 0; i < 2 && x < 584; x += 8)
+            EXPECT_EQ(sheet.Alpha(bx + x, by + 41), 0) << "the gap below, at " << x;
         // Where the text lies the bar is opaque and dark, so that at half strength over a
         // white picture white text still stands out.
         for (int y = 6; y < 34; ++y)

@@ -38,10 +38,11 @@ TEST(DemoPlay, TheProgramRunsTheStartScriptOnTheDemoData) {
         input << demo_player::ToTheStory(false, "mouse=100,100\n");
         for (int click = 0; click < 5000; ++click) input << "+3: buttons=L\n+1: buttons=\n";
     }
-    std::string command = "env -u VELM_INPUT -u VELM_ANSWERS -u VELM_DIALOGS HOME='" + home +
-                          "' XDG_CONFIG_HOME='" + home + "/.config' XDG_DOCUMENTS_DIR='" + home +
+    std::string command = "env -u VELM_INPUT -u VELM_ANSWERS -u VELM_DIALOGS HOME='" + home + "' XDG_CONFIG_HOME='" +
+                          home + "/.config' XDG_DOCUMENTS_DIR='" + home +
                           "/Documents' VELM_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-                          "VELM_MAX_FRAMES=20000 VELM_INPUT='" + home + "/input.txt' VELM_BOX_LOG='" + home + "/boxes.log' '" VELM_PROGRAM_PATH "' 2>'" +
+                          "VELM_MAX_FRAMES=20000 VELM_INPUT='" +
+                          home + "/input.txt' VELM_BOX_LOG='" + home + "/boxes.log' '" VELM_PROGRAM_PATH "' 2>'" +
                           home + "/stderr.txt'";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));

@@ -208,8 +208,8 @@ private:
     std::function<platform::HeadlessInputSource*()> m_input;
     StoryCommand m_real[256] = {};
     Screen m_screen = None;
-    uint64_t m_nSeen = 0;   // the watch's serial when the choice was last looked at
-    int m_nWaitsSeen = 0;   // the watch's page waits counted so far
+    uint64_t m_nSeen = 0;  // the watch's serial when the choice was last looked at
+    int m_nWaitsSeen = 0;  // the watch's page waits counted so far
     int m_presses = 0;
     int m_boxes = 0;
     uint64_t m_nextFrame = 0;

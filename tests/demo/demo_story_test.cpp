@@ -90,14 +90,16 @@ using namespace demo_player;
 const std::deque<Click> kFirstRoute = {{Click::Choice, 0}, {Click::Route, kCardA}, {Click::Route, kCardAB}};
 
 platform::HeadlessInputSource* GameInput() {
-    return MainApp && MainApp->m_hWnd ? dynamic_cast<platform::HeadlessInputSource*>(MainApp->m_hWnd->Input()) : nullptr;
+    return MainApp && MainApp->m_hWnd ? dynamic_cast<platform::HeadlessInputSource*>(MainApp->m_hWnd->Input())
+                                      : nullptr;
 }
 
 class DemoStoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;
-        ASSERT_TRUE(fs::exists(std::string(VELM_DEMO_DATA) + "/script.dpk")) << "no demo data (velm_demo_build makes it)";
+        ASSERT_TRUE(fs::exists(std::string(VELM_DEMO_DATA) + "/script.dpk"))
+            << "no demo data (velm_demo_build makes it)";
         home = ::testing::TempDir() + "demo_story_" + std::to_string(getpid());
         fs::remove_all(home);
         fs::create_directories(home + "/settings");
@@ -162,8 +164,8 @@ protected:
         EXPECT_EQ(player.ending, SN_END);
         EXPECT_TRUE(player.plan.empty()) << player.plan.size() << " clicks left";
         EXPECT_EQ(player.unplanned, 0);
-        std::printf("[ frames ] the route %s: %llu frames to the ending, %llu with the roll, %d page ends waited\n", what,
-                    static_cast<unsigned long long>(player.endingFrame), static_cast<unsigned long long>(frames),
+        std::printf("[ frames ] the route %s: %llu frames to the ending, %llu with the roll, %d page ends waited\n",
+                    what, static_cast<unsigned long long>(player.endingFrame), static_cast<unsigned long long>(frames),
                     player.waits);
         return player.endingFrame;
     }

@@ -108,12 +108,13 @@ TEST_F(DisplayTest, FailedFullScreenReportsAndFailedSwitchStaysInAWindow) {
 TEST_F(DisplayTest, ChooserSeesTheDevices) {
     static int seen = 0;
     Display display;
-    ASSERT_EQ(display.Init(&window, 800, 600, 24, 0,
-                           [](DisplayDeviceList* list) {
-                               seen = list->nCount;
-                               return -1;
-                           },
-                           0),
+    ASSERT_EQ(display.Init(
+                  &window, 800, 600, 24, 0,
+                  [](DisplayDeviceList* list) {
+                      seen = list->nCount;
+                      return -1;
+                  },
+                  0),
               0);
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(display.m_nChosenDevice, -1);

@@ -203,13 +203,19 @@ TEST(DxImage, DamagedBmpHeadersAreRefused) {
         uint32_t value;
         int bytes;
     } cases[] = {
-        {"core header size", 14, 12, 4},     {"V5 header size", 14, 124, 4},
-        {"2 bits per pixel", 28, 2, 2},      {"RLE compression", 30, 1, 4},
-        {"300 colours", 46, 300, 4},         {"width 0", 18, 0, 4},
-        {"huge width", 18, 0x7FFFFFFF, 4},   {"more rows than the file", 22, 40, 4},
-        {"height INT_MIN", 22, 0x80000000u, 4}, {"colour table past the file", 46, 200, 4},
+        {"core header size", 14, 12, 4},
+        {"V5 header size", 14, 124, 4},
+        {"2 bits per pixel", 28, 2, 2},
+        {"RLE compression", 30, 1, 4},
+        {"300 colours", 46, 300, 4},
+        {"width 0", 18, 0, 4},
+        {"huge width", 18, 0x7FFFFFFF, 4},
+        {"more rows than the file", 22, 40, 4},
+        {"height INT_MIN", 22, 0x80000000u, 4},
+        {"colour table past the file", 46, 200, 4},
     };
-    std::vector<uint8_t> good = MakeBmp(4, 4, 8, std::vector<RGBQUAD>(4), std::vector<std::vector<uint8_t>>(4, {0, 1, 2, 3}));
+    std::vector<uint8_t> good =
+        MakeBmp(4, 4, 8, std::vector<RGBQUAD>(4), std::vector<std::vector<uint8_t>>(4, {0, 1, 2, 3}));
     DxImage probe(32);
     ASSERT_EQ(probe.LoadFromMemory(good.data(), good.size()), 1);
     for (const Case& c : cases) {
@@ -228,7 +234,8 @@ namespace {
 std::vector<uint8_t> MakeHbm(bool compressed, bool bottomUp, size_t cutStream = 0) {
     const uint16_t top[3] = {0x001F, 0x03E0, 0x8000}, bottom[3] = {0x7C00, 0x7FFF, 0x0001};
     std::vector<uint8_t> rows;
-    for (const uint16_t* row : bottomUp ? std::vector<const uint16_t*>{bottom, top} : std::vector<const uint16_t*>{top, bottom}) {
+    for (const uint16_t* row :
+         bottomUp ? std::vector<const uint16_t*>{bottom, top} : std::vector<const uint16_t*>{top, bottom}) {
         for (int x = 0; x < 3; ++x) {
             rows.push_back(static_cast<uint8_t>(row[x]));
             rows.push_back(static_cast<uint8_t>(row[x] >> 8));
@@ -302,9 +309,9 @@ TEST(DxImage, BmpWritersAreByteExact) {
         std::memcpy(image.PixelAddress(x, 0), &top[x], 4);
         std::memcpy(image.PixelAddress(x, 1), &bottom[x], 4);
     }
-    const std::vector<uint8_t> header24 = {
-        'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,
-        0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> header24 = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
+                                           3,   0,   0,  0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0,  0, 0, 0,
+                                           0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0};
     std::vector<uint8_t> expect24 = header24;
     // The bottom row first, then the top one, each padded to 12 bytes.
     expect24.insert(expect24.end(), {0xC0, 0xB0, 0xA0, 0xF0, 0xE0, 0xD0, 0x03, 0x02, 0x01, 0, 0, 0,

@@ -83,7 +83,8 @@ std::vector<int> CoverageOf(Font* font, uint32_t code, int32_t x, int32_t w, int
     s->DrawGlyphAt(&ts, x, 0, code, 0xFFFFFF, SIZE{w, h});
     std::vector<int> cover;
     for (int32_t py = 0; py < h; ++py)
-        for (int32_t px = 0; px < surfaceWidth; ++px) cover.push_back(255 - static_cast<int>(PixelAt(*s, px, py) >> 24));
+        for (int32_t px = 0; px < surfaceWidth; ++px)
+            cover.push_back(255 - static_cast<int>(PixelAt(*s, px, py) >> 24));
     return cover;
 }
 
@@ -128,17 +129,17 @@ TEST(BlendGlyphAlpha, MixesByCoverage) {
     // One scratch 4 x 4 block per target pixel: full (16 x 15 = 240), half (8 x 15) and
     // one sixteenth (15); the colour 0x00336699 is blue 0x33, green 0x66, red 0x99.
     struct Case {
-        int covered;              // scratch bytes of value 15 in the block
-        uint8_t before[4];        // blue, green, red, T
+        int covered;        // scratch bytes of value 15 in the block
+        uint8_t before[4];  // blue, green, red, T
         uint8_t after[4];
     } cases[] = {
         {16, {200, 100, 50, 0}, {59, 101, 146, 0}},
         {8, {200, 100, 50, 0}, {129, 100, 98, 0}},
-        {8, {200, 100, 50, 255}, {51, 102, 153, 135}},   // over nothing: the colour whole
+        {8, {200, 100, 50, 255}, {51, 102, 153, 135}},  // over nothing: the colour whole
         {16, {200, 100, 50, 255}, {51, 102, 153, 15}},
         {8, {200, 100, 50, 100}, {71, 101, 138, 53}},
         {1, {10, 20, 30, 0}, {12, 24, 37, 0}},
-        {0, {10, 20, 30, 77}, {10, 20, 30, 77}},         // no coverage: untouched
+        {0, {10, 20, 30, 77}, {10, 20, 30, 77}},  // no coverage: untouched
     };
     const int n = sizeof(cases) / sizeof(cases[0]);
     std::vector<uint8_t> scratch(static_cast<size_t>(n) * 4 * 4, 0);

@@ -130,7 +130,10 @@ TEST_F(Decoders, PngPicturesOfEveryKind) {
         {"grey 2-bit at its real levels", grey2, {{0x1B}}, 8, {0x00000000, 0x00555555, 0x00AAAAAA, 0x00FFFFFF}},
         {"grey 1-bit", grey1, {{0x40}}, 1, {0x00000000, 0x00FFFFFF}},
         {"grey with alpha", greyAlpha, {{0x40, 255, 0x50, 100}}, 32, {0x00404040, 0x9B505050}},
-        {"16-bit samples", deep, {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xFF, 0, 0, 0x80, 0x00}}, 24,
+        {"16-bit samples",
+         deep,
+         {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xFF, 0, 0, 0x80, 0x00}},
+         24,
          {0x0012569A, 0x00FF0080}},
         {"RGB with a tRNS colour", keyed, {{1, 2, 3, 1, 2, 4}}, 32, {0xFF010203, 0x00010204}},
     };

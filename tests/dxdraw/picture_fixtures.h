@@ -58,8 +58,8 @@ struct PngPicture {
     int width = 1, height = 1, depth = 8, colorType = PNG_COLOR_TYPE_RGB;
     bool interlaced = false;
     std::vector<png_color> palette;
-    std::vector<uint8_t> trns;       // palette alpha entries
-    bool trnsColor = false;          // a tRNS colour for grey or RGB pictures
+    std::vector<uint8_t> trns;  // palette alpha entries
+    bool trnsColor = false;     // a tRNS colour for grey or RGB pictures
     png_color_16 trnsValue = {};
 };
 
@@ -81,8 +81,10 @@ inline std::vector<uint8_t> EncodePng(const PngPicture& picture, const std::vect
     png_set_IHDR(png, info, picture.width, picture.height, picture.depth, picture.colorType,
                  picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!picture.palette.empty()) png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
-    if (!picture.trns.empty()) png_set_tRNS(png, info, picture.trns.data(), static_cast<int>(picture.trns.size()), nullptr);
+    if (!picture.palette.empty())
+        png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
+    if (!picture.trns.empty())
+        png_set_tRNS(png, info, picture.trns.data(), static_cast<int>(picture.trns.size()), nullptr);
     if (picture.trnsColor) png_set_tRNS(png, info, nullptr, 0, &picture.trnsValue);
     std::vector<png_bytep> pointers;
     for (const std::vector<uint8_t>& row : rows) pointers.push_back(const_cast<png_bytep>(row.data()));
@@ -111,7 +113,8 @@ inline std::vector<uint8_t> EncodeJpeg(int width, int height, int components, co
     if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + static_cast<size_t>(cinfo.next_scanline) * width * components);
+        JSAMPROW row =
+            const_cast<JSAMPROW>(pixels.data() + static_cast<size_t>(cinfo.next_scanline) * width * components);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -183,7 +186,8 @@ inline std::vector<uint8_t> EncodeTiff(const TiffPicture& picture, const std::ve
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(picture.photometric));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, static_cast<uint16_t>(PLANARCONFIG_CONTIG));
     TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<uint16_t>(picture.compression));
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(picture.rowsPerStrip ? picture.rowsPerStrip : picture.height));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
+                 static_cast<uint32_t>(picture.rowsPerStrip ? picture.rowsPerStrip : picture.height));
     if (picture.samples == 4) {
         uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);

@@ -36,8 +36,7 @@ int Sub(int s, int d, int l) {
 template <class F>
 uint16_t PerChannel(uint16_t s, uint16_t d, F f) {
     uint16_t out = 0;
-    for (int shift : {0, 5, 10})
-        out |= static_cast<uint16_t>(f(s >> shift & 31, d >> shift & 31) << shift);
+    for (int shift : {0, 5, 10}) out |= static_cast<uint16_t>(f(s >> shift & 31, d >> shift & 31) << shift);
     return out;
 }
 
@@ -68,39 +67,37 @@ std::optional<uint16_t> Reference(const Case& c, uint16_t s, uint16_t d, uint16_
     int v = static_cast<int>((m ^ c.invert) & 0x1F);
     uint16_t colour = 0;
     switch (c.op) {
-        case 0: colour = sc; break;
-        case 1: colour = tone(); break;
-        case 2: colour = mix(l); break;
-        case 3: colour = PerChannel(s, d, [l](int a, int b) { return AddTone(a, b, l); }); break;
-        case 4: colour = PerChannel(s, d, [l](int a, int b) { return Sub(a, b, l); }); break;
-        case 5: {
-            int w = (v ? v + 1 : 0) + l - 32;
-            colour = mix(w < 0 ? 0 : w > 32 ? 32 : w);
-            break;
-        }
-        case 6: colour = v < l ? sc : dc; break;
-        case 7:
-            colour = flagged ? PerChannel(s, d, [l](int a, int b) { return AddTone(a, b, l); }) : tone();
-            break;
-        case 8:
-            colour = flagged ? PerChannel(s, d, [l](int a, int b) { return Sub(a, b, l); }) : tone();
-            break;
-        case 9: colour = flagged ? mix(l) : sc; break;
-        case 10: colour = (s ^ d) & 0x7FFF; break;
-        case 11: colour = (d & 0x8000) ? sc : mix(l); break;
-        case 12: colour = dc == kDestKey ? mix(l) : sc; break;
-        case 13: colour = s & 0x5A5A & 0x7FFF; break;
+    case 0: colour = sc; break;
+    case 1: colour = tone(); break;
+    case 2: colour = mix(l); break;
+    case 3: colour = PerChannel(s, d, [l](int a, int b) { return AddTone(a, b, l); }); break;
+    case 4: colour = PerChannel(s, d, [l](int a, int b) { return Sub(a, b, l); }); break;
+    case 5: {
+        int w = (v ? v + 1 : 0) + l - 32;
+        colour = mix(w < 0 ? 0 : w > 32 ? 32 : w);
+        break;
     }
-    const uint16_t flag[4] = {static_cast<uint16_t>(s & 0x8000), 0, 0x8000,
-                              static_cast<uint16_t>(~d & 0x8000)};
+    case 6: colour = v < l ? sc : dc; break;
+    case 7: colour = flagged ? PerChannel(s, d, [l](int a, int b) { return AddTone(a, b, l); }) : tone(); break;
+    case 8: colour = flagged ? PerChannel(s, d, [l](int a, int b) { return Sub(a, b, l); }) : tone(); break;
+    case 9: colour = flagged ? mix(l) : sc; break;
+    case 10: colour = (s ^ d) & 0x7FFF; break;
+    case 11: colour = (d & 0x8000) ? sc : mix(l); break;
+    case 12: colour = dc == kDestKey ? mix(l) : sc; break;
+    case 13: colour = s & 0x5A5A & 0x7FFF; break;
+    }
+    const uint16_t flag[4] = {static_cast<uint16_t>(s & 0x8000), 0, 0x8000, static_cast<uint16_t>(~d & 0x8000)};
     return colour | flag[c.rule];
 }
 
 int MaxLevel(int op) {
     switch (op) {
-        case 0: case 10: case 13: return 0;  // the level is not read
-        case 1: case 5: return 64;
-        default: return 32;
+    case 0:
+    case 10:
+    case 13: return 0;  // the level is not read
+    case 1:
+    case 5: return 64;
+    default: return 32;
     }
 }
 
@@ -118,8 +115,8 @@ uint16_t RandomPixel(std::mt19937& rng, uint16_t keyColour) {
 
 // Layout 0: rows top-down; 1: bottom-up (negative pitch); 2: start not divisible by 8.
 struct Layout {
-    int offset;      // pixels from the buffer start to the first drawn pixel
-    int32_t pitch;   // bytes
+    int offset;     // pixels from the buffer start to the first drawn pixel
+    int32_t pitch;  // bytes
 };
 Layout MakeLayout(int kind, int stride, int rows) {
     if (kind == 1) return {stride * (rows - 1) + 1, -stride * 2};
@@ -127,8 +124,8 @@ Layout MakeLayout(int kind, int stride, int rows) {
     return {0, stride * 2};
 }
 
-void RunAndCompare(const PixelOpFunc* table, const char* name, const Case& c, int width,
-                   int layoutKind, uint32_t seed) {
+void RunAndCompare(const PixelOpFunc* table, const char* name, const Case& c, int width, int layoutKind,
+                   uint32_t seed) {
     constexpr int kRows = 3;
     const int stride = width + 7;
     std::mt19937 rng(seed);
@@ -156,14 +153,13 @@ void RunAndCompare(const PixelOpFunc* table, const char* name, const Case& c, in
     record.invert1 = record.invert2 = c.invert;
     const bool masked = c.op == 5 || c.op == 6;
     table[c.rule * 16 + c.op](dst.data() + lay.offset, src.data() + lay.offset,
-                              masked ? msk.data() + lay.offset : nullptr, width, &record,
-                              lay.pitch, lay.pitch, masked ? lay.pitch : 0, kRows);
+                              masked ? msk.data() + lay.offset : nullptr, width, &record, lay.pitch, lay.pitch,
+                              masked ? lay.pitch : 0, kRows);
     for (size_t i = 0; i < dst.size(); ++i) {
         if (dst[i] != expect[i]) {
-            ADD_FAILURE() << name << " op " << c.op << " rule " << c.rule << " mode " << std::hex
-                          << c.mode << std::dec << " level " << c.level << " invert " << c.invert
-                          << " width " << width << " layout " << layoutKind << " word " << i
-                          << std::hex << ": got " << dst[i] << " want " << expect[i];
+            ADD_FAILURE() << name << " op " << c.op << " rule " << c.rule << " mode " << std::hex << c.mode << std::dec
+                          << " level " << c.level << " invert " << c.invert << " width " << width << " layout "
+                          << layoutKind << " word " << i << std::hex << ": got " << dst[i] << " want " << expect[i];
             return;
         }
     }
@@ -221,8 +217,8 @@ TEST(PixelOp16, VectorSetMatchesScalarOnLongRows) {
 TEST(PixelOp16, LevelsOutsideTheRangeCountAsItsEnds) {
     struct {
         int op, level, same;
-    } cases[] = {{2, 40, 32}, {2, -7, 0}, {1, 300, 64}, {1, -1, 0}, {5, 65, 64}, {4, 33, 32},
-                 {9, 1000, 32}, {6, 99, 32}, {6, -3, 0}};
+    } cases[] = {{2, 40, 32}, {2, -7, 0},    {1, 300, 64}, {1, -1, 0}, {5, 65, 64},
+                 {4, 33, 32}, {9, 1000, 32}, {6, 99, 32},  {6, -3, 0}};
     std::mt19937 rng(11);
     std::vector<uint16_t> src(9), dst(9), msk(9);
     for (const auto& c : cases) {
@@ -283,15 +279,14 @@ TEST(PixelOp16, WorkedExamples) {
         {"flag blend leaves black with key 0", 9, 0, 16, 0x0000, Rgb(7, 8, 9), 0, Rgb(7, 8, 9)},
         {"flag blend mixes a flagged key pixel", 9, 0, 16, 0x8000, Rgb(8, 8, 8), 0, 0x8000 | Rgb(4, 4, 4)},
         {"flag blend copies others", 16 + 9, 0, 16, Rgb(1, 2, 3), Rgb(8, 8, 8), 0, Rgb(1, 2, 3)},
-        {"flag add under src-transparent adds flagged", 7, 0x10000, 32, 0x8000 | Rgb(1, 1, 1),
-         Rgb(2, 2, 2), 0, 0x8000 | Rgb(3, 3, 3)},
-        {"dest blend over a flagged destination", 11, 0, 8, 0x8000 | Rgb(9, 9, 9),
-         0x8000 | Rgb(1, 1, 1), 0, 0x8000 | Rgb(9, 9, 9)},
+        {"flag add under src-transparent adds flagged", 7, 0x10000, 32, 0x8000 | Rgb(1, 1, 1), Rgb(2, 2, 2), 0,
+         0x8000 | Rgb(3, 3, 3)},
+        {"dest blend over a flagged destination", 11, 0, 8, 0x8000 | Rgb(9, 9, 9), 0x8000 | Rgb(1, 1, 1), 0,
+         0x8000 | Rgb(9, 9, 9)},
         {"meaningless mode bits skip nothing", 0, 0x90000, 0, 0x8000 | 5, 7, 0, 0x8000 | 5},
         {"key compares 15 bits", 0, 0x40000, 0, 0x8000 | 5, 7, 0x0005, 7},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DrawOne(c.byte, c.mode, c.level, c.s, c.d, c.key), c.want) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(DrawOne(c.byte, c.mode, c.level, c.s, c.d, c.key), c.want) << c.what;
 }
 
 TEST(PixelOp16, RuleThreeTwiceRestoresTheFlag) {

@@ -99,8 +99,8 @@ int RuleT(uint32_t rule, int ts, int td) {
 
 // The scalar set decides the mode from the whole byte; the vector set tests one bit and
 // always masks (the records here are prepared as the blit prepares them).
-Pixel Reference(bool vector, uint32_t op, uint32_t rule, uint32_t mode, uint32_t channelMask, int level,
-                Pixel s, Pixel d, int m) {
+Pixel Reference(bool vector, uint32_t op, uint32_t rule, uint32_t mode, uint32_t channelMask, int level, Pixel s,
+                Pixel d, int m) {
     bool st, masked;
     if (vector) {
         st = mode & ModeSrcTransparent;
@@ -128,12 +128,27 @@ struct Case {
     int s, d, ts, td, m;
 };
 const Case kCases[] = {
-    {255, 0, 128, 0, 0},    {0, 0, 0, 0, 0},        {255, 255, 255, 255, 255}, {200, 100, 0, 0, 128},
-    {1, 100, 0, 0, 1},      {200, 100, 100, 200, 64}, {200, 100, 200, 100, 192}, {17, 240, 1, 254, 255},
-    {128, 128, 128, 128, 128}, {255, 0, 255, 0, 0}, {0, 255, 0, 255, 127},    {99, 3, 254, 1, 250},
+    {255, 0, 128, 0, 0},
+    {0, 0, 0, 0, 0},
+    {255, 255, 255, 255, 255},
+    {200, 100, 0, 0, 128},
+    {1, 100, 0, 0, 1},
+    {200, 100, 100, 200, 64},
+    {200, 100, 200, 100, 192},
+    {17, 240, 1, 254, 255},
+    {128, 128, 128, 128, 128},
+    {255, 0, 255, 0, 0},
+    {0, 255, 0, 255, 127},
+    {99, 3, 254, 1, 250},
     // Four clear and then four opaque source pixels side by side: whole groups of either.
-    {10, 20, 255, 0, 0},    {30, 40, 255, 9, 60},   {50, 60, 255, 255, 120},  {70, 80, 255, 128, 180},
-    {90, 100, 0, 0, 0},     {110, 120, 0, 9, 60},   {130, 140, 0, 255, 120},  {150, 160, 0, 128, 180},
+    {10, 20, 255, 0, 0},
+    {30, 40, 255, 9, 60},
+    {50, 60, 255, 255, 120},
+    {70, 80, 255, 128, 180},
+    {90, 100, 0, 0, 0},
+    {110, 120, 0, 9, 60},
+    {130, 140, 0, 255, 120},
+    {150, 160, 0, 128, 180},
 };
 
 Pixel Spread(int v, int t) {
@@ -189,8 +204,8 @@ void CheckSet(bool vector) {
                         Pixel want = Reference(vector, op, rule, mode, r.mask, level, src[i], before[i], kCases[i].m);
                         if (!(dst[i] == want) && ++failures <= 10)
                             ADD_FAILURE() << (vector ? "vector" : "scalar") << " op " << op << " rule " << rule
-                                          << " mode " << std::hex << mode << std::dec << " level " << level
-                                          << " case " << i << ": got " << Show(dst[i]) << " want " << Show(want);
+                                          << " mode " << std::hex << mode << std::dec << " level " << level << " case "
+                                          << i << ": got " << Show(dst[i]) << " want " << Show(want);
                     }
                 }
     EXPECT_EQ(failures, 0);
@@ -312,12 +327,12 @@ void CheckRowShapes(bool vector, int maxWidth) {
                 Canvas expect = before;
                 for (int y = 0; y < rows; ++y)
                     for (int x = 0; x < width; ++x)
-                        expect.At(x, y) = Reference(vector, op, 1, mode, r.mask, 200, src.At(x, y),
-                                                    before.pixels[&expect.At(x, y) - expect.pixels.data()],
-                                                    mask.At(x, y).b);
+                        expect.At(x, y) =
+                            Reference(vector, op, 1, mode, r.mask, 200, src.At(x, y),
+                                      before.pixels[&expect.At(x, y) - expect.pixels.data()], mask.At(x, y).b);
                 for (size_t i = 0; i < dst.pixels.size(); ++i)
-                    ASSERT_EQ(dst.pixels[i], expect.pixels[i]) << (vector ? "vector" : "scalar") << " width "
-                                                               << width << " op " << op << " index " << i;
+                    ASSERT_EQ(dst.pixels[i], expect.pixels[i])
+                        << (vector ? "vector" : "scalar") << " width " << width << " op " << op << " index " << i;
             }
     }
 }
@@ -417,8 +432,7 @@ TEST(Cpu, MmxCheckFromIdentificationValues) {
         {{false, 13, 1u << 23}, 0},  // no identification instruction
         {{true, 0, 1u << 23}, 0},    // leaf 1 not supported
         {{true, 1, 0x7FFFFFu}, 0},   // every feature but MMX
-        {{true, 1, 1u << 23}, 1},
-        {{true, 22, 0xFFFFFFFFu}, 1},
+        {{true, 1, 1u << 23}, 1},   {{true, 22, 0xFFFFFFFFu}, 1},
     };
     for (const Row& r : rows) EXPECT_EQ(MmxFromIdentification(r.id), r.want);
 #if defined(__x86_64__)

@@ -28,8 +28,7 @@ TEST(ScaleRows32, EnlargingPicksTheNearestColumn) {
 }
 
 TEST(ScaleRows32, ShrinkingAveragesEveryByteTruncated) {
-    const Pixels src = {Px(10, 0, 255, 0), Px(11, 1, 254, 255), Px(0, 0, 0, 1), Px(1, 2, 3, 2),
-                        Px(3, 2, 1, 2)};
+    const Pixels src = {Px(10, 0, 255, 0), Px(11, 1, 254, 255), Px(0, 0, 0, 1), Px(1, 2, 3, 2), Px(3, 2, 1, 2)};
     Pixels dst(2);
     ScaleRows32(Bytes(src), 20, 5, 1, Bytes(dst), 8, 2);
     EXPECT_EQ(dst[0], Px(10, 0, 254, 127));  // columns 0-1
@@ -38,8 +37,7 @@ TEST(ScaleRows32, ShrinkingAveragesEveryByteTruncated) {
 
 TEST(ScaleColumns32, BothWaysAndBottomUpPitch) {
     // Rows 0-4 of one pixel, stored bottom-up: row y at index 4 - y.
-    const Pixels src = {Px(3, 2, 1, 2), Px(1, 2, 3, 2), Px(0, 0, 0, 1), Px(11, 1, 254, 255),
-                        Px(10, 0, 255, 0)};
+    const Pixels src = {Px(3, 2, 1, 2), Px(1, 2, 3, 2), Px(0, 0, 0, 1), Px(11, 1, 254, 255), Px(10, 0, 255, 0)};
     Pixels dst(2);
     ScaleColumns32(Bytes(src) + 16, -4, 1, 5, Bytes(dst) + 4, -4, 2);
     EXPECT_EQ(dst[1], Px(10, 0, 254, 127));

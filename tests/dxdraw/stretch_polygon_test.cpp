@@ -126,11 +126,11 @@ TEST_P(PolygonTest, TexelsOutsideTheSourceAreNotDrawn) {
     const POINTS square[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     const POINTS texels[4] = {{-5, 0}, {5, 0}, {5, 10}, {-5, 10}};
     ASSERT_EQ(dst->DrawQuad(square, src.Get(), texels, nullptr, nullptr), 1);
-    EXPECT_EQ(Get(*dst, 4, 0), 0u);              // texel (-1, 0)
+    EXPECT_EQ(Get(*dst, 4, 0), 0u);  // texel (-1, 0)
     EXPECT_EQ(Get(*dst, 6, 1), Texel(1, 1));
     EXPECT_EQ(Get(*dst, 8, 3), Texel(3, 3));
-    EXPECT_EQ(Get(*dst, 9, 3), 0u);              // texel (4, 3)
-    EXPECT_EQ(Get(*dst, 6, 4), 0u);              // texel (1, 4)
+    EXPECT_EQ(Get(*dst, 9, 3), 0u);  // texel (4, 3)
+    EXPECT_EQ(Get(*dst, 6, 4), 0u);  // texel (1, 4)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDepths, PolygonTest, ::testing::Values(16, 32));
@@ -185,7 +185,8 @@ std::vector<uint32_t> Reference(const DxSurface& s, int sx, int sy, int sw, int 
         }
         for (int x = 0; x < dw; ++x) {
             std::vector<uint8_t> column(static_cast<size_t>(sh));
-            for (int y = 0; y < sh; ++y) column[static_cast<size_t>(y)] = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+            for (int y = 0; y < sh; ++y)
+                column[static_cast<size_t>(y)] = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
             std::vector<uint8_t> scaled = Pass(column, dh);
             for (int y = 0; y < dh; ++y)
                 out[static_cast<size_t>(y * dw + x)] |= uint32_t{scaled[static_cast<size_t>(y)]} << (8 * c);
@@ -227,8 +228,8 @@ TEST(StretchBlt, RectanglesEveryWay) {
         SurfacePtr dst = Make(32, 16, 16);
         dst->StretchBlt(&c.to, src.Get(), &c.from);
         const int dw = c.to.right - c.to.left, dh = c.to.bottom - c.to.top;
-        const std::vector<uint32_t> want = Reference(*src, c.from.left, c.from.top, c.from.right - c.from.left,
-                                                     c.from.bottom - c.from.top, dw, dh);
+        const std::vector<uint32_t> want =
+            Reference(*src, c.from.left, c.from.top, c.from.right - c.from.left, c.from.bottom - c.from.top, dw, dh);
         for (int y = 0; y < dh; ++y)
             for (int x = 0; x < dw; ++x)
                 ASSERT_EQ(Get(*dst, c.to.left + x, c.to.top + y), want[static_cast<size_t>(y * dw + x)]);

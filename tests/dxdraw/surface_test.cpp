@@ -24,8 +24,7 @@ using namespace DxDraw;
 
 struct SurfaceDeleter {
     void operator()(DxSurface* s) const {
-        while (s && s->Release() > 0) {
-        }
+        while (s && s->Release() > 0) {}
     }
 };
 using SurfacePtr = std::unique_ptr<DxSurface, SurfaceDeleter>;
@@ -156,10 +155,15 @@ TEST_P(Surface32Test, NullRecordCopyIsClippedAtEveryEdge) {
         RECT srcRect;  // right = 0: the whole source
     };
     const Case cases[] = {
-        {-3, 0, false, {}, {}},         {4, -2, false, {}, {}},        {9, 2, false, {}, {}},
-        {2, 5, false, {}, {}},          {-20, 0, false, {}, {}},       {3, 3, true, {4, 4, 7, 6}, {}},
+        {-3, 0, false, {}, {}},
+        {4, -2, false, {}, {}},
+        {9, 2, false, {}, {}},
+        {2, 5, false, {}, {}},
+        {-20, 0, false, {}, {}},
+        {3, 3, true, {4, 4, 7, 6}, {}},
         {0, 0, true, {-5, -5, 50, 50}, {}},  // a clip larger than the surface stays inside it
-        {1, 1, false, {}, {2, 1, 9, 5}}, {1, 1, false, {}, {-4, -2, 6, 4}},  // a source rectangle crossing its edges
+        {1, 1, false, {}, {2, 1, 9, 5}},
+        {1, 1, false, {}, {-4, -2, 6, 4}},  // a source rectangle crossing its edges
         {0, 0, false, {}, {8, 4, 14, 9}},
     };
     for (const Case& c : cases) {
@@ -179,8 +183,9 @@ TEST_P(Surface32Test, NullRecordCopyIsClippedAtEveryEdge) {
                                     sy < srcRect.bottom && sx >= 0 && sx < 10 && sy >= 0 && sy < 6;
                 const uint32_t want = inside ? Pattern(sx, sy, 2) : Get32(*before, x, y);
                 ASSERT_EQ(Get32(*dst, x, y), want) << "blit at " << c.x << "," << c.y << " pixel " << x << "," << y;
-                if (inside) drawn = RECT{std::min(drawn.left, x), std::min(drawn.top, y), std::max(drawn.right, x + 1),
-                                         std::max(drawn.bottom, y + 1)};
+                if (inside)
+                    drawn = RECT{std::min(drawn.left, x), std::min(drawn.top, y), std::max(drawn.right, x + 1),
+                                 std::max(drawn.bottom, y + 1)};
             }
         const RECT& ch = dst->GetChangedRect();
         if (drawn.left == 100) drawn = RECT{};
@@ -392,9 +397,9 @@ TEST(Surface, WidenTo32CopiesA16BitSurface) {
         uint16_t pixel;
         std::array<uint8_t, 4> bgrt;
     } cases[] = {
-        {0x0000, {0, 0, 0, 0}},       {0x001F, {255, 0, 0, 0}},      {0x03E0, {0, 255, 0, 0}},
-        {0x7C00, {0, 0, 255, 0}},     {0x8000, {0, 0, 0, 255}},      {0x4210, {128, 128, 128, 0}},
-        {0x0021, {9, 9, 0, 0}},       {0xFFFF, {255, 255, 255, 255}},
+        {0x0000, {0, 0, 0, 0}},   {0x001F, {255, 0, 0, 0}},       {0x03E0, {0, 255, 0, 0}},
+        {0x7C00, {0, 0, 255, 0}}, {0x8000, {0, 0, 0, 255}},       {0x4210, {128, 128, 128, 0}},
+        {0x0021, {9, 9, 0, 0}},   {0xFFFF, {255, 255, 255, 255}},
     };
     constexpr int kCount = sizeof cases / sizeof cases[0];
     for (int height : {2, -2}) {
@@ -412,7 +417,8 @@ TEST(Surface, WidenTo32CopiesA16BitSurface) {
         EXPECT_EQ(wide->GetRefCount(), 1);
         for (int i = 0; i < kCount; ++i) {
             const uint8_t* p = wide->PixelAddress(i, 0);
-            EXPECT_EQ((std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]}), cases[i].bgrt) << height << " " << cases[i].pixel;
+            EXPECT_EQ((std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]}), cases[i].bgrt)
+                << height << " " << cases[i].pixel;
             EXPECT_EQ(Get32(*wide, i, 1), 0x000000FFu) << height << " row 1 stays below row 0";
         }
     }

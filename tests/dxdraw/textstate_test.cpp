@@ -37,8 +37,8 @@ TEST(TextState, WidthRule) {
         uint32_t code;
         int32_t width;
     } cases[] = {
-        {u'A', 8}, {u'あ', 16}, {0xFF71, 8}, {0xFF, 8}, {0x100, 16}, {0xFF60, 16},
-        {0xFF61, 8}, {0xFF9F, 8}, {0xFFA0, 16}, {10, 8}, {0x1F600, 16},
+        {u'A', 8},   {u'あ', 16}, {0xFF71, 8},  {0xFF, 8}, {0x100, 16},   {0xFF60, 16},
+        {0xFF61, 8}, {0xFF9F, 8}, {0xFFA0, 16}, {10, 8},   {0x1F600, 16},
     };
     for (uint32_t flags : {0u, static_cast<uint32_t>(TS_ANTIALIAS)}) {
         TextState ts = MakeState(font.Get(), RECT{0, 0, 8, 8}, flags);
@@ -92,8 +92,8 @@ TEST(TextState, MeasureStringAddsTheSpacingPerCodePoint) {
 // What the character callback saw, and what it answers.
 struct Recorder {
     std::vector<std::pair<int, uint32_t>> events;
-    int skip = 0;        // answer to CE_BEFORE
-    int keepBox = 0;     // answer to CE_SCROLL
+    int skip = 0;     // answer to CE_BEFORE
+    int keepBox = 0;  // answer to CE_SCROLL
 };
 Recorder* g_recorder = nullptr;
 
@@ -107,7 +107,8 @@ int Record(TextState*, DxSurface*, int event, uint32_t code) {
 std::string EventText(const std::vector<std::pair<int, uint32_t>>& events) {
     static const char* names[] = {"before", "drawn", "wrap", "newline", "scroll"};
     std::string out;
-    for (const auto& e : events) out += std::string(out.empty() ? "" : " ") + names[e.first] + ":" + std::to_string(e.second);
+    for (const auto& e : events)
+        out += std::string(out.empty() ? "" : " ") + names[e.first] + ":" + std::to_string(e.second);
     return out;
 }
 
@@ -135,8 +136,17 @@ TEST(TextState, PlacementWrapsNewlinesAndScrolls) {
         {"wraps and scrolls", 32, {96, 16}, 0, 0, 0, u'A', 0, 0, {8, 16}, "before:65 wrap:65 scroll:0 drawn:65"},
         {"scroll refused", 32, {0, 40}, 0, 0, 2, u'A', 0, 1, {8, 22}, "before:65 scroll:0 drawn:65"},
         {"skipped", 32, {95, 40}, 0, 0, 0, u'A', 1, 0, {95, 40}, "before:65"},
-        {"effects move the pen by the width alone", 64, {0, 0}, TS_BOLD | TS_SHADOW | TS_OUTLINE | TS_ANTIALIAS, 0, 0,
-         u'あ', 0, 0, {16, 0}, "before:12354 drawn:12354"},
+        {"effects move the pen by the width alone",
+         64,
+         {0, 0},
+         TS_BOLD | TS_SHADOW | TS_OUTLINE | TS_ANTIALIAS,
+         0,
+         0,
+         u'あ',
+         0,
+         0,
+         {16, 0},
+         "before:12354 drawn:12354"},
     };
     for (const Case& c : cases) {
         SurfacePtr s = Surface32(120, 80, 0xFF000000);
@@ -241,7 +251,9 @@ TEST(TextState, EffectPassesAndTheirChangedArea) {
 
             TextState ref = ts;
             for (const Pass& p : c.passes) {
-                const uint32_t colour = p.colour == 's' ? ts.m_crShadow : p.colour == 'o' ? ts.m_crOutline : ts.m_crText;
+                const uint32_t colour = p.colour == 's'   ? ts.m_crShadow
+                                        : p.colour == 'o' ? ts.m_crOutline
+                                                          : ts.m_crText;
                 want->DrawGlyphAt(&ref, 10 + p.dx, 10 + p.dy, u'あ', colour, SIZE{16, 16});
             }
             EXPECT_TRUE(SamePixels(*s, *want)) << "flags " << c.flags << " antialias " << aa;
@@ -307,9 +319,10 @@ TEST_F(TextAssertions, ReportedWithTheirExpressionsAndSources) {
     EXPECT_EQ(none.m_BeginCount, 0);
     EXPECT_EQ(PixelAt(*s, 4, 8), 0xFF000000u);
 
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"m_BeginCount@dxdraw/dxdraw", "hdc!=NULL || m_BeginCount!=0@dxdraw/dxdraw",
-                                                 "m_nBeginCount@dxdraw/dxdraw", "pData->pFont@dxdraw/dxsurface",
-                                                 "pData->pFont@dxdraw/dxsurface", "0@dxdraw/dxsurface"}));
+    EXPECT_EQ(Shown(),
+              (std::vector<std::string>{"m_BeginCount@dxdraw/dxdraw", "hdc!=NULL || m_BeginCount!=0@dxdraw/dxdraw",
+                                        "m_nBeginCount@dxdraw/dxdraw", "pData->pFont@dxdraw/dxsurface",
+                                        "pData->pFont@dxdraw/dxsurface", "0@dxdraw/dxsurface"}));
 }
 
 TEST_F(TextAssertions, FontReleasedWhileSelectedLivesUntilTheSelectionEnds) {

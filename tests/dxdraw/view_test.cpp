@@ -208,8 +208,7 @@ TEST(ViewTree, HoldersReleaseEverythingWhenAScreenLeavesByException) {
         RefPtr<DxDraw::DxSurface> picture(kept);
         picture->AddRef();
         throw LeaveScreen{};
-    } catch (const LeaveScreen&) {
-    }
+    } catch (const LeaveScreen&) {}
     EXPECT_EQ(g_log, (std::vector<std::string>{"detach panel", "delete panel"}));
     EXPECT_EQ(g.GetFirstChild(), nullptr) << "the sprite's other reference is kept, off the screen";
     EXPECT_EQ(kept->Release(), 0) << "one reference left, now the last";

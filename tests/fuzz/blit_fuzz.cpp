@@ -65,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RECT srcRect = in.Rect(), clip = in.Rect();
         const int32_t x = in.Coord(), y = in.Coord();
         switch (what % 7) {
-        case 0: dst->Blt(x, y, src, (what & 8) ? &srcRect : nullptr, (what & 16) ? &clip : nullptr, (what & 32) ? &r : nullptr); break;
+        case 0:
+            dst->Blt(x, y, src, (what & 8) ? &srcRect : nullptr, (what & 16) ? &clip : nullptr,
+                     (what & 32) ? &r : nullptr);
+            break;
         case 1: {
             SpriteFrame f;
             f.originX = static_cast<int16_t>(in.Coord());

@@ -15,7 +15,12 @@ using platform::DialogControlKind;
 enum : int { kNamedEdit = 14, kNamedCombo = 15 };
 
 const platform::DialogTemplate kTemplate{
-    7, u"fuzz", 100, 100, u"", 9,
+    7,
+    u"fuzz",
+    100,
+    100,
+    u"",
+    9,
     {
         {DialogControlKind::Static, -1, u"s", 0, 0, 10, 10},
         {DialogControlKind::Picture, 1, u"", 0, 0, 10, 10},

@@ -10,10 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const platform::WaitKind kKinds[] = {
-        platform::WaitKind::Title,  platform::WaitKind::Page,    platform::WaitKind::None,
-        platform::WaitKind::Choice, platform::WaitKind::Dialog,  platform::WaitKind::Box,
-        platform::WaitKind::None,   platform::WaitKind::Backlog, platform::WaitKind::Album,
-        platform::WaitKind::Replay, platform::WaitKind::Ending,
+        platform::WaitKind::Title,  platform::WaitKind::Page,   platform::WaitKind::None,   platform::WaitKind::Choice,
+        platform::WaitKind::Dialog, platform::WaitKind::Box,    platform::WaitKind::None,   platform::WaitKind::Backlog,
+        platform::WaitKind::Album,  platform::WaitKind::Replay, platform::WaitKind::Ending,
     };
     platform::HeadlessInputSource source;
     std::string error;

@@ -18,9 +18,8 @@ void CheckSlot(const uint8_t* data, size_t size) {
     std::vector<uint8_t> again = BuildSlotFile(c);
     SlotFileContents d;
     if (!ParseSlotFile(again.data(), again.size(), &d, nullptr)) std::abort();
-    if (d.comment != c.comment || d.variables != c.variables || d.backlog != c.backlog ||
-        d.thumbnail != c.thumbnail || d.resumePage != c.resumePage ||
-        std::memcmp(d.blocks, c.blocks, sizeof(d.blocks)) != 0) {
+    if (d.comment != c.comment || d.variables != c.variables || d.backlog != c.backlog || d.thumbnail != c.thumbnail ||
+        d.resumePage != c.resumePage || std::memcmp(d.blocks, c.blocks, sizeof(d.blocks)) != 0) {
         std::abort();
     }
 }

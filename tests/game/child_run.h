@@ -35,7 +35,7 @@ inline std::map<std::string, std::string> InheritedEnvironment(std::initializer_
 struct ChildExit {
     int exitCode = -1;  // -1 when it did not exit by itself
     bool signalled = false;
-    long peakKb = 0;    // the most memory it held at once (resident set)
+    long peakKb = 0;  // the most memory it held at once (resident set)
 };
 
 // Starts args[0] with args and exactly env: stdin and stdout on /dev/null, stderr into

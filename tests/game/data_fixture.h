@@ -14,8 +14,8 @@
 
 #include "lib/archivewriter.h"
 #include "tests/game/game_fixture.h"
-#include "tests/title_clicks.h"
 #include "tests/test_files.h"
+#include "tests/title_clicks.h"
 
 namespace game_test {
 
@@ -85,12 +85,11 @@ using velm_test::TitleClicks;
 
 // The three archives in folder; skip names one that is left out. The script archive's
 // members are replaced by those of the same name in changed, and the others of it added.
-inline void WriteDataArchives(const std::string& folder, const std::string& startScript,
-                              const std::string& skip = "", const Members& changed = {}) {
+inline void WriteDataArchives(const std::string& folder, const std::string& startScript, const std::string& skip = "",
+                              const Members& changed = {}) {
     std::filesystem::create_directories(folder);
-    Members system = {{"SYSTEM.png", SolidPng(800, 600, 200, 200, 200)},
-                      {"SUBMIT.WAV", SilentWav()},
-                      {"CANCEL.WAV", SilentWav()}};
+    Members system = {
+        {"SYSTEM.png", SolidPng(800, 600, 200, 200, 200)}, {"SUBMIT.WAV", SilentWav()}, {"CANCEL.WAV", SilentWav()}};
     Members script = ScriptMembers(startScript);
     for (const auto& member : changed) {
         auto same = std::find_if(script.begin(), script.end(), [&](const auto& m) { return m.first == member.first; });

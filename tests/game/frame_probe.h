@@ -25,7 +25,8 @@ private:
 // The probe hung on a group for as long as the holder lives.
 class ProbeInstalled {
 public:
-    ProbeInstalled(ssGroup* group, std::function<void(uint64_t)> onFrame) : m_pProbe(new FrameProbe(std::move(onFrame))) {
+    ProbeInstalled(ssGroup* group, std::function<void(uint64_t)> onFrame)
+        : m_pProbe(new FrameProbe(std::move(onFrame))) {
         group->AddChild(m_pProbe);
     }
     ~ProbeInstalled() { m_pProbe->Close(); }

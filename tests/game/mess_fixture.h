@@ -87,8 +87,8 @@ protected:
         ResetGameAndShell();
         InitACT();
         AllocMatrixStack(128);
-        window = std::make_unique<platform::HeadlessWindow>(800, 600,
-                                                             std::make_unique<platform::HeadlessInputSource>());
+        window =
+            std::make_unique<platform::HeadlessWindow>(800, 600, std::make_unique<platform::HeadlessInputSource>());
         input = static_cast<platform::HeadlessInputSource*>(window->Input());
         InputConfig config;
         config.Init();

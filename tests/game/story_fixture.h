@@ -149,8 +149,8 @@ private:
 struct PageClicker {
     std::function<POINT(int wait)> firstPress;
     std::function<int(int wait)> buttonsOfFirstPress;  // 1 left, 2 right (null: left)
-    int waits = 0;           // page ends that waited so far
-    std::vector<int> pages;  // the page of each wait (the page node's number)
+    int waits = 0;                                     // page ends that waited so far
+    std::vector<int> pages;                            // the page of each wait (the page node's number)
     bool waiting = false;
     int pressesInWait = 0;
 
@@ -266,7 +266,9 @@ protected:
         for (const BacklogEntry& e : Game().Run.BacklogList) texts.push_back(e.text);
         return texts;
     }
-    uint32_t ScreenPixel(int x, int y) const { return mess_fixture::PixelAt(screen->GetBackSurface(), x, y) & 0xFFFFFF; }
+    uint32_t ScreenPixel(int x, int y) const {
+        return mess_fixture::PixelAt(screen->GetBackSurface(), x, y) & 0xFFFFFF;
+    }
 
     TempFolder m_dir;
     WinApp app;

@@ -137,8 +137,8 @@ TEST_F(ActTest, DestroyGoesFromTheLastChildToTheFirstSubtreesFirst) {
     g_log.clear();
 
     DestroyACT(root);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"r:3>C", "C:2", "B:3>B1", "B1:2", "r:3>B", "B:2", "r:3>A",
-                                               "A:2", "r:2"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"r:3>C", "C:2", "B:3>B1", "B1:2", "r:3>B", "B:2", "r:3>A", "A:2", "r:2"}));
     EXPECT_EQ(root->m_pLastChild, nullptr);
     // All four went to the front of the free list, A last.
     EXPECT_EQ(MakeACT(nullptr, nullptr), a);

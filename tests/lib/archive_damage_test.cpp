@@ -146,14 +146,10 @@ TEST(DamagedArchive, HandMadeDirectoriesAreRefused) {
         size_t at;
         uint32_t value;
     } cases[] = {
-        {"root children past the table", 8 + 4, 3},
-        {"root count past the table", 8 + 12, 3},
-        {"folder points at itself", 8 + 16 + 4, 1},
-        {"folder points at the root", 8 + 16 + 4, 0},
-        {"name offset past the block", 8 + 32, 0x100},
-        {"member past the file end", 8 + 32 + 4, 1000},
-        {"member size past the file end", 8 + 32 + 8, 5000},
-        {"unpacked size no stream gives", 8 + 32 + 12, 0x7FFFFFFF},
+        {"root children past the table", 8 + 4, 3},          {"root count past the table", 8 + 12, 3},
+        {"folder points at itself", 8 + 16 + 4, 1},          {"folder points at the root", 8 + 16 + 4, 0},
+        {"name offset past the block", 8 + 32, 0x100},       {"member past the file end", 8 + 32 + 4, 1000},
+        {"member size past the file end", 8 + 32 + 8, 5000}, {"unpacked size no stream gives", 8 + 32 + 12, 0x7FFFFFFF},
         {"name block size past the file", 4, 0xFFFFFFF0},
     };
     for (const Case& c : cases) {

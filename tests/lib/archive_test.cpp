@@ -49,14 +49,10 @@ struct Config {
 };
 
 const Config kConfigs[] = {
-    {"v5 stored", {5, DpkCompression::None, false}},
-    {"v5 zlib", {5, DpkCompression::Zlib, false}},
-    {"v5 zlib scrambled", {5, DpkCompression::Zlib, true}},
-    {"v6 stored", {6, DpkCompression::None, false}},
-    {"v6 zlib", {6, DpkCompression::Zlib, false}},
-    {"v6 zlib scrambled", {6, DpkCompression::Zlib, true}},
-    {"v6 lzss", {6, DpkCompression::Lzss, false}},
-    {"v6 lzss scrambled", {6, DpkCompression::Lzss, true}},
+    {"v5 stored", {5, DpkCompression::None, false}},        {"v5 zlib", {5, DpkCompression::Zlib, false}},
+    {"v5 zlib scrambled", {5, DpkCompression::Zlib, true}}, {"v6 stored", {6, DpkCompression::None, false}},
+    {"v6 zlib", {6, DpkCompression::Zlib, false}},          {"v6 zlib scrambled", {6, DpkCompression::Zlib, true}},
+    {"v6 lzss", {6, DpkCompression::Lzss, false}},          {"v6 lzss scrambled", {6, DpkCompression::Lzss, true}},
 };
 
 // A member's bytes unpacked through windows, opened by its entry.
@@ -83,7 +79,8 @@ void ExpectRoundTrip(IArchive* archive, const std::vector<Member>& members, cons
     for (size_t i = 0; i < whole.size(); ++i) {
         EXPECT_EQ(whole[i].path, list[i].path) << label;
         EXPECT_EQ(whole[i].offset, list[i].offset) << label;
-        auto m = std::find_if(members.begin(), members.end(), [&](const Member& x) { return U16(x.path) == whole[i].path; });
+        auto m =
+            std::find_if(members.begin(), members.end(), [&](const Member& x) { return U16(x.path) == whole[i].path; });
         ASSERT_NE(m, members.end()) << label;
         bool ok = false;
         EXPECT_TRUE(UnpackMember(dpk, whole[i], &ok) == m->data) << label << " " << m->path;
@@ -143,8 +140,10 @@ TEST(DpkArchive, MemberSizeOverALimitIsTheUnpackedSize) {
 
 TEST(DpkArchive, ListIsDepthFirstInEntryOrder) {
     ScratchFolder dir;
-    DpkNode root = TreeOf({{"bgm/a.ogg", Text("aaaa"), false}, {"se/b.ogg", Text("bb"), false},
-                           {"top.txt", Text("t"), false}, {"bgm/c.ogg", Text("c"), false}});
+    DpkNode root = TreeOf({{"bgm/a.ogg", Text("aaaa"), false},
+                           {"se/b.ogg", Text("bb"), false},
+                           {"top.txt", Text("t"), false},
+                           {"bgm/c.ogg", Text("c"), false}});
     WriteFile(dir / "x.dpk", BuildArchive(root, {6, DpkCompression::None, false}));
     ComPtr<IArchive> archive(OpenArchiveFile(U16(dir / "x.dpk").c_str()));
     ASSERT_TRUE(archive);
@@ -184,7 +183,8 @@ TEST(DpkArchive, WholeListKeepsLongPathsAndOpensByEntry) {
     for (size_t i = 0; i < whole.size(); ++i) {
         SCOPED_TRACE(platform::Utf16ToUtf8(whole[i].path));
         EXPECT_EQ(std::u16string(cut[i].path), whole[i].path.substr(0, kArchivePathUnits - 1));
-        auto m = std::find_if(members.begin(), members.end(), [&](const Member& x) { return U16(x.path) == whole[i].path; });
+        auto m =
+            std::find_if(members.begin(), members.end(), [&](const Member& x) { return U16(x.path) == whole[i].path; });
         ASSERT_NE(m, members.end());
         bool ok = false;
         EXPECT_TRUE(UnpackMember(dynamic_cast<CDpkArchive*>(archive.Get()), whole[i], &ok) == m->data);
@@ -251,8 +251,8 @@ TEST(DpkArchive, InnerArchiveOfVersion6IsReadAsVersion6WhateverItsHeaderSays) {
 class DpkLookup : public ::testing::Test {
 protected:
     void SetUp() override {
-        DpkNode root = TreeOf({{"bgm/b01.ogg", Text("music"), false}, {"se/deep/x.wav", Text("x"), false},
-                               {"file", Text("f"), false}});
+        DpkNode root = TreeOf(
+            {{"bgm/b01.ogg", Text("music"), false}, {"se/deep/x.wav", Text("x"), false}, {"file", Text("f"), false}});
         WriteFile(m_dir / "l.dpk", BuildArchive(root, {6, DpkCompression::None, false}));
         m_archive.Reset(OpenArchiveFile(U16(m_dir / "l.dpk").c_str()));
         ASSERT_TRUE(m_archive);
@@ -266,10 +266,9 @@ TEST_F(DpkLookup, CaseAndSeparators) {
         const char16_t* path;
         bool found;
     } cases[] = {
-        {u"bgm/b01.ogg", true},       {u"BGM/B01.OGG", true},   {u"bgm\\b01.ogg", true},
-        {u"Se\\DEEP/X.WAV", true},    {u"/bgm/b01.ogg", false}, {u"nothere/b01.ogg", false},
-        {u"bgm", false},              {u"bgm/", false},         {u"file/b01.ogg", false},
-        {u"bgm/b01.ogg/x", false},    {u"b01.ogg", false},      {u"", false},
+        {u"bgm/b01.ogg", true},     {u"BGM/B01.OGG", true},      {u"bgm\\b01.ogg", true}, {u"Se\\DEEP/X.WAV", true},
+        {u"/bgm/b01.ogg", false},   {u"nothere/b01.ogg", false}, {u"bgm", false},         {u"bgm/", false},
+        {u"file/b01.ogg", false},   {u"bgm/b01.ogg/x", false},   {u"b01.ogg", false},     {u"", false},
         {u"se//deep/x.wav", false},
     };
     for (const Case& c : cases) {
@@ -445,11 +444,20 @@ TEST_F(FolderArchive, MatchesComponentsWithoutRegardToCaseInsideTheRootOnly) {
         const char16_t* path;
         bool found;
     } cases[] = {
-        {u"Data/Sub/File.TXT", true}, {u"DATA/SUB/FILE.TXT", true}, {u"data\\sub\\file.txt", true},
-        {u"TOP.BIN", true},           {u"Data", false},             {u"Data/Sub", false},
-        {u"../secret.txt", false},    {u"Data/../top.bin", false},  {u"./top.bin", false},
-        {u"/etc/passwd", false},      {u"link.txt", false},         {u"missing", false},
-        {u"", false},                 {u"Data//Sub/File.TXT", false},
+        {u"Data/Sub/File.TXT", true},
+        {u"DATA/SUB/FILE.TXT", true},
+        {u"data\\sub\\file.txt", true},
+        {u"TOP.BIN", true},
+        {u"Data", false},
+        {u"Data/Sub", false},
+        {u"../secret.txt", false},
+        {u"Data/../top.bin", false},
+        {u"./top.bin", false},
+        {u"/etc/passwd", false},
+        {u"link.txt", false},
+        {u"missing", false},
+        {u"", false},
+        {u"Data//Sub/File.TXT", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(m_archive->Exists(c.path), c.found) << platform::Utf16ToUtf8(c.path);

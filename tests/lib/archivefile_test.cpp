@@ -31,9 +31,19 @@ TEST(CArchiveFile, SeekAndReadStayInsideTheMember) {
         int origin;
         uint64_t result;
     } cases[] = {
-        {0, 2, 99}, {1, 2, kArchiveSeekFailed}, {-99, 2, 0}, {-100, 2, kArchiveSeekFailed},
-        {100, 0, kArchiveSeekFailed}, {99, 0, 99}, {-1, 0, kArchiveSeekFailed}, {0, 0, 0},
-        {10, 1, 10}, {-11, 1, kArchiveSeekFailed}, {89, 1, 99}, {1, 1, kArchiveSeekFailed}, {0, 3, kArchiveSeekFailed},
+        {0, 2, 99},
+        {1, 2, kArchiveSeekFailed},
+        {-99, 2, 0},
+        {-100, 2, kArchiveSeekFailed},
+        {100, 0, kArchiveSeekFailed},
+        {99, 0, 99},
+        {-1, 0, kArchiveSeekFailed},
+        {0, 0, 0},
+        {10, 1, 10},
+        {-11, 1, kArchiveSeekFailed},
+        {89, 1, 99},
+        {1, 1, kArchiveSeekFailed},
+        {0, 3, kArchiveSeekFailed},
     };
     for (const Case& c : cases) {
         uint64_t before = file->Tell();

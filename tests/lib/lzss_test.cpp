@@ -32,7 +32,9 @@ TEST(DecodeLzss, HandMadeStreams) {
         {"ends inside a reference", {0x01, 'x', 0x00}, 8, {'x'}},
         {"ends before a literal", {0x03, 'x'}, 8, {'x'}},
         {"output limit cuts a reference", {0x00, 0x00, 0x0F}, 5, std::vector<uint8_t>(5, 0)},
-        {"second flag byte", {0xFF, '1', '2', '3', '4', '5', '6', '7', '8', 0x01, '9'}, 9,
+        {"second flag byte",
+         {0xFF, '1', '2', '3', '4', '5', '6', '7', '8', 0x01, '9'},
+         9,
          {'1', '2', '3', '4', '5', '6', '7', '8', '9'}},
     };
     for (const Case& c : cases) EXPECT_EQ(Decode(c.in, c.outputSize), c.expected) << c.label;
@@ -40,11 +42,7 @@ TEST(DecodeLzss, HandMadeStreams) {
 
 TEST(EncodeLzss, RoundTripsAndUsesReferences) {
     std::vector<std::vector<uint8_t>> inputs = {
-        {},
-        {'z'},
-        std::vector<uint8_t>(10000, 'a'),
-        archive_test::Pattern(70000, 3),
-        archive_test::Noise(5000, 4),
+        {}, {'z'}, std::vector<uint8_t>(10000, 'a'), archive_test::Pattern(70000, 3), archive_test::Noise(5000, 4),
     };
     for (const std::vector<uint8_t>& data : inputs) {
         std::vector<uint8_t> packed = EncodeLzss(data.data(), data.size());
@@ -113,9 +111,7 @@ void ExpectSameAsRing(const std::vector<uint8_t>& in, size_t outputSize, const c
     ASSERT_TRUE(differ.first == got.end()) << label << ": " << in.size() << " bytes into " << outputSize
                                            << ", first difference at " << (differ.first - got.begin());
     want.resize(wantCount);
-    const struct {
-        size_t piece, window;
-    } splits[] = {{1, 1}, {2, 5}, {3, 17}, {5000, 7}, {1, 100000}, {4097, 4096}};
+    const struct { size_t piece, window; } splits[] = {{1, 1}, {2, 5}, {3, 17}, {5000, 7}, {1, 100000}, {4097, 4096}};
     for (const auto& split : splits)
         ASSERT_TRUE(StreamDecode(in, outputSize, split.piece, split.window) == want)
             << label << ": " << in.size() << " bytes into " << outputSize << " in pieces of " << split.piece
@@ -130,8 +126,7 @@ TEST(DecodeLzss, AgreesWithTheRingOnCutAndDamagedStreams) {
         const std::vector<uint8_t> part(packed.begin(), packed.begin() + static_cast<ptrdiff_t>(cut));
         ExpectSameAsRing(part, data.size(), "cut stream");
     }
-    for (size_t size : {0, 1, 17, 4095, 4096, 4097, 29999})
-        ExpectSameAsRing(packed, size, "short output");
+    for (size_t size : {0, 1, 17, 4095, 4096, 4097, 29999}) ExpectSameAsRing(packed, size, "short output");
     // Random bytes: references into the ring's zeros, overlapping ones at every distance.
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         const std::vector<uint8_t> noise = archive_test::Noise(4000 + seed * 700, seed);

@@ -94,9 +94,11 @@ TEST(Utf16, EncodeAndDecodeEdges) {
     const Case cases[] = {
         {u"\xD800\xDC00", 2, 0x10000, 2},
         {u"\xD800\xDC00", -1, 0x10000, 2},
-        {u"\xD800\xDC00", 1, 0xD800, 1},        // pair cut by the length
+        {u"\xD800\xDC00", 1, 0xD800, 1},                // pair cut by the length
         {std::u16string(1, u'\xD800'), -1, 0xD800, 1},  // the terminator is not swallowed
-        {u"\xD800" u"A", 2, 0xD800, 1},          // high surrogate before a plain unit
+        {u"\xD800"
+         u"A",
+         2, 0xD800, 1},  // high surrogate before a plain unit
         {std::u16string(1, u'\xDC00'), 1, 0xDC00, 1},
         {u"A", 5, 'A', 1},
     };
@@ -119,7 +121,11 @@ TEST(GetDisplayWidth, CountsHalfAndFullWidthCells) {
 }
 
 TEST(SjisToWide, SizesAndBoundedWrites) {
-    EXPECT_EQ(SjisToWide(nullptr, 0, "\x8A\xBF" "a", -1), 3);  // with the NUL
+    EXPECT_EQ(SjisToWide(nullptr, 0,
+                         "\x8A\xBF"
+                         "a",
+                         -1),
+              3);  // with the NUL
     char16_t buf[2] = {u'?', u'?'};
     EXPECT_EQ(SjisToWide(buf, 2, "abc", 3), 2);
     EXPECT_EQ(buf[1], u'b');

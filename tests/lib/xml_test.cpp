@@ -197,24 +197,24 @@ TEST(XmlReader, StructureRules) {
 
 TEST(XmlReader, SyntaxErrorsGiveNull) {
     const char* cases[] = {
-        "<a><b></a>",            // an element left open
-        "<a></a >",              // a blank before ">" in an end tag
-        "<a/></a>",              // an end tag with no open element
+        "<a><b></a>",  // an element left open
+        "<a></a >",    // a blank before ">" in an end tag
+        "<a/></a>",    // an end tag with no open element
         "</a>",
-        "<a></>",                // an end tag without a name
+        "<a></>",  // an end tag without a name
         "<>",
         "< >",
         "<a",
-        "<a b>",                 // no "="
-        "<a b=1>",               // no quote
+        "<a b>",    // no "="
+        "<a b=1>",  // no quote
         "<a b='1'",
-        "<a/ >",                 // "/" not followed by ">"
+        "<a/ >",  // "/" not followed by ">"
         "<!-x-->",
         "<!--x",
         "<?pi",
         "<a><![CDATA[x]]</a>",
         "<a><![CDATAX[x]]></a>",
-        "<!DOCTYPE r>",          // a DOCTYPE without a subset is not read
+        "<!DOCTYPE r>",  // a DOCTYPE without a subset is not read
         "<!ELEMENT r>",
         "<!DOCTYPE r [<!ELEMENT x>]><r/>",
         "<!DOCTYPE r [ x ]><r/>",
@@ -242,10 +242,13 @@ struct Recorder {
     }
     static bool Open(XmlParser*, void* c, const std::u16string& n, const XmlAttributeList& a) {
         std::string e = "<" + platform::Utf16ToUtf8(n);
-        for (const XmlAttribute& at : a) e += " " + platform::Utf16ToUtf8(at.name) + "=" + platform::Utf16ToUtf8(at.value);
+        for (const XmlAttribute& at : a)
+            e += " " + platform::Utf16ToUtf8(at.name) + "=" + platform::Utf16ToUtf8(at.value);
         return Of(c)->Add(e);
     }
-    static bool Close(XmlParser*, void* c, const std::u16string& n) { return Of(c)->Add("/" + platform::Utf16ToUtf8(n)); }
+    static bool Close(XmlParser*, void* c, const std::u16string& n) {
+        return Of(c)->Add("/" + platform::Utf16ToUtf8(n));
+    }
     static bool Comment(XmlParser*, void* c, const std::u16string& t) {
         return Of(c)->Add("comment " + platform::Utf16ToUtf8(t));
     }
@@ -281,7 +284,8 @@ TEST(XmlParser, EntityExpansionIsBounded) {
     // Each entity doubles the one before: 2^40 units if nothing stopped it.
     std::string doc = "<!DOCTYPE r [<!ENTITY e0 \"0123456789abcdef\">";
     for (int i = 1; i <= 36; ++i)
-        doc += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i - 1) + ";&e" + std::to_string(i - 1) + ";\">";
+        doc +=
+            "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i - 1) + ";&e" + std::to_string(i - 1) + ";\">";
     doc += "]><r>&e36;</r>";
     Recorder r;
     EXPECT_EQ(Parse(doc, &r, kRecording), XML_SYNTAX);
@@ -305,9 +309,9 @@ TEST(CMemoryReaderSJIS, DecodesShiftJisUnitByUnit) {
     };
     const Case cases[] = {
         {"a\x82\xa0z", u"aあz"},
-        {"\xb1\xdf\xa1", u"ｱﾟ｡"},                          // half-width katakana
-        {"x\x82", u"x"},                                    // a lead byte cut off ends the input
-        {"\x81\x20y", u"\u30FBy"},                          // a pair with no character
+        {"\xb1\xdf\xa1", u"ｱﾟ｡"},   // half-width katakana
+        {"x\x82", u"x"},            // a lead byte cut off ends the input
+        {"\x81\x20y", u"\u30FBy"},  // a pair with no character
         {std::string("p\0q", 3), std::u16string(u"p\0q", 3)},
     };
     for (const Case& k : cases) {

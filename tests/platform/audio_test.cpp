@@ -95,8 +95,8 @@ TEST(SoundMixer, LockGivesOneOrTwoRegionsHoldingTheCurrentBytes) {
     };
     const Case refused[] = {{100, 1, true}, {0, 0, true}, {0, 101, true}, {90, 20, false}};
     for (const Case& c : refused)
-        EXPECT_FALSE(buffer->Lock(c.offset, c.bytes, &p1, &n1, c.withSecond ? &p2 : nullptr,
-                                  c.withSecond ? &n2 : nullptr))
+        EXPECT_FALSE(
+            buffer->Lock(c.offset, c.bytes, &p1, &n1, c.withSecond ? &p2 : nullptr, c.withSecond ? &n2 : nullptr))
             << c.offset << " " << c.bytes;
 }
 
@@ -134,12 +134,9 @@ TEST(SoundMixer, VolumePanAndMasterAttenuateInHundredthsOfADecibel) {
     };
     const double full = 64 * 256;
     const Case cases[] = {
-        {0, 0, 0, full, full},
-        {-600, 0, 0, full * std::pow(10, -0.3), full * std::pow(10, -0.3)},
-        {-10000, 0, 0, 0, 0},
-        {0, 10000, 0, 0, full},
-        {0, -2000, 0, full, full / 10},
-        {0, 0, -2000, full / 10, full / 10},
+        {0, 0, 0, full, full},          {-600, 0, 0, full * std::pow(10, -0.3), full * std::pow(10, -0.3)},
+        {-10000, 0, 0, 0, 0},           {0, 10000, 0, 0, full},
+        {0, -2000, 0, full, full / 10}, {0, 0, -2000, full / 10, full / 10},
         {0, 0, -10000, 0, 0},
     };
     std::vector<int16_t> out(2 * 4);
@@ -279,8 +276,7 @@ TEST(SdlSoundDevice, TheDummyDriverPlaysABuffer) {
     auto buffer = MakeBuffer(device->Mixer(), Pcm(2, 16, 22050), 22050 * 4);
     buffer->Play(kPlayLooping);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (PlayCursor(*buffer) == 0 && std::chrono::steady_clock::now() < until)
-        device->WaitPeriod(10);
+    while (PlayCursor(*buffer) == 0 && std::chrono::steady_clock::now() < until) device->WaitPeriod(10);
     EXPECT_GT(PlayCursor(*buffer), 0u);
     device->StopOutput();
 }

@@ -17,12 +17,30 @@ namespace {
 
 using namespace platform;
 
-enum : int { kEdit = 10, kNumber = 11, kCheck = 20, kRadioA = 21, kRadioB = 22, kRadioC = 23, kList = 30,
-             kCombo = 31, kTrack = 40, kUpDown = 41, kButton = 50, kOff = 51, kHidden = 52 };
+enum : int {
+    kEdit = 10,
+    kNumber = 11,
+    kCheck = 20,
+    kRadioA = 21,
+    kRadioB = 22,
+    kRadioC = 23,
+    kList = 30,
+    kCombo = 31,
+    kTrack = 40,
+    kUpDown = 41,
+    kButton = 50,
+    kOff = 51,
+    kHidden = 52
+};
 
 const DialogTemplate& TestTemplate() {
     static const DialogTemplate t{
-        900, u"試験", 200, 100, u"ＭＳ Ｐゴシック", 9,
+        900,
+        u"試験",
+        200,
+        100,
+        u"ＭＳ Ｐゴシック",
+        9,
         {
             {DialogControlKind::Static, -1, u"label", 0, 0, 50, 8},
             {DialogControlKind::Edit, VELM_CONTROL(kEdit), u"first", 0, 10, 50, 12, DS_GROUP},
@@ -143,8 +161,8 @@ TEST(DialogModel, TrackbarsAndUpDownsMoveByTheirCodes) {
     struct Case {
         int code, position, expected;
     } trackbar[] = {
-        {SB_LINEUP, 0, 99},     {SB_LINEDOWN, 0, 101}, {SB_PAGEUP, 0, 84},       {SB_PAGEDOWN, 0, 116},
-        {SB_TOP, 0, 0},         {SB_BOTTOM, 0, 255},   {SB_THUMBPOSITION, 7, 7}, {SB_THUMBTRACK, 300, 255},
+        {SB_LINEUP, 0, 99}, {SB_LINEDOWN, 0, 101}, {SB_PAGEUP, 0, 84},       {SB_PAGEDOWN, 0, 116},
+        {SB_TOP, 0, 0},     {SB_BOTTOM, 0, 255},   {SB_THUMBPOSITION, 7, 7}, {SB_THUMBTRACK, 300, 255},
     };
     for (const Case& c : trackbar) {
         RecordingDialog d;
@@ -152,8 +170,8 @@ TEST(DialogModel, TrackbarsAndUpDownsMoveByTheirCodes) {
         d.Take();
         EXPECT_TRUE(d.PlayerScroll(kTrack, c.code, c.position));
         EXPECT_EQ(d.State(kTrack).position, c.expected) << c.code;
-        EXPECT_EQ(d.Take(), "scroll 40 " + std::to_string(c.code) + " " + std::to_string(c.expected) +
-                                ";scroll 40 8 " + std::to_string(c.expected) + ";");
+        EXPECT_EQ(d.Take(), "scroll 40 " + std::to_string(c.code) + " " + std::to_string(c.expected) + ";scroll 40 8 " +
+                                std::to_string(c.expected) + ";");
     }
     // The up-down starts from its buddy's number, counts up for "up" and writes it back.
     RecordingDialog d;
@@ -228,7 +246,8 @@ TEST(HeadlessDialogScript, NamesControlsByTheirConstants) {
         {"900: set kEdit=\"名前\"; set kList=\"pear\"; press IDOK\n", 2, {}},
         {"900: set kList=0; scroll kTrack=top; press IDCANCEL\n", -1, {}},
         {"900: set  kList = 1 ; press  IDOK \n", 1, {}},
-        {"900: set kNumber=\"7\"; press kOff; press kNoSuch; focus idok; set kList=0; press IDOK\n", 0,
+        {"900: set kNumber=\"7\"; press kOff; press kNoSuch; focus idok; set kList=0; press IDOK\n",
+         0,
          {"set kNumber=\"7\"", "press kOff", "press kNoSuch", "focus idok"}},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,11 @@
 #include "platform/ini.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,10 +76,10 @@ TEST(IniFile, ReadsPrivateProfileValues) {
         bool found;
         const char16_t* value;
     } cases[] = {
-        {u"velm", u"FullScreen", true, u"1"},       // names ignore case, value trimmed
+        {u"velm", u"FullScreen", true, u"1"},         // names ignore case, value trimmed
         {u"velm", u"FontName", true, u"  spaced  "},  // one pair of quotes removed
         {u"velm", u"Quoted", true, u"x"},
-        {u"velm", u"Half", true, u"\"x"},           // unmatched quote stays
+        {u"velm", u"Half", true, u"\"x"},  // unmatched quote stays
         {u"velm", u"Empty", true, u""},
         {u"velm", u"Blank", true, u""},
         {u"velm", u"Missing", false, u""},
@@ -127,10 +127,11 @@ TEST(IniFile, SetRewritesOnlyItsLines) {
 }
 
 TEST(IniFile, ValuesSurviveTheirOwnRoundTrip) {
-    const std::u16string values[] = {u"plain", u"  outer blanks ", u"\"quoted\"", u"'single'", u"",
-                                     u"ＭＳ 明朝", u"a=b", u"[x]", u";x"};
+    const std::u16string values[] = {
+        u"plain", u"  outer blanks ", u"\"quoted\"", u"'single'", u"", u"ＭＳ 明朝", u"a=b", u"[x]", u";x"};
     IniFile ini;
-    for (size_t i = 0; i < std::size(values); ++i) ini.Set(u"s", u"k" + platform::Utf8ToUtf16(std::to_string(i)), values[i]);
+    for (size_t i = 0; i < std::size(values); ++i)
+        ini.Set(u"s", u"k" + platform::Utf8ToUtf16(std::to_string(i)), values[i]);
     ini.Set(u"s", u"lines", u"one\ntwo\r\nthree");
     IniFile again = ParseText(ini.Serialize());
     for (size_t i = 0; i < std::size(values); ++i) {
@@ -184,17 +185,18 @@ TEST(IniFile, LinesItDoesNotSetComeBackByteForByte) {
         std::string expected;
         std::u16string readKey, readValue;  // a value read from [velm] before the set
     } cases[] = {
-        {"a Shift-JIS line beside UTF-8 lines", "[other]\nname=" + name + "\n[velm]\nFontName=" + sjisFace + "\nMainVolume=1\n",
-         u"MainVolume", u"77", "[other]\nname=" + name + "\n[velm]\nFontName=" + sjisFace + "\nMainVolume=77\n",
-         u"FontName", u"ＭＳ ゴシック"},
+        {"a Shift-JIS line beside UTF-8 lines",
+         "[other]\nname=" + name + "\n[velm]\nFontName=" + sjisFace + "\nMainVolume=1\n", u"MainVolume", u"77",
+         "[other]\nname=" + name + "\n[velm]\nFontName=" + sjisFace + "\nMainVolume=77\n", u"FontName",
+         u"ＭＳ ゴシック"},
         {"CR line ends", "[velm]\rMainVolume=77\r", u"SeVolume", u"5", "[velm]\rMainVolume=77\rSeVolume=5\r",
          u"MainVolume", u"77"},
-        {"mixed line ends, none at the end", "[velm]\r\nA=1\nB=2\rC=3", u"D", u"5", "[velm]\r\nA=1\nB=2\rC=3\r\nD=5\r\n",
-         u"B", u"2"},
+        {"mixed line ends, none at the end", "[velm]\r\nA=1\nB=2\rC=3", u"D", u"5",
+         "[velm]\r\nA=1\nB=2\rC=3\r\nD=5\r\n", u"B", u"2"},
         {"a NUL in another line", std::string("[velm]\nNote=a\0b\nMainVolume=1\n", 28), u"MainVolume", u"2",
          std::string("[velm]\nNote=a\0b\nMainVolume=2\n", 28), u"MainVolume", u"1"},
-        {"a byte that is no text at all", "[x]\n\xFF\xFE\x80 junk\n[velm]\nA=1\n", u"A", u"2", "[x]\n\xFF\xFE\x80 junk\n[velm]\nA=2\n",
-         u"A", u"1"},
+        {"a byte that is no text at all", "[x]\n\xFF\xFE\x80 junk\n[velm]\nA=1\n", u"A", u"2",
+         "[x]\n\xFF\xFE\x80 junk\n[velm]\nA=2\n", u"A", u"1"},
         {"UTF-16 stays UTF-16", le16(u"[other]\r\nname=あい\r\n[velm]\r\nA=1\r\n"), u"A", u"二",
          le16(u"[other]\r\nname=あい\r\n[velm]\r\nA=二\r\n"), u"A", u"1"},
     };
@@ -291,9 +293,8 @@ TEST(AtomicFile, ReplacesOnlyRegularFiles) {
         const char* entry;
         const char* reason;
     } cases[] = {
-        {"folder", "not a regular file"},   {"fifo", "not a regular file"},
-        {"to_device", "not a regular file"}, {"to_fifo", "not a regular file"},
-        {"to_folder", "not a regular file"}, {"dangling", "leads to no file"},
+        {"folder", "not a regular file"},  {"fifo", "not a regular file"},      {"to_device", "not a regular file"},
+        {"to_fifo", "not a regular file"}, {"to_folder", "not a regular file"}, {"dangling", "leads to no file"},
     };
     struct stat null;
     ASSERT_EQ(stat("/dev/null", &null), 0);
@@ -334,7 +335,7 @@ TEST(AtomicFile, NextReplaceRemovesStaleTemporaries) {
     close(held);
     EXPECT_EQ(ReadText(path), "new");
     EXPECT_EQ(SortedEntries(dir), (std::vector<std::string>{"other.ini.tmpAb3xYz", "velm.ini", "velm.ini.tmp12345",
-                                                         "velm.ini.tmpFifo00", "velm.ini.tmpHeld00"}));
+                                                            "velm.ini.tmpFifo00", "velm.ini.tmpHeld00"}));
 }
 
 // A writer whose temporary holds text, ready for a batch.

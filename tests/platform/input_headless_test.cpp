@@ -49,15 +49,15 @@ Frame Play(HeadlessInputSource& source, uint64_t frame) {
 TEST(HeadlessInput, PlaysTheScriptFrameByFrame) {
     HeadlessInputSource source;
     std::string error;
-    ASSERT_TRUE(source.LoadScript(
-        "# a scenario\n"
-        "0: mouse=400,300\n"
-        "\n"
-        "2: key=Return,\"Left Shift\" buttons=L   # comment\n"
-        "3: wheel=-2 char=\"a b\"\n"
-        "5: key= buttons=r,M mouse=-5,610\n"
-        "5: key=\"keypad 8\"\n",
-        &error))
+    ASSERT_TRUE(
+        source.LoadScript("# a scenario\n"
+                          "0: mouse=400,300\n"
+                          "\n"
+                          "2: key=Return,\"Left Shift\" buttons=L   # comment\n"
+                          "3: wheel=-2 char=\"a b\"\n"
+                          "5: key= buttons=r,M mouse=-5,610\n"
+                          "5: key=\"keypad 8\"\n",
+                          &error))
         << error;
 
     Frame f0 = Play(source, 0);
@@ -168,25 +168,33 @@ TEST(HeadlessInput, MenuChoicesReachTheWindowAsClicks) {
     platform::HeadlessWindow window(800, 600, std::move(owned));
     platform::Menu menu;
     platform::MenuItem save, title, skip, popup, gray;
-    save.text = u"save"; save.id = 40010;
-    title.text = u"title"; title.id = 40003; title.grayed = true;
-    skip.text = u"skip"; skip.id = 40005;
-    gray.text = u"gray"; gray.grayed = true; gray.items = {save};
-    popup.text = u"system"; popup.items = {skip, title};
+    save.text = u"save";
+    save.id = 40010;
+    title.text = u"title";
+    title.id = 40003;
+    title.grayed = true;
+    skip.text = u"skip";
+    skip.id = 40005;
+    gray.text = u"gray";
+    gray.grayed = true;
+    gray.items = {save};
+    popup.text = u"system";
+    popup.items = {skip, title};
     popup.id = 0;
     menu.popups = {popup, gray};
     window.SetMenu(&menu);
     static std::vector<int> commands;
     commands.clear();
-    window.SetOwner([](platform::IWindow*, uint32_t msg, uintptr_t wParam, intptr_t) -> intptr_t {
-        if (msg == platform::WM_COMMAND) commands.push_back(static_cast<int>(wParam));
-        return 0;
-    }, nullptr);
+    window.SetOwner(
+        [](platform::IWindow*, uint32_t msg, uintptr_t wParam, intptr_t) -> intptr_t {
+            if (msg == platform::WM_COMMAND) commands.push_back(static_cast<int>(wParam));
+            return 0;
+        },
+        nullptr);
     std::vector<std::vector<int>> perFrame;
     for (uint64_t frame = 0; frame < 6; ++frame) {
         commands.clear();
-        while (window.DispatchNext()) {
-        }
+        while (window.DispatchNext()) {}
         perFrame.push_back(commands);
         source->BeginFrame(frame);
     }
@@ -235,7 +243,8 @@ TEST(HeadlessInput, ReadsTheHeadsOfLines) {
 
 // The first frame each key of keys is held, as far as frame 40, the game publishing the
 // given states in the given frames after it read that frame's input; -1 for never.
-std::vector<int> FirstHeld(HeadlessInputSource& source, const std::vector<std::pair<uint64_t, platform::WaitState>>& states,
+std::vector<int> FirstHeld(HeadlessInputSource& source,
+                           const std::vector<std::pair<uint64_t, platform::WaitState>>& states,
                            const std::vector<int>& keys) {
     std::vector<int> first(keys.size(), -1);
     for (uint64_t frame = 0; frame <= 40; ++frame) {
@@ -255,8 +264,8 @@ std::vector<int> FirstHeld(HeadlessInputSource& source, const std::vector<std::p
 // the state was published, and only states published after the line before took effect, or
 // the game's state when the line is reached if it came after the last FRAME or when line.
 TEST(HeadlessInput, LinesWaitForTheStatesThatMatch) {
-    using platform::WaitState;
     using platform::WaitKind;
+    using platform::WaitState;
     const int A = platform::kKeyA, Z = platform::kKeyZ;
     const WaitState page1 = WaitState::Page(1), none = WaitState::Of(WaitKind::None);
     const WaitState box = WaitState::Of(WaitKind::Box);
@@ -285,10 +294,14 @@ TEST(HeadlessInput, LinesWaitForTheStatesThatMatch) {
         // shows is the one the next line waits for; a box gone by then, or one from before
         // the press, is not.
         {"when title: key=A\n+2: key=\nwhen box: key=Z\n", {{2, WaitState::Title(two)}, {3, box}}, 3, 5},
-        {"when title: key=A\n+2: key=\nwhen box: key=Z\n", {{2, WaitState::Title(two)}, {3, box}, {4, none}, {9, box}},
-         3, 10},
+        {"when title: key=A\n+2: key=\nwhen box: key=Z\n",
+         {{2, WaitState::Title(two)}, {3, box}, {4, none}, {9, box}},
+         3,
+         10},
         {"when title +3: key=A\n+2: key=\nwhen box: key=Z\n",
-         {{2, WaitState::Title(two)}, {4, box}, {10, none}, {12, box}}, 6, 13},
+         {{2, WaitState::Title(two)}, {4, box}, {10, none}, {12, box}},
+         6,
+         13},
     };
     for (const Case& c : cases) {
         HeadlessInputSource source;
@@ -350,8 +363,7 @@ public:
         std::vector<Frame> seen;
         for (uint64_t frame = 0; frame < frames; ++frame) {
             platform::BeginFrame(frame);
-            while (m_window.DispatchNext()) {
-            }
+            while (m_window.DispatchNext()) {}
             seen.push_back(Play(*static_cast<HeadlessInputSource*>(m_window.Input()), frame));
             Step(frame, seen.back());
             std::vector<uint32_t> picture(8, 0x100000u + static_cast<uint32_t>(frame));
@@ -371,8 +383,9 @@ private:
         if ((now.kind == platform::WaitKind::Title && click) || (now.kind == platform::WaitKind::Page && enter) ||
             (now.kind == platform::WaitKind::Choice && click)) {
             platform::PublishWaitState(WaitState{});
-            m_next = now.kind == platform::WaitKind::Page ? WaitState::Choice({{108, 152, 692, 192}, {108, 194, 692, 234}})
-                                                          : WaitState::Page(12);
+            m_next = now.kind == platform::WaitKind::Page
+                         ? WaitState::Choice({{108, 152, 692, 192}, {108, 194, 692, 234}})
+                         : WaitState::Page(12);
             m_nextFrame = frame + 3;
         }
         if (frame == m_nextFrame) platform::PublishWaitState(m_next);
@@ -401,15 +414,16 @@ TEST(HeadlessInput, WhenLinesAnswerTheGameAtItsWaits) {
 
     auto owned = std::make_unique<HeadlessInputSource>();
     std::string error;
-    ASSERT_TRUE(owned->LoadScript("0: mouse=400,300\n"
-                                  "when title: buttons=L\n"
-                                  "when none: buttons=\n"
-                                  "when page 12 +10: key=Return\n"
-                                  "+1: key=\n"
-                                  "when choice 2: buttons=L capture\n"
-                                  "+1: buttons=\n"
-                                  "when page 12: key=Z\n",
-                                  &error))
+    ASSERT_TRUE(
+        owned->LoadScript("0: mouse=400,300\n"
+                          "when title: buttons=L\n"
+                          "when none: buttons=\n"
+                          "when page 12 +10: key=Return\n"
+                          "+1: key=\n"
+                          "when choice 2: buttons=L capture\n"
+                          "+1: buttons=\n"
+                          "when page 12: key=Z\n",
+                          &error))
         << error;
     platform::HeadlessWindow window(4, 2, std::move(owned));
     std::vector<Frame> frames = WaitingGame(window).Run(30);
@@ -429,9 +443,9 @@ TEST(HeadlessInput, WhenLinesAnswerTheGameAtItsWaits) {
     std::ifstream in(log);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"2\ttitle 520,292,768,332", "3\tnone", "6\tpage 12", "17\tnone",
-                                                "20\tchoice 2 108,152,692,192 108,194,692,234", "21\tnone",
-                                                "24\tpage 12"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"2\ttitle 520,292,768,332", "3\tnone", "6\tpage 12", "17\tnone",
+                                        "20\tchoice 2 108,152,692,192 108,194,692,234", "21\tnone", "24\tpage 12"}));
     // The capture is the picture of the frame the line took effect in, and the only one.
     std::vector<std::string> saved;
     for (const auto& entry : std::filesystem::directory_iterator(shots)) saved.push_back(entry.path().filename());
@@ -450,13 +464,16 @@ TEST(KeyMap, NamesAndScancodesGiveTheGameCodes) {
         const char* name;
         int code;
     } cases[] = {
-        {"Return", 0x1C},       {"Escape", 0x01},      {"F12", 0x58},       {"Left Shift", 0x2A},
-        {"right shift", 0x36},  {"Left Ctrl", 0x1D},   {"Right Ctrl", 0x9D}, {"Up", 0xC8},
-        {"Down", 0xD0},         {"Left", 0xCB},        {"Right", 0xCD},     {"Keypad 8", 0x48},
-        {"Keypad 2", 0x50},     {"Keypad 4", 0x4B},    {"Keypad 6", 0x4D},  {"Keypad 0", 0x52},
-        {"Keypad 1", 0x4F},     {"Keypad 3", 0x51},    {"Keypad 7", 0x47},  {"Keypad 9", 0x49},
-        {"Keypad Enter", 0x9C}, {"Z", 0x2C},           {"A", 0x1E},         {"Q", 0x10},
-        {"1", 0x02},            {"0", 0x0B},           {"Space", 0x39},     {"Nonsense", -1},
+        {"Return", 0x1C},     {"Escape", 0x01},      {"F12", 0x58},
+        {"Left Shift", 0x2A}, {"right shift", 0x36}, {"Left Ctrl", 0x1D},
+        {"Right Ctrl", 0x9D}, {"Up", 0xC8},          {"Down", 0xD0},
+        {"Left", 0xCB},       {"Right", 0xCD},       {"Keypad 8", 0x48},
+        {"Keypad 2", 0x50},   {"Keypad 4", 0x4B},    {"Keypad 6", 0x4D},
+        {"Keypad 0", 0x52},   {"Keypad 1", 0x4F},    {"Keypad 3", 0x51},
+        {"Keypad 7", 0x47},   {"Keypad 9", 0x49},    {"Keypad Enter", 0x9C},
+        {"Z", 0x2C},          {"A", 0x1E},           {"Q", 0x10},
+        {"1", 0x02},          {"0", 0x0B},           {"Space", 0x39},
+        {"Nonsense", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::KeyCodeFromName(c.name), c.code) << c.name;
     EXPECT_EQ(platform::KeyCodeFromScancode(-1), -1);

@@ -18,15 +18,19 @@ TEST(SjisText, DecodesTableOfCases) {
         {"wave dash of the Windows code page", "\x81\x60", u"\uFF5E"},
         {"lead byte cut off at the end", "A\x82", u"A\u30FB"},
         {"bad trail byte is read again", "\x82\x20Z", u"\u30FB Z"},
-        {"byte with no character", "\x80" "a", u"\u30FBa"},
+        {"byte with no character",
+         "\x80"
+         "a",
+         u"\u30FBa"},
         {"NUL kept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
     };
-    for (const SjisCase& c : cases)
-        EXPECT_EQ(platform::SjisToUtf16(c.sjis), c.utf16) << c.name;
+    for (const SjisCase& c : cases) EXPECT_EQ(platform::SjisToUtf16(c.sjis), c.utf16) << c.name;
 }
 
 TEST(SjisText, EncodesBackAndReplacesWhatHasNoForm) {
-    EXPECT_EQ(platform::Utf16ToSjis(u"漢字\uFF71A"), "\x8A\xBF\x8E\x9A\xB1" "A");
+    EXPECT_EQ(platform::Utf16ToSjis(u"漢字\uFF71A"),
+              "\x8A\xBF\x8E\x9A\xB1"
+              "A");
     EXPECT_EQ(platform::Utf16ToSjis(u"\U0001F600x\xD800"), "?x?");
 }
 
@@ -50,11 +54,10 @@ TEST(TextHelpers, LeadBytesAndCutsThatKeepCharactersWhole) {
     struct Case {
         size_t size, units, kept;
     } cases[] = {
-        {5, 9, 5}, {5, 5, 5},  // nothing cut
-        {5, 4, 4},             // after the pair
-        {5, 3, 2},             // inside the pair: the high half goes too
-        {5, 2, 2}, {5, 0, 0},
-        {3, 3, 3},             // a high unit at the very end is not a cut
+        {5, 9, 5}, {5, 5, 5},             // nothing cut
+        {5, 4, 4},                        // after the pair
+        {5, 3, 2},                        // inside the pair: the high half goes too
+        {5, 2, 2}, {5, 0, 0}, {3, 3, 3},  // a high unit at the very end is not a cut
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::CutAtCharacter(text, c.size, c.units), c.kept) << c.size << " " << c.units;

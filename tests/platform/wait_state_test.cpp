@@ -44,8 +44,8 @@ protected:
         BeginFrame(0);
     }
     // CTest runs the tests of this fixture at the same time: a file each.
-    std::string log = ::testing::TempDir() + "wait_state_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+    std::string log =
+        ::testing::TempDir() + "wait_state_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
 };
 
 TEST_F(WaitStateTest, LogsEachChangeOnceWithItsFrame) {
@@ -92,8 +92,7 @@ TEST_F(WaitStateTest, HoldersGiveTheStateBeforeThemBack) {
         try {
             WaitStateScope box(WaitState::Of(WaitKind::Box));
             throw std::runtime_error("the screen leaves by an exception");
-        } catch (const std::runtime_error&) {
-        }
+        } catch (const std::runtime_error&) {}
         EXPECT_EQ(CurrentWaitState().kind, WaitKind::Page);
         EXPECT_EQ(CurrentWaitState().number, 4);
     }
@@ -102,7 +101,12 @@ TEST_F(WaitStateTest, HoldersGiveTheStateBeforeThemBack) {
 }
 
 const DialogTemplate& OkTemplate() {
-    static const DialogTemplate t{110, u"保存", 100, 40, u"ＭＳ Ｐゴシック", 9,
+    static const DialogTemplate t{110,
+                                  u"保存",
+                                  100,
+                                  40,
+                                  u"ＭＳ Ｐゴシック",
+                                  9,
                                   {{DialogControlKind::PushButton, IDOK, u"OK", 60, 20, 30, 14, DS_DEFAULT}}};
     return t;
 }

@@ -139,10 +139,10 @@ TEST_F(JudgeTables, OperatorsOnValues) {
         bool holds;
     };
     const Case cases[] = {
-        {"==", 1, 1, true}, {"==", 1, 2, false}, {"= ", 2, 2, true},   {">>", 3, 2, true}, {">>", 2, 2, false},
-        {">=", 2, 2, true}, {">=", 1, 2, false}, {"<<", -1, 0, true},  {"<<", 0, 0, false}, {"<=", 0, 0, true},
-        {"<=", 1, 0, false}, {"<>", 1, 0, true}, {"<>", 0, 0, false},  {"> ", 5, 0, false}, {"< ", 0, 5, false},
-        {"!=", 0, 1, false},
+        {"==", 1, 1, true},  {"==", 1, 2, false}, {"= ", 2, 2, true},  {">>", 3, 2, true},
+        {">>", 2, 2, false}, {">=", 2, 2, true},  {">=", 1, 2, false}, {"<<", -1, 0, true},
+        {"<<", 0, 0, false}, {"<=", 0, 0, true},  {"<=", 1, 0, false}, {"<>", 1, 0, true},
+        {"<>", 0, 0, false}, {"> ", 5, 0, false}, {"< ", 0, 5, false}, {"!=", 0, 1, false},
     };
     for (const Case& c : cases) {
         TextScript::ScriptStateGroup group;

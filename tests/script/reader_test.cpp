@@ -45,14 +45,16 @@ struct TokenCase {
 
 const TokenCase kTokenCases[] = {
     {"keyword any case", ".gRp bg01\n", "KEY(GRP) WORD(BG01) NEWLINE END"},
-    {"longer keyword after a prefix", ".END1\n.end2\n.END\n", "KEY(END1) NEWLINE KEY(END2) NEWLINE KEY(END) NEWLINE END"},
+    {"longer keyword after a prefix", ".END1\n.end2\n.END\n",
+     "KEY(END1) NEWLINE KEY(END2) NEWLINE KEY(END) NEWLINE END"},
     {"lower-case name", "foo_bar9\n", "WORD(FOO_BAR9) NEWLINE END"},
     {"digits then letters", "12ab\n", "WORD(12) WORD(AB) NEWLINE END"},
     {"underscore cannot begin a word", "_a\n", "CHAR(95) WORD(A) NEWLINE END"},
     {"full stop and digit", ".12\n", "WORD(12) NEWLINE END"},
     {"full stop and blank", ". A\n", "CHAR(32) WORD(A) NEWLINE END"},
     {"full stop at line end", ".\n", "CHAR(10) END"},
-    {"operators and at sign", "a=1 @v <+->", "WORD(A) CHAR(61) WORD(1) AT WORD(V) CHAR(60) CHAR(43) CHAR(45) CHAR(62) END"},
+    {"operators and at sign", "a=1 @v <+->",
+     "WORD(A) CHAR(61) WORD(1) AT WORD(V) CHAR(60) CHAR(43) CHAR(45) CHAR(62) END"},
     {"two and three slashes", "// x\n/// y\nA\n", "NEWLINE NEWLINE WORD(A) NEWLINE END"},
     {"four slashes", "////ab\n", "COMMENT(ab) NEWLINE END"},
     {"lone slash", "/a", "CHAR(47) WORD(A) END"},

@@ -45,8 +45,8 @@ std::string Mutate(const std::string& text, uint32_t& seed) {
     auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, seed >> 8; };
     std::string out = text;
     int edits = 1 + static_cast<int>(next() % 4);
-    const char interesting[] = {'\0', '\n', '\r', '.', '/', '#', '@', '=', '<', '>', ' ',
-                                '\x81', '\x94', '\xe0', '\xb1', '\xff', 'A', '1'};
+    const char interesting[] = {'\0', '\n', '\r',   '.',    '/',    '#',    '@',    '=', '<',
+                                '>',  ' ',  '\x81', '\x94', '\xe0', '\xb1', '\xff', 'A', '1'};
     for (int i = 0; i < edits && !out.empty(); ++i) {
         size_t pos = next() % out.size();
         char byte = (next() & 1) ? interesting[next() % sizeof(interesting)] : static_cast<char>(next());

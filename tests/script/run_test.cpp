@@ -120,6 +120,7 @@ struct RunCase {
 };
 
 TEST_F(RunTest, EngineCommands) {
+    // clang-format off
     const RunCase cases[] = {
         {"from the first node, a command", kPages, "", -1, false, {},
          "2 PST,3 PAGE,4 PST,5 PAGE,6 PST,7 PAGE,8 PST,8 RETURN", 0, 0, "A=1111", ""},
@@ -175,6 +176,7 @@ TEST_F(RunTest, EngineCommands) {
         {"CLM passes over its run", ".CLM あ\n.CLM い\n.PST A = 1\n.CLM う\n", "", -1, false, {},
          "2 CLM,4 PST,5 CLM,5 RETURN", 0, 0, "A=1", ""},
     };
+    // clang-format on
     for (const RunCase& c : cases) {
         Outcome out = RunScript(c.script, c.iv, c.page, c.replay, c.sets);
         EXPECT_EQ(out.trace, Trace(c.trace)) << c.name;
@@ -189,8 +191,9 @@ TEST_F(RunTest, EngineCommands) {
 }
 
 TEST_F(RunTest, ThreeRjpsLandOnOneOfTheirLabels) {
-    const char script[] = ".RJP L1\n.RJP L2\n.RJP L3\n\n.LAB L1\n.PST A = 1\n.JMP E\n\n.LAB L2\n.PST A = 2\n.JMP E\n\n"
-                          ".LAB L3\n.PST A = 3\n\n.LAB E\n";
+    const char script[] =
+        ".RJP L1\n.RJP L2\n.RJP L3\n\n.LAB L1\n.PST A = 1\n.JMP E\n\n.LAB L2\n.PST A = 2\n.JMP E\n\n"
+        ".LAB L3\n.PST A = 3\n\n.LAB E\n";
     bool landed[4] = {};
     for (int i = 0; i < 30; ++i) {
         Outcome out = RunScript(script);
@@ -278,7 +281,8 @@ public:
     uint32_t HeldInput() override { return frames >= holdFrom ? held : 0; }
     uint64_t FrameCount() override { return static_cast<uint64_t>(frames); }
     void CheckQuit() override {
-        if (++checks == quitAtCheck) throw ExceptionHandle().SetSource(u"main", 295).Format(kErrorTypeQuit, nullptr, u"Quit");
+        if (++checks == quitAtCheck)
+            throw ExceptionHandle().SetSource(u"main", 295).Format(kErrorTypeQuit, nullptr, u"Quit");
     }
 
     int frames = 0;
@@ -334,12 +338,10 @@ TEST_F(PendingTask, HeldLeftShiftOrCtrlFinishesItEarly) {
         int frames;
         bool skipped;
     } cases[] = {
-        {0x10000, 2, true},   // left Shift
-        {0x40000, 2, true},   // left Ctrl
-        {0x50000, 2, true},
-        {0x20000, 9, false},  // right Shift and right Ctrl do not count
-        {0x80000, 9, false},
-        {0x2000, 9, false},   // nor the right button
+        {0x10000, 2, true},                        // left Shift
+        {0x40000, 2, true},                        // left Ctrl
+        {0x50000, 2, true},  {0x20000, 9, false},  // right Shift and right Ctrl do not count
+        {0x80000, 9, false}, {0x2000, 9, false},   // nor the right button
     };
     for (const Case& c : cases) {
         TaskGroup group;
@@ -420,13 +422,13 @@ TEST_F(PendingTask, LoopsEndAtTheNodeLimitOrByAQuitBetweenNodes) {
         const char* script;
         int limit;
         int quitAtCheck;
-        int throwAt;      // the frame at which the frame step throws SX_TITLE
-        int result;       // when no error leaves
+        int throwAt;        // the frame at which the frame step throws SX_TITLE
+        int result;         // when no error leaves
         const char* error;  // "LINE: MESSAGE" of the error that leaves, or empty
         int a;              // A at the end: the rounds that ran
     } cases[] = {
-        {"a loop without a wait", kBusyLoop, 1000, -1, -1, 0, "5: 待ちのないまま1000個のコマンドが続きました（終わらないループ？）",
-         250},
+        {"a loop without a wait", kBusyLoop, 1000, -1, -1, 0,
+         "5: 待ちのないまま1000個のコマンドが続きました（終わらないループ？）", 250},
         {"no limit: a quit ends it", kBusyLoop, 0, 40001, -1, RUN_ENDED, "", 10000},
         {"a quit before the limit", kBusyLoop, 1000, 6, -1, RUN_ENDED, "", 1},
         {"a loop with a frame each round", "\n.LAB L\n.PST A + 1\n.GRP 1\n.JMP L\n", 5, -1, 50, RUN_TITLE, "", 50},
@@ -492,9 +494,9 @@ TEST(ScriptRunTool, PrintsTraceResultPageAndVariables) {
     ASSERT_TOOL_BUILT();
     std::string dir = ::testing::TempDir() + "script_run_" + std::to_string(getpid());
     std::string script = dir + "_s.txt", iv = dir + "_iv.txt";
-    std::ofstream(script, std::ios::binary)
-        << Sjis(".RJP L1\n.RJP L2\n.RJP L3\n\n.LAB L1\n.JMP E\n\n.LAB L2\n.JMP E\n\n.LAB L3\n.PST N + 1\n.IVG 0\n\n"
-                ".LAB E\n.CHR x\n");
+    std::ofstream(script, std::ios::binary) << Sjis(
+        ".RJP L1\n.RJP L2\n.RJP L3\n\n.LAB L1\n.JMP E\n\n.LAB L2\n.JMP E\n\n.LAB L3\n.PST N + 1\n.IVG 0\n\n"
+        ".LAB E\n.CHR x\n");
     std::ofstream(iv, std::ios::binary) << IvText("#0\nE\nN == 6\n");
     struct Case {
         std::string args;
@@ -512,8 +514,7 @@ TEST(ScriptRunTool, PrintsTraceResultPageAndVariables) {
         {"script run " + script + " --iv " + iv + " --page 3 --set N=1", 1, "12\tLAB\n13\tPST\n14\tIVG\n",
          script + "(14): Runtime Error: ラベルが見つかりません。[FB0]\nerror: " + script +
              ":14: ラベルが見つかりません。[FB0]\n"},
-        {"script run " + script + " --page 9", 1, "",
-         "error: " + script + ":9: 再開できるページが見つかりません\n"},
+        {"script run " + script + " --page 9", 1, "", "error: " + script + ":9: 再開できるページが見つかりません\n"},
         {"script run " + script + " --set N", 1, "", "expected NAME=VALUE\n"},
         {"script run", 1, "", "[--set NAME=VALUE]... [--max-nodes N]\n"},
         // A script that loops for ever ends at the node limit, with what it printed.

@@ -46,8 +46,7 @@ inline ScriptTextOutcome ExerciseScriptText(const char* text, size_t size) {
         for (int key : {-1, 0, 3, 19, 20}) {
             try {
                 group.JumpByJudgeTable(key);
-            } catch (const TextScript::ScriptError2&) {
-            }
+            } catch (const TextScript::ScriptError2&) {}
         }
         group.PrepareRun();
         DumpVariables(LiveVariables());
@@ -55,8 +54,7 @@ inline ScriptTextOutcome ExerciseScriptText(const char* text, size_t size) {
             budget = 0;
             try {
                 group.Run(page);
-            } catch (const ExceptionHandle&) {
-            }
+            } catch (const ExceptionHandle&) {}
         }
     }
     LiveVariables().Clear();

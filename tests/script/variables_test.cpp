@@ -122,14 +122,9 @@ TEST_F(Variables, GetValueOfArguments) {
         int32_t value;
     };
     const Case cases[] = {
-        {u"25", 7, 25},
-        {u"ABC", 7, 3},
-        {u"abc", 7, 3},
-        {u"XYZ", 7, 7},
-        {u"1A", 0, 27},  // every unit counts as a digit
-        {u"4294967297", 0, 1},
-        {u"", 4, 4},
-        {nullptr, 5, 5},
+        {u"25", 7, 25},        {u"ABC", 7, 3}, {u"abc", 7, 3},
+        {u"XYZ", 7, 7},        {u"1A", 0, 27},  // every unit counts as a digit
+        {u"4294967297", 0, 1}, {u"", 4, 4},    {nullptr, 5, 5},
     };
     for (const Case& c : cases) EXPECT_EQ(GetValue(c.text, c.fallback), c.value);
     EXPECT_EQ(LiveVariables().size(), 1u);
@@ -145,8 +140,9 @@ TEST_F(Variables, EnsureVariableCreatesOnlyMissingNames) {
 
 TEST_F(Variables, ClearEmptiesTheTableAndItsPool) {
     uint32_t inUse = VariablePool().GetInUseCount();
-    for (int i = 0; i < 100; ++i) LiveVariables().Set((u"V" + std::u16string(1, u'A' + i % 26) + u"_" +
-                                                       std::u16string(1, u'0' + i / 26)).c_str(), i);
+    for (int i = 0; i < 100; ++i)
+        LiveVariables().Set((u"V" + std::u16string(1, u'A' + i % 26) + u"_" + std::u16string(1, u'0' + i / 26)).c_str(),
+                            i);
     EXPECT_EQ(VariablePool().GetInUseCount(), inUse + 100);
     LiveVariables().Clear();
     EXPECT_EQ(VariablePool().GetInUseCount(), inUse);

@@ -20,8 +20,8 @@ inline std::vector<int16_t> Tone(int channels, long rate, long frames) {
     std::vector<int16_t> pcm(static_cast<size_t>(frames * channels));
     for (long i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            pcm[i * channels + c] = static_cast<int16_t>(
-                12000 * std::sin(2 * M_PI * (440.0 + 110 * c) * i / rate) + 3000 * std::sin(2 * M_PI * 97.0 * i / rate));
+            pcm[i * channels + c] = static_cast<int16_t>(12000 * std::sin(2 * M_PI * (440.0 + 110 * c) * i / rate) +
+                                                         3000 * std::sin(2 * M_PI * 97.0 * i / rate));
     return pcm;
 }
 

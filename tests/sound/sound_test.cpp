@@ -108,8 +108,11 @@ TEST_F(SoundTest, VolumesAndTheMasterVolumeAttenuateTheMix) {
     const struct {
         int attenuation, master;
         double gain;
-    } cases[] = {{-1008, 0, std::pow(10.0, -0.504)}, {0, 0, 1}, {0, -600, std::pow(10.0, -0.3)},
-                 {VolumeToAttenuation(0), 0, 0}, {0, -10000, 0}};
+    } cases[] = {{-1008, 0, std::pow(10.0, -0.504)},
+                 {0, 0, 1},
+                 {0, -600, std::pow(10.0, -0.3)},
+                 {VolumeToAttenuation(0), 0, 0},
+                 {0, -10000, 0}};
     size_t at = 0;
     for (const auto& c : cases) {
         EXPECT_EQ(SetStreamVolume(key, c.attenuation), 1);

@@ -158,7 +158,8 @@ TEST_F(SoundTest, FactorOf2048HalvesTheRateButNotTheSegment) {
 // its decoder delivers less than its length promised.
 class EightBitControl : public CStreamControl {
 public:
-    EightBitControl(uint32_t total, uint32_t decodable) : CStreamControl(nullptr), m_nTotal(total), m_nDecodable(decodable) {}
+    EightBitControl(uint32_t total, uint32_t decodable)
+        : CStreamControl(nullptr), m_nTotal(total), m_nDecodable(decodable) {}
     int Open(const char16_t*) override {
         m_format = {platform::WAVE_FORMAT_PCM, 1, 8000, 8000, 1, 8, 0};
         return 1;
@@ -179,7 +180,8 @@ public:
 protected:
     uint32_t Decode(void* destination, uint32_t bytes) override {
         uint32_t n = std::min(bytes, m_nDecodable - m_nAt);
-        for (uint32_t i = 0; i < n; ++i) static_cast<uint8_t*>(destination)[i] = static_cast<uint8_t>(1 + (m_nAt + i) % 100);
+        for (uint32_t i = 0; i < n; ++i)
+            static_cast<uint8_t*>(destination)[i] = static_cast<uint8_t>(1 + (m_nAt + i) % 100);
         m_nAt += n;
         return n;
     }

@@ -39,7 +39,8 @@ TEST(CStreamFileReader, SeeksAndReadsAsTheFileSystemDoes) {
 
     // A file counts origin 2 from its size, and a position past the end is allowed.
     const SeekCase cases[] = {{0, 2, 1000}, {-1, 2, 999}, {99, 0, 99}, {1000, 0, 1000}, {1, 1, 1001}, {-2000, 1, -1}};
-    for (const SeekCase& c : cases) EXPECT_EQ(reader->Seek(c.offset, c.origin), c.result) << c.offset << " " << c.origin;
+    for (const SeekCase& c : cases)
+        EXPECT_EQ(reader->Seek(c.offset, c.origin), c.result) << c.offset << " " << c.origin;
     EXPECT_EQ(reader->Tell(), 1001);
 
     uint8_t buffer[64];
@@ -137,7 +138,7 @@ TEST(CStreamArchiveReader, ReadsAtTheEndWithoutAskingTheMember) {
 // A real archive member of 1000 bytes: origin 2 counts from its last byte and only positions
 // inside the member are accepted.
 // A member of 1000 bytes: origin 2 counts from the last byte, positions stay inside.
-const SeekCase kMemberSeekCases[] = {{0, 2, 999}, {1, 2, -1}, {-999, 2, 0}, {1000, 0, -1},
+const SeekCase kMemberSeekCases[] = {{0, 2, 999},   {1, 2, -1},   {-999, 2, 0}, {1000, 0, -1},
                                      {999, 0, 999}, {-1, 1, 998}, {5, 1, -1}};
 
 TEST(CStreamArchiveReader, SeeksAndReadsWithTheMembersRules) {
@@ -161,7 +162,8 @@ TEST(CStreamArchiveReader, SeeksAndReadsWithTheMembersRules) {
     ASSERT_EQ(reader->Open(u"BGM/M1000.BIN"), 1);
     EXPECT_EQ(reader->GetSize(), 1000u);
 
-    for (const SeekCase& c : kMemberSeekCases) EXPECT_EQ(reader->Seek(c.offset, c.origin), c.result) << c.offset << " " << c.origin;
+    for (const SeekCase& c : kMemberSeekCases)
+        EXPECT_EQ(reader->Seek(c.offset, c.origin), c.result) << c.offset << " " << c.origin;
     EXPECT_EQ(reader->Tell(), 998);
     uint8_t buffer[64];
     EXPECT_EQ(reader->Read(buffer, 64), 2);
@@ -185,7 +187,8 @@ TEST(CStreamMemoryReader, SeeksAndReadsWithTheMembersRules) {
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->Open(u"any"), 1);
     EXPECT_EQ(reader->GetSize(), 1000u);
-    for (const SeekCase& c : kMemberSeekCases) EXPECT_EQ(reader->Seek(c.offset, c.origin), c.result) << c.offset << " " << c.origin;
+    for (const SeekCase& c : kMemberSeekCases)
+        EXPECT_EQ(reader->Seek(c.offset, c.origin), c.result) << c.offset << " " << c.origin;
     uint8_t buffer[64];
     EXPECT_EQ(reader->Read(buffer, 64), 2);
     EXPECT_EQ(buffer[1], static_cast<uint8_t>(999 * 7));

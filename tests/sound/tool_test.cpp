@@ -24,7 +24,9 @@ std::vector<int16_t> WavSamples(const std::string& path, uint32_t* rate) {
     return samples;
 }
 
-int RunTool(const std::string& args) { return std::system((std::string(VELM_TOOL_PATH) + " sound play " + args).c_str()); }
+int RunTool(const std::string& args) {
+    return std::system((std::string(VELM_TOOL_PATH) + " sound play " + args).c_str());
+}
 
 TEST(VelmToolSound, PlaysAMemberIntoAWavFile) {
     std::string folder = ::testing::TempDir() + "tool_sound";

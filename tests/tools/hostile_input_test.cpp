@@ -99,7 +99,8 @@ protected:
         chmod(m_work.Path().c_str(), 0755);
         WriteText(m_work / "good.png", std::string(kPng, sizeof kPng - 1));
         std::filesystem::create_directories(m_work / "snd/se");
-        ogg_fixture::WriteFile(m_work / "snd/se/a.ogg", ogg_fixture::Encode(ogg_fixture::Tone(1, 11025, 4000), 1, 11025));
+        ogg_fixture::WriteFile(m_work / "snd/se/a.ogg",
+                               ogg_fixture::Encode(ogg_fixture::Tone(1, 11025, 4000), 1, 11025));
         std::filesystem::create_directories(m_work / "src/sub");
         WriteText(m_work / "src/a.txt", std::string(3000, 'a'));
         WriteText(m_work / "src/sub/b.txt", "bee");
@@ -162,7 +163,8 @@ TEST_F(HostileInput, OutputsThatAreNoFilesAreLeftAlone) {
         {"dpk extract through a file link", Tool("dpk extract src.dpk x1"), "'x1/a.txt' is a link"},
         {"dpk extract through a folder link", Tool("dpk extract src.dpk x2"), "'x2/sub' is a link"},
     };
-    for (const Case& c : cases) ExpectFailure(RunIn(m_work, c.command, Limits{RLIM_INFINITY, false, 20}), c.message, c.what);
+    for (const Case& c : cases)
+        ExpectFailure(RunIn(m_work, c.command, Limits{RLIM_INFINITY, false, 20}), c.message, c.what);
     EXPECT_TRUE(IsDirectory(m_work / "empty"));
     EXPECT_TRUE(Entries(m_work / "empty").empty());
     EXPECT_EQ(ReadText(m_work / "elsewhere/victim.txt"), "not yours");
@@ -196,13 +198,31 @@ TEST_F(HostileInput, BadInputsFailClearly) {
         {"script compile of 200 GB", Tool("script compile huge"), 1, "'huge' is too large", {}},
         {"script iv of 200 GB", Tool("script iv huge"), 1, "'huge' is too large", {}},
         {"script run of 200 GB", Tool("script run huge"), 1, "'huge' is too large", {}},
-        {"dpk cat of an unreadable member", Tool("dpk cat unreadable x.ogg"), 1, "cannot be read", {RLIM_INFINITY, true}},
-        {"dpk create beside a FIFO", Tool("dpk create withpipe.dpk src"), 0, "skipped 'src/pipe'", {RLIM_INFINITY, false, 20}},
-        {"sound play --loop 1e9", Tool("sound play snd se/a.ogg o.wav --loop 1e9"), 1, "more than a WAV file holds", {}},
-        {"script run of an endless loop", Tool("script run loop.txt --max-nodes 1000 >/dev/null"), 1,
-         "stopped after 1000 nodes", {RLIM_INFINITY, false, 20}},
-        {"script run of an endless loop, default limit", Tool("script run loop.txt >/dev/null"), 1,
-         "stopped after 5000000 nodes", {RLIM_INFINITY, false, 60}},
+        {"dpk cat of an unreadable member",
+         Tool("dpk cat unreadable x.ogg"),
+         1,
+         "cannot be read",
+         {RLIM_INFINITY, true}},
+        {"dpk create beside a FIFO",
+         Tool("dpk create withpipe.dpk src"),
+         0,
+         "skipped 'src/pipe'",
+         {RLIM_INFINITY, false, 20}},
+        {"sound play --loop 1e9",
+         Tool("sound play snd se/a.ogg o.wav --loop 1e9"),
+         1,
+         "more than a WAV file holds",
+         {}},
+        {"script run of an endless loop",
+         Tool("script run loop.txt --max-nodes 1000 >/dev/null"),
+         1,
+         "stopped after 1000 nodes",
+         {RLIM_INFINITY, false, 20}},
+        {"script run of an endless loop, default limit",
+         Tool("script run loop.txt >/dev/null"),
+         1,
+         "stopped after 5000000 nodes",
+         {RLIM_INFINITY, false, 60}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,9 +322,10 @@ TEST_F(HostileInput, ExtractCostGrowsWithWhatItWrites) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(RunIn(m_work, Tool("dpk create cost.dpk " + c.source)).status, 0);
         // A leak check cannot stop a traced process; the other rows run extract with it.
-        Outcome o = RunIn(m_work, "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -o trace.txt "
-                                  "-e trace=fsync,fdatasync,syncfs,getdents64 " +
-                                      Tool("dpk extract cost.dpk ext"));
+        Outcome o = RunIn(m_work,
+                          "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -o trace.txt "
+                          "-e trace=fsync,fdatasync,syncfs,getdents64 " +
+                              Tool("dpk extract cost.dpk ext"));
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_LT(o.peakBytes, c.maxPeakBytes);
         int syncs = 0, folderReads = 0;
@@ -325,8 +346,13 @@ TEST_F(HostileInput, StandardOutputErrorsFail) {
     WriteText(m_work / "a.xml", "<a><b x=\"1\"/></a>");
     WriteText(m_work / "s.txt", ".PST A = 1\n");
     WriteText(m_work / "iv.txt", "#0\nE\nA == 1\n");
-    const std::string commands[] = {"dpk list src.dpk", "dpk cat src.dpk a.txt", "xml dump a.xml", "script compile s.txt",
-                                    "script iv iv.txt", "script run s.txt", "help"};
+    const std::string commands[] = {"dpk list src.dpk",
+                                    "dpk cat src.dpk a.txt",
+                                    "xml dump a.xml",
+                                    "script compile s.txt",
+                                    "script iv iv.txt",
+                                    "script run s.txt",
+                                    "help"};
     for (const std::string& command : commands) {
         EXPECT_EQ(RunIn(m_work, Tool(command)).status, 0) << command;
         ExpectFailure(RunIn(m_work, Tool(command + " >/dev/full")), "cannot write to standard output", command);
@@ -342,10 +368,11 @@ protected:
     }
 
     Outcome RunVelm(const std::string& env = "", rlim_t fileSize = RLIM_INFINITY) {
-        return RunIn(m_work, "XDG_DOCUMENTS_DIR='" + m_work / "docs" + "' XDG_CONFIG_HOME='" + m_work / "config" +
-                               "' VELM_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VELM_MAX_FRAMES=3 " + env +
-                               " '" + kProgram + "'",
-                   Limits{fileSize, false, 60});
+        return RunIn(m_work,
+                     "XDG_DOCUMENTS_DIR='" + m_work / "docs" + "' XDG_CONFIG_HOME='" + m_work / "config" +
+                         "' VELM_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VELM_MAX_FRAMES=3 " + env +
+                         " '" + kProgram + "'",
+                     Limits{fileSize, false, 60});
     }
 
     std::string Ini() const { return m_settings + "/velm.ini"; }
@@ -378,7 +405,8 @@ TEST_F(ProgramRun, IniThatIsNoRegularFileIsLeftAlone) {
 
 // The write-back removes the temporaries that killed runs left, and changes only its keys.
 TEST_F(ProgramRun, WriteBackClearsStaleTemporariesAndKeepsOtherLines) {
-    for (const char* stale : {"velm.ini.tmpa1B2c3", "velm.ini.tmpZZZZZZ"}) WriteText(m_settings + "/" + stale, "[velm]\n");
+    for (const char* stale : {"velm.ini.tmpa1B2c3", "velm.ini.tmpZZZZZZ"})
+        WriteText(m_settings + "/" + stale, "[velm]\n");
     const std::string sjis = "\x82\xa0\x82\xa2";  // "あい" in Shift-JIS
     WriteText(Ini(), "[mine]\rname=" + sjis + "\rnote=a\r[velm]\rMainVolume=77\rBaseColor=999,-1\r");
     EXPECT_EQ(RunVelm().status, 0);

@@ -62,8 +62,7 @@ private:
 // What an earlier dialog left in the queue goes to the game first.
 template <class D>
 void RunForShot(platform::IWindow* window, D& dialog) {
-    while (window->DispatchNext()) {
-    }
+    while (window->DispatchNext()) {}
     dialog.m_bReleaseEscape = false;
     platform::InjectPointer(795, window->PictureRect().top + 595);
     Escapes escapes(dialog.taken);
@@ -89,9 +88,10 @@ public:
         case K::CheckBox: return Indicator(c, r, state.checked);
         case K::Trackbar: return Track(r, (c.style & platform::DS_VERTICAL) != 0);
         case K::PushButton: return Button(c, r, state.enabled);
-        case K::GroupBox: return Share(r.left, r.right, [&](int x) { return Darker(x, r.lower - 2, r.lower + 2, 40); }) < 0.9
-                                     ? "no frame line"
-                                     : "";
+        case K::GroupBox:
+            return Share(r.left, r.right, [&](int x) { return Darker(x, r.lower - 2, r.lower + 2, 40); }) < 0.9
+                       ? "no frame line"
+                       : "";
         case K::Static: return Label(c, state, r);
         case K::Picture: return Picture(state, r);
         case K::UpDown: return Arrows(r);
@@ -342,7 +342,8 @@ public:
         // The click that focuses the box drops its list; ImGui shows a new popup from its
         // second frame on.
         if (id == IDC_FONT_FACE && code == platform::CBN_SETFOCUS && open.pixels.empty())
-            for (int frame = 0; frame < 2; ++frame) m_pWindow->ReadWindowPixels(&open.pixels, &open.width, &open.height);
+            for (int frame = 0; frame < 2; ++frame)
+                m_pWindow->ReadWindowPixels(&open.pixels, &open.width, &open.height);
         if (id == platform::IDCANCEL && escapesAtCancel < 0) escapesAtCancel = escapes->load();
         Shot::OnCommand(id, code);
     }

@@ -51,7 +51,7 @@ public:
     }
     WindowShot shot;
     std::atomic<bool> taken{false};  // for a thread that presses Esc until the shot is taken
-    bool m_bReleaseEscape = true;  // Esc went down before the dialog: its release follows the shot
+    bool m_bReleaseEscape = true;    // Esc went down before the dialog: its release follows the shot
 
 protected:
     platform::IWindow* m_pWindow;

@@ -4,12 +4,12 @@
 // dialog does.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "app/winapp.h"
@@ -54,8 +54,7 @@ protected:
     // Frames of the game's loop as far as the window goes: its messages, then the frame shown.
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            while (window->DispatchNext()) {
-            }
+            while (window->DispatchNext()) {}
             window->EndFrame();
         }
     }

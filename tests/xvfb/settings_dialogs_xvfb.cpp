@@ -41,8 +41,7 @@ private:
 
 bool HasDarkText(const WindowShot& s, const Box& b) {
     for (int y = b.upper; y < b.lower; ++y)
-        for (int x = b.left; x < b.right; ++x)
-        {
+        for (int x = b.left; x < b.right; ++x) {
             uint32_t p = s.At(x, y);
             if (((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) return true;
         }

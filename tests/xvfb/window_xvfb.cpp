@@ -114,7 +114,6 @@ TEST_F(SdlGameWindowTest, OpensDrawsAndTogglesFullScreen) {
     ASSERT_TRUE(window->ReadWindowPixels(&shot, &w, &h));
     EXPECT_EQ(w, 800);
     EXPECT_EQ(h, 600 + menuHeight);
-
 }
 
 // The same window with or without a window manager (openbox, started for the test).
@@ -252,8 +251,7 @@ TEST_F(SdlGameWindowTest, ATapBetweenTwoFramesIsSeen) {
     } cases[] = {
         {"space", [](bool down) { return platform::InjectKey("Space", down); }, platform::kKeySpace},
         {"left button", [&](bool down) { return platform::InjectButton(1, down, 400, top + 300); }, kKeyMouseLeft},
-        {"right button", [&](bool down) { return platform::InjectButton(3, down, 400, top + 300); },
-         kKeyMouseLeft + 1},
+        {"right button", [&](bool down) { return platform::InjectButton(3, down, 400, top + 300); }, kKeyMouseLeft + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -38,7 +38,9 @@ std::unique_ptr<XmlNode> Config(const std::string& systemBody) {
     return Parse("<config><system>" + systemBody + "</system></config>");
 }
 
-std::string Message(const ExceptionHandle& e) { return platform::Utf16ToUtf8(e.Message, platform::U16Length(e.Message)); }
+std::string Message(const ExceptionHandle& e) {
+    return platform::Utf16ToUtf8(e.Message, platform::U16Length(e.Message));
+}
 
 TEST(SystemConfig, FillsTheRecordWithThePartsEdgeCases) {
     ResetGameState();
@@ -269,8 +271,8 @@ TEST(SystemConfig, NumberForms) {
         int read;
         int32_t a, b;
     } cases[] = {
-        {u"1,2", 2, 1, 2},     {u" 3, -4", 2, 3, -4}, {u"5 ,6", 1, 5, 9},  {u"x", 0, 8, 9},
-        {u"7", 1, 7, 9},       {u"+8,", 1, 8, 9},     {u"-", 0, 8, 9},     {u"99999999999,1", 2, INT32_MAX, 1},
+        {u"1,2", 2, 1, 2}, {u" 3, -4", 2, 3, -4}, {u"5 ,6", 1, 5, 9}, {u"x", 0, 8, 9},
+        {u"7", 1, 7, 9},   {u"+8,", 1, 8, 9},     {u"-", 0, 8, 9},    {u"99999999999,1", 2, INT32_MAX, 1},
     };
     for (const Case& c : cases) {
         int32_t f[2] = {8, 9};

@@ -23,7 +23,7 @@ TEST_F(SystemData, FirstRunCreatesTheRecordAndTwoZeros) {
     EXPECT_EQ(ReadSystemData(), SystemDataRead::Created);
     std::string bytes = ReadText(SystemFile());
     ASSERT_EQ(bytes.size(), 2310u);
-    EXPECT_EQ(bytes.substr(0, 4), std::string("\xff\xff\xff\xff", 4));  // slot -1
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\xff\xff\xff\xff", 4));      // slot -1
     EXPECT_EQ(bytes.substr(4, 6), std::string("\xd8\x9a\xce\x57\0\0", 6));  // 高城, UTF-16LE
     EXPECT_EQ(bytes.substr(2308), std::string(2, '\0'));
 }

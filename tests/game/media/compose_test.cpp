@@ -130,10 +130,10 @@ TEST_F(ComposeTest, GrpLayersOfEveryKindLandOnTheStagingPicture) {
     EXPECT_NEAR(jpeg[1], 80, 3);
     EXPECT_NEAR(jpeg[2], 40, 3);
     EXPECT_EQ(jpeg[3], 0);
-    EXPECT_EQ(PixelAt(s, 2, 0), (std::vector<int>{0, 200, 0, 0}));   // the green layer's opaque half
-    EXPECT_EQ(PixelAt(s, 5, 0), (std::vector<int>{0, 0, 200, 255})); // its transparent half over the base
+    EXPECT_EQ(PixelAt(s, 2, 0), (std::vector<int>{0, 200, 0, 0}));    // the green layer's opaque half
+    EXPECT_EQ(PixelAt(s, 5, 0), (std::vector<int>{0, 0, 200, 255}));  // its transparent half over the base
     EXPECT_EQ(PixelAt(s, 12, 3), (std::vector<int>{0, 0, 200, 0}));
-    EXPECT_EQ(PixelAt(s, 20, 0), (std::vector<int>{0, 0, 0, 0}));    // outside every layer
+    EXPECT_EQ(PixelAt(s, 20, 0), (std::vector<int>{0, 0, 0, 0}));  // outside every layer
     EXPECT_EQ(NewBoxTexts(), std::vector<std::u16string>{u"GRP:画像ファイル ABC0300 がありません。"});
 }
 
@@ -177,9 +177,12 @@ TEST_F(ComposeTest, ADamagedJpegBesideAGoodPngRaisesTheJpegError) {
 // The formats are tried in order and the first member that exists decides, damaged or not.
 TEST_F(ComposeTest, TheFirstFormatPresentDecidesAndItsDamageIsReported) {
     std::vector<uint8_t> junk(64, 0x33);
-    UseArchive({{"t.tif", junk}, {"t.png", game_test::SolidPng(2, 2, 1, 1, 1)},
-                {"p.png", junk}, {"p.bmp", velm_test::MakeBmp(1, 1, 24, {}, {{1, 2, 3}})},
-                {"b.bmp", junk}, {"g.bmp", velm_test::MakeBmp(2, 1, 24, {}, {{10, 20, 30, 40, 50, 60}})}});
+    UseArchive({{"t.tif", junk},
+                {"t.png", game_test::SolidPng(2, 2, 1, 1, 1)},
+                {"p.png", junk},
+                {"p.bmp", velm_test::MakeBmp(1, 1, 24, {}, {{1, 2, 3}})},
+                {"b.bmp", junk},
+                {"g.bmp", velm_test::MakeBmp(2, 1, 24, {}, {{10, 20, 30, 40, 50, 60}})}});
     struct Case {
         const char16_t* name;
         const char16_t* error;
@@ -291,14 +294,16 @@ TEST_F(ComposeTest, ManyPicturesDecodedAheadEachGoToItsOwnLoad) {
     constexpr int kCount = 12;
     game_test::Members members;
     for (int i = 0; i < kCount; ++i)
-        members.push_back({"p" + std::to_string(i) + ".png",
-                           game_test::SolidPng(200, 150, static_cast<uint8_t>(i * 20), 7, static_cast<uint8_t>(250 - i))});
+        members.push_back({"p" + std::to_string(i) + ".png", game_test::SolidPng(200, 150, static_cast<uint8_t>(i * 20),
+                                                                                 7, static_cast<uint8_t>(250 - i))});
     UseArchive(members);
     for (int round = 0; round < 2; ++round) {
-        for (int i = 0; i < kCount; ++i) PrefetchScriptImage(archive.Get(), platform::Utf8ToUtf16("p" + std::to_string(i)).c_str());
+        for (int i = 0; i < kCount; ++i)
+            PrefetchScriptImage(archive.Get(), platform::Utf8ToUtf16("p" + std::to_string(i)).c_str());
         // The last asked for first: it is the likeliest to be still waiting.
         for (int i = kCount - 1; i >= (round == 0 ? 0 : kCount / 2); --i) {
-            ComPtr<DxSurface> picture(LoadScriptImage(archive.Get(), platform::Utf8ToUtf16("p" + std::to_string(i)).c_str(), 0));
+            ComPtr<DxSurface> picture(
+                LoadScriptImage(archive.Get(), platform::Utf8ToUtf16("p" + std::to_string(i)).c_str(), 0));
             ASSERT_TRUE(picture) << i;
             EXPECT_EQ(picture->GetRefCount(), 1) << i;
             EXPECT_EQ(PixelAt(picture.Get(), 199, 149), (std::vector<int>{250 - i, 7, i * 20, 0})) << i;

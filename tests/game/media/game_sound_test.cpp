@@ -21,7 +21,8 @@ TEST(GameSoundLevels, FollowTheVolumesAndSwitches) {
         int volume, bgm, voice;
     } cases[] = {{100, 25, 255}, {50, 12, 127}, {9, 2, 22}, {0, 0, 0}};
     for (const Case& c : cases) {
-        GameSettings.m_byBgmVolume = GameSettings.m_bySeVolume = GameSettings.m_byVoiceVolume = static_cast<uint8_t>(c.volume);
+        GameSettings.m_byBgmVolume = GameSettings.m_bySeVolume = GameSettings.m_byVoiceVolume =
+            static_cast<uint8_t>(c.volume);
         GameSettings.m_bBgmOn = GameSettings.m_bSeOn = GameSettings.m_bVoiceOn = 1;
         EXPECT_EQ(BgmLevel(GameSettings), c.bgm) << c.volume;
         EXPECT_EQ(SeLevel(GameSettings), c.bgm) << c.volume;
@@ -42,7 +43,8 @@ protected:
         GameSettings.m_bBgmOn = GameSettings.m_bSeOn = GameSettings.m_bVoiceOn = 1;
         StartSound(22050);
         std::vector<uint8_t> tone = ogg_fixture::Encode(ogg_fixture::Tone(2, 22050, 11025), 2, 22050);
-        archive = game_test::MakeArchive("sound.dpk", {{"bgm/b01.ogg", tone}, {"voice/v01.ogg", tone}, {"se/s01.ogg", tone}});
+        archive =
+            game_test::MakeArchive("sound.dpk", {{"bgm/b01.ogg", tone}, {"voice/v01.ogg", tone}, {"se/s01.ogg", tone}});
         ASSERT_TRUE(archive);
         Game().Session.SoundArchive = archive.Get();
     }
@@ -79,8 +81,8 @@ TEST_F(GameSoundTest, AVoiceWhileSkippingStopsThePreviousOneAndPlaysNothing) {
         uint32_t held;
         int skipMode, force, plays;
     } cases[] = {
-        {0, SKIP_OFF, 0, 1},          {IN_SHIFT_L, SKIP_OFF, 0, 0}, {IN_MOUSE_R, SKIP_OFF, 0, 0},
-        {0, SKIP_BUTTON, 0, 0},       {IN_SHIFT_R, SKIP_HELD, 1, 1},
+        {0, SKIP_OFF, 0, 1},    {IN_SHIFT_L, SKIP_OFF, 0, 0},  {IN_MOUSE_R, SKIP_OFF, 0, 0},
+        {0, SKIP_BUTTON, 0, 0}, {IN_SHIFT_R, SKIP_HELD, 1, 1},
     };
     for (const Case& c : cases) {
         InputState.m_uHeld = 0;
@@ -102,7 +104,9 @@ TEST_F(GameSoundTest, AVoiceWhileSkippingStopsThePreviousOneAndPlaysNothing) {
     Game().Modes.SkipMode = SKIP_OFF;
     PlayBgmOrVoice(kVoiceChannel, u"v01", 1);
     EXPECT_EQ(GetChannelKey(kVoiceChannel), -1);
-    archive = game_test::MakeArchive("sound_test_voice.dpk", {{"voice/V_TEST.ogg", ogg_fixture::Encode(ogg_fixture::Tone(1, 22050, 4000), 1, 22050)}});
+    archive = game_test::MakeArchive(
+        "sound_test_voice.dpk",
+        {{"voice/V_TEST.ogg", ogg_fixture::Encode(ogg_fixture::Tone(1, 22050, 4000), 1, 22050)}});
     Game().Session.SoundArchive = archive.Get();
     GameSettingsRecord copy = GameSettings;
     copy.m_bVoiceOn = 1;

@@ -21,7 +21,8 @@ std::string Damaged(std::string bytes, Damage damage) {
     case Damage::CutToHalf: bytes.resize(bytes.size() / 2); break;
     case Damage::CutToHeader: bytes.resize(std::min<size_t>(bytes.size(), 24)); break;
     case Damage::FlippedHeader:
-        for (size_t i = 4; i < std::min<size_t>(bytes.size(), 256); i += 7) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+        for (size_t i = 4; i < std::min<size_t>(bytes.size(), 256); i += 7)
+            bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
         break;
     case Damage::FlippedBody:
         for (int k = 1; k < 64 && !bytes.empty(); ++k) {
@@ -212,8 +213,8 @@ std::vector<Row> ScriptMismatchRows() {
         Row("SlotWithAPageBeyondTheScript", DataForm::Archives,
             {{save, {ExitsWith(0), KeepsSlot(91)}},
              {load,
-              {ExitsWith(0), Shows({"エラー", "91番のデータは壊れているため、ロードできません。"}), BytesKept("save/save91.dat"),
-               Alike("title", "title again", 0, 0, 500, 600)},
+              {ExitsWith(0), Shows({"エラー", "91番のデータは壊れているため、ロードできません。"}),
+               BytesKept("save/save91.dat"), Alike("title", "title again", 0, 0, 500, 600)},
               pageBeyondTheScript}}),
         Row("ReplayLabelsThatLeadNowhere", DataForm::Loose,
             {{replay,
@@ -273,18 +274,20 @@ std::vector<Row> OversizedMemberRows() {
     std::vector<Row> rows;
     for (const Case& c : cases) {
         std::string member = c.member, head = c.head;
-        rows.emplace_back(c.name, DataForm::Loose,
-                          std::vector<Start>{{ShortPlay(),
-                                              {EndsCleanly(), ExitsWith(1), Shows({"Exception Error", c.message}),
-                                               DebugSays(c.message),
-                                               Custom("holds far less than the member", [](Machine&, const Outcome& out) {
-                                                   EXPECT_LT(static_cast<uint64_t>(out.peakKb) * 1024, kBytes / 2);
-                                               })}}},
-                          [member, head](Machine& m) {
-                              const std::string path = m.Data("script/data/" + member);
-                              WriteFile(path, head);
-                              ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kBytes)), 0);
-                          });
+        rows.emplace_back(
+            c.name, DataForm::Loose,
+            std::vector<Start>{
+                {ShortPlay(),
+                 {EndsCleanly(), ExitsWith(1), Shows({"Exception Error", c.message}), DebugSays(c.message),
+                  Custom("holds far less than the member",
+                         [](Machine&, const Outcome& out) {
+                             EXPECT_LT(static_cast<uint64_t>(out.peakKb) * 1024, kBytes / 2);
+                         })}}},
+            [member, head](Machine& m) {
+                const std::string path = m.Data("script/data/" + member);
+                WriteFile(path, head);
+                ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kBytes)), 0);
+            });
     }
     return rows;
 }
@@ -307,9 +310,10 @@ std::vector<Row> ConfigNumberRows() {
     std::vector<Row> rows;
     for (const Case& c : cases) {
         std::string from = c.from, to = c.to;
-        rows.emplace_back(c.name, DataForm::Loose, std::vector<Start>{{c.session,
-                                                                         {EndsCleanly(), ExitsWith(1), Shows({"Exception Error", c.message}),
-                                                                          DebugSays(c.message)}}},
+        rows.emplace_back(c.name, DataForm::Loose,
+                          std::vector<Start>{{c.session,
+                                              {EndsCleanly(), ExitsWith(1), Shows({"Exception Error", c.message}),
+                                               DebugSays(c.message)}}},
                           [from, to](Machine& m) {
                               const std::string path = m.Data("script/data/config.xml");
                               std::string xml = ReadText(path);

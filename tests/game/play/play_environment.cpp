@@ -145,10 +145,11 @@ std::vector<Row> FontRows() {
                       std::vector<Start>{{ToTheTitle(), NamesTheMissingFonts()}}, FontConfiguration({}));
     rows.emplace_back("LatinFontsOnly", DataForm::Archives, std::vector<Start>{{ToTheTitle(), NamesTheMissingFonts()}},
                       LatinFontsOnly());
-    rows.emplace_back("JapaneseFonts", DataForm::Archives,
-                      std::vector<Start>{{ToTheTitle(), {ExitsWith(0), Custom("no word of fonts", [](Machine&, const Outcome& out) {
-                                                             EXPECT_EQ(LinesWith(out.debug, kMissingFonts), 0);
-                                                         })}}});
+    rows.emplace_back(
+        "JapaneseFonts", DataForm::Archives,
+        std::vector<Start>{{ToTheTitle(), {ExitsWith(0), Custom("no word of fonts", [](Machine&, const Outcome& out) {
+                                               EXPECT_EQ(LinesWith(out.debug, kMissingFonts), 0);
+                                           })}}});
     return rows;
 }
 

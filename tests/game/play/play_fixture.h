@@ -279,10 +279,10 @@ private:
 // Session(Input().When("title").Capture("title")).Frames(600). The frame limit ends a run
 // whose script waits for a state that never comes.
 struct Session {
-    std::string input;    // the input script (VELM_INPUT)
+    std::string input;               // the input script (VELM_INPUT)
     std::vector<std::string> shots;  // the names of its captures, in order
-    std::string dialogs;  // the dialog script (VELM_DIALOGS)
-    std::string answers;  // VELM_ANSWERS
+    std::string dialogs;             // the dialog script (VELM_DIALOGS)
+    std::string answers;             // VELM_ANSWERS
     std::vector<int> captures;
     int maxFrames = 6000;
     int frameMs = 16;
@@ -291,13 +291,34 @@ struct Session {
 
     explicit Session(std::string inputScript = "") : input(std::move(inputScript)) {}
     explicit Session(const Input& in) : input(in.Text()), shots(in.Shots()) {}
-    Session& Dialogs(std::string script) { dialogs = std::move(script); return *this; }
-    Session& Answers(std::string list) { answers = std::move(list); return *this; }
-    Session& Capture(std::vector<int> frames) { captures = std::move(frames); return *this; }
-    Session& Frames(int limit) { maxFrames = limit; return *this; }
-    Session& FrameMs(int ms) { frameMs = ms; return *this; }
-    Session& Args(std::vector<std::string> words) { args = std::move(words); return *this; }
-    Session& WithSound() { sound = true; return *this; }
+    Session& Dialogs(std::string script) {
+        dialogs = std::move(script);
+        return *this;
+    }
+    Session& Answers(std::string list) {
+        answers = std::move(list);
+        return *this;
+    }
+    Session& Capture(std::vector<int> frames) {
+        captures = std::move(frames);
+        return *this;
+    }
+    Session& Frames(int limit) {
+        maxFrames = limit;
+        return *this;
+    }
+    Session& FrameMs(int ms) {
+        frameMs = ms;
+        return *this;
+    }
+    Session& Args(std::vector<std::string> words) {
+        args = std::move(words);
+        return *this;
+    }
+    Session& WithSound() {
+        sound = true;
+        return *this;
+    }
 };
 
 // A captured frame: by its number (Session::Capture) or by the name of the input line that
@@ -415,7 +436,8 @@ public:
         : m_root(::testing::TempDir() + "velm_play_" + name + "_" + std::to_string(getpid())) {
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
-        for (const char* sub : {"home/Documents", "run", "game", "data", "out"}) fs::create_directories(m_root + "/" + sub);
+        for (const char* sub : {"home/Documents", "run", "game", "data", "out"})
+            fs::create_directories(m_root + "/" + sub);
         std::error_code error;
         fs::create_hard_link(VELM_PROGRAM_PATH, Program(), error);
         if (error) fs::copy_file(VELM_PROGRAM_PATH, Program(), error);

@@ -135,16 +135,16 @@ Row StatesAlongTheWay() {
                         .Quit();
     std::vector<RECT> options;
     for (int i = 0; i < 3; ++i) options.push_back(ChoiceBandRect(i));
-    return Row("StatesAlongTheWay", DataForm::Archives,
-               {{Session(screens),
-                 {ExitsWith(0), PublishesInOrder({title, settings, title, extras, "album", extras, "replay", extras, title,
-                                                  "none", title, "none", "page 3", "backlog", "page 3", "box", "page 3",
-                                                  "box", "page 3", "none"})}},
-                {Session(ReadThrough(ToAkarisEnding()).Quit()),
-                 {ExitsWith(0), PublishesInOrder({title, "page 3", Logged("choice 3", options), "page 14",
-                                                  cards({"A", "B", "C", "D"}), "page 40", cards({"AB", "C", "D"}),
-                                                  "page 50", "ending", "none", "ending",
-                                                  "none", "ending", "none", title})}}});
+    return Row(
+        "StatesAlongTheWay", DataForm::Archives,
+        {{Session(screens),
+          {ExitsWith(0), PublishesInOrder({title,    settings, title,    extras, "album",  extras,   "replay",
+                                           extras,   title,    "none",   title,  "none",   "page 3", "backlog",
+                                           "page 3", "box",    "page 3", "box",  "page 3", "none"})}},
+         {Session(ReadThrough(ToAkarisEnding()).Quit()),
+          {ExitsWith(0), PublishesInOrder({title, "page 3", Logged("choice 3", options), "page 14",
+                                           cards({"A", "B", "C", "D"}), "page 40", cards({"AB", "C", "D"}), "page 50",
+                                           "ending", "none", "ending", "none", "ending", "none", title})}}});
 }
 
 // From a new game's start, read at the message speed of the settings: the page ends of the
@@ -164,8 +164,7 @@ std::vector<Row> FlowRows() {
             {{Session(Input().Move(0, 400, 300)).Capture({1, 64, 300, 470}).Frames(480).WithSound(),
               {ExitsWith(0), Brightness(1, 0, 20), Brightness(64, 150, 255), Brightness(300, 150, 255),
                Brightness(470, 25, 80), Differ(64, 470, 0.5), Sounds(0.5, 5, false), Sounds(7.2, 7.6, true),
-               Keeps("velm.ini"),
-               Keeps("save00.dat")}}}),
+               Keeps("velm.ini"), Keeps("save00.dat")}}}),
         // Clicks cut the logo short: full at once, then the hold and the fade end (the
         // frames of the clicks); the title follows.
         Row("BrandLogoClickedThrough", DataForm::Archives,
@@ -234,9 +233,11 @@ std::vector<Row> FlowRows() {
         // from the title's load item: the same page again.
         Row("SaveAndLoadThroughTheDialog", DataForm::Archives,
             {{Session(ToTheFourthPage().After(20).Menu(ID_SAVE).When(kFourth, 10).Quit())
-                  .Dialogs(DialogLine(IDD_SAVE_LOAD, "set IDC_SLOT_LIST=4; set IDC_SLOT_COMMENT=\"はじめての夜\"; press IDOK"))
+                  .Dialogs(DialogLine(IDD_SAVE_LOAD,
+                                      "set IDC_SLOT_LIST=4; set IDC_SLOT_COMMENT=\"はじめての夜\"; press IDOK"))
                   .Answers("yes"),
-              {ExitsWith(0), Shows({"110", "セーブ", "4"}), KeepsSlot(5), SlotComment(5, "はじめての夜"), Keeps("save00.dat")}},
+              {ExitsWith(0), Shows({"110", "セーブ", "4"}), KeepsSlot(5), SlotComment(5, "はじめての夜"),
+               Keeps("save00.dat")}},
              {Session(Input(title).When("title").Click(TitleItem(TI_LOAD)).When(kFourth, 5).Capture("loaded").Quit())
                   .Dialogs(DialogLine(IDD_SAVE_LOAD, "set IDC_SLOT_LIST=4; press IDOK"))
                   .Answers("yes"),
@@ -303,7 +304,8 @@ std::vector<Row> FlowRows() {
         // after the click is what this row compares.)
         Row("MessageSpeedFromTheMenuKept", DataForm::Archives,
             {{Session(TypingTheFifthPage(NewGame())), {ExitsWith(0), Ini("velm", "MessageWait", "2")}},
-             {Session(TypingTheFifthPage(Input(title).When("title").Menu(ID_MSG_FASTEST).After(10).Click(TitleItem(TI_START)))),
+             {Session(TypingTheFifthPage(
+                  Input(title).When("title").Menu(ID_MSG_FASTEST).After(10).Click(TitleItem(TI_START)))),
               {ExitsWith(0), Ini("velm", "MessageWait", "0"),
                UnlikeEarlier(1, "typing", "typing", 0.005, 0, 400, 740, 200)}},
              {Session(TypingTheFifthPage(NewGame())),
@@ -331,13 +333,17 @@ std::vector<Row> FlowRows() {
         // The hero's names from the name dialog are kept in "save00.dat".
         Row("HeroNamesKept", DataForm::Archives,
             {{Session(Input(title).When("title").Menu(ID_NAME).When("title", 10).Quit())
-                  .Dialogs(DialogLine(IDD_HERO_NAME, "set IDC_FAMILY_NAME=\"高橋\"; set IDC_GIVEN_NAME=\"優\"; press IDOK")),
-              {ExitsWith(0), Shows({"116", "主人公の名前", "1"}), Custom("save00.dat holds the names", [](Machine& m, const Outcome&) {
-                   std::string data = ReadText(m.Settings("save00.dat"));
-                   std::u16string wide = u"高橋";
-                   std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
-                   EXPECT_TRUE(data.find(ToSjis("高橋")) != std::string::npos || data.find(utf16) != std::string::npos);
-               })}}}),
+                  .Dialogs(
+                      DialogLine(IDD_HERO_NAME, "set IDC_FAMILY_NAME=\"高橋\"; set IDC_GIVEN_NAME=\"優\"; press IDOK")),
+              {ExitsWith(0), Shows({"116", "主人公の名前", "1"}),
+               Custom("save00.dat holds the names",
+                      [](Machine& m, const Outcome&) {
+                          std::string data = ReadText(m.Settings("save00.dat"));
+                          std::u16string wide = u"高橋";
+                          std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+                          EXPECT_TRUE(data.find(ToSjis("高橋")) != std::string::npos ||
+                                      data.find(utf16) != std::string::npos);
+                      })}}}),
         // The title's manual: its first page over the title, the next button turns the
         // page, the close button brings the title back.
         Row("ManualFromTheTitle", DataForm::Archives,
@@ -415,8 +421,8 @@ std::vector<Row> FlowRows() {
                           .Capture("late"))
                   .Dialogs(DialogLine(IDD_SOUND_SETTINGS, "press IDCANCEL")),
               {ExitsWith(0), Shows({"115", "サウンド設定"}), ShowsNo({"113"}),
-               DifferOver("title", "settings", 0.01, "title"),
-               Alike("title", "title again", 0, 0, 500, 600), EndedBefore("late")}}}),
+               DifferOver("title", "settings", 0.01, "title"), Alike("title", "title again", 0, 0, 500, 600),
+               EndedBefore("late")}}}),
         // The music's volume from the sound settings: lower, the title's music is quieter
         // than with the first start's volume; higher, it is louder.
         Row("MusicVolumeHeard", DataForm::Archives,
@@ -493,11 +499,13 @@ std::vector<Row> EndingRows() {
             {{Session(ToAkarisEndingCaptured().After(310).Quit()).WithSound(),
               {ExitsWith(0), Differ("last page", "ed01", 0.5), Differ("ed01", "ed02", 0.5), Differ("ed02", "ed03", 0.5),
                Brightness("ed01", 5, 60), Sounds(-0.72, 0.28, true, kLastRollClick),
-               Sounds(4.48, 4.62, false, kLastRollClick), Custom("the music falls", [](Machine&, const Outcome& out) {
-                   double t = 0;
-                   ASSERT_TRUE(kLastRollClick.Seconds(out, &t));
-                   EXPECT_LT(out.sound.Level(t + 3.68, t + 4.38), 0.5 * out.sound.Level(t - 0.72, t + 0.28));
-               })}}}),
+               Sounds(4.48, 4.62, false, kLastRollClick),
+               Custom("the music falls",
+                      [](Machine&, const Outcome& out) {
+                          double t = 0;
+                          ASSERT_TRUE(kLastRollClick.Seconds(out, &t));
+                          EXPECT_LT(out.sound.Level(t + 3.68, t + 4.38), 0.5 * out.sound.Level(t - 0.72, t + 0.28));
+                      })}}}),
         // A scene unlocked by the route plays from the replay's first cell: its picture
         // fills the screen, and after its last page (the page end that closes a replayed
         // scene is page 0) the replay is back as it was (the cell under the pointer aside).

@@ -25,21 +25,22 @@ std::vector<double> MeanColour(int w, int h, Pixel pixel) {
 // The rectangle of a captured frame at x, y shows the title sheet's rectangle at sheetX,
 // sheetY (its colours on the average: the game's sheet is a JPEG of it).
 Observation ShowsTitleSheet(Shot frame, int x, int y, int sheetX, int sheetY, int w, int h) {
-    return Custom(frame.Text() + " at " + std::to_string(x) + "," + std::to_string(y) +
-                      " shows the title sheet at " + std::to_string(sheetX) + "," + std::to_string(sheetY),
+    return Custom(frame.Text() + " at " + std::to_string(x) + "," + std::to_string(y) + " shows the title sheet at " +
+                      std::to_string(sheetX) + "," + std::to_string(sheetY),
                   [=](Machine& m, const Outcome& out) {
                       const Frame& f = out.At(frame);
                       ASSERT_EQ(f.width, 800) << "frame not captured";
                       const std::string png = ReadText(m.Out("harbour") + "/title.png");
                       int width = 0, height = 0;
-                      const std::vector<uint8_t> sheet =
-                          velm_test::DecodePngWithLibrary(std::vector<uint8_t>(png.begin(), png.end()), &width, &height);
+                      const std::vector<uint8_t> sheet = velm_test::DecodePngWithLibrary(
+                          std::vector<uint8_t>(png.begin(), png.end()), &width, &height);
                       ASSERT_GE(height, sheetY + h) << "the demo's title sheet";
                       const std::vector<double> want = MeanColour(w, h, [&](int xx, int yy) {
                           const uint8_t* p = &sheet[(static_cast<size_t>(sheetY + yy) * width + sheetX + xx) * 4];
                           return static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
                       });
-                      const std::vector<double> got = MeanColour(w, h, [&](int xx, int yy) { return f.At(x + xx, y + yy); });
+                      const std::vector<double> got =
+                          MeanColour(w, h, [&](int xx, int yy) { return f.At(x + xx, y + yy); });
                       for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 6.0) << "channel " << c;
                   });
 }

@@ -177,6 +177,7 @@ struct Screen {
 std::vector<Screen> Screens() {
     const std::string bg = "BGX0000";
     const POINT saveButton = SideButton(MessageWindow::kQuickSave);
+    // clang-format off
     return {
         // The logo's picture in its hold (the frame count is the logo's own).
         {"Logo", {"brand"}, Input().Move(0, 400, 300).At(100).Capture("shot"), {{400, 300, "brand"}}},
@@ -218,6 +219,7 @@ std::vector<Screen> Screens() {
           {Centre(kRouteOptions[3].hit).x, Centre(kRouteOptions[3].hit).y, "select/SEL_D_0"}}},
         {"EndingRoll", {"ed01"}, ToTheEnding().Capture("shot"), {{400, 300, "ed01", false, "", 255}}},
     };
+    // clang-format on
 }
 
 // The quick save's thumbnail is the "thumb/" picture when the archive holds it as a TIFF

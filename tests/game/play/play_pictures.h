@@ -124,7 +124,8 @@ inline std::vector<uint8_t> EncodeDesign(const PictureDesign& d, PictureFormat f
     case PictureFormat::GreyJpeg: {
         const bool grey = format == PictureFormat::GreyJpeg;
         std::vector<uint8_t> samples;
-        for (const std::vector<uint8_t>& row : DesignRows(d, grey)) samples.insert(samples.end(), row.begin(), row.end());
+        for (const std::vector<uint8_t>& row : DesignRows(d, grey))
+            samples.insert(samples.end(), row.begin(), row.end());
         return velm_test::EncodeJpeg(d.width, d.height, grey ? 1 : 3, samples, false, 95);
     }
     case PictureFormat::Tiff: {

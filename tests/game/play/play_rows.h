@@ -155,7 +155,9 @@ inline Observation Brightness(Shot frame, int x, int y, int w, int h, double low
                 EXPECT_LE(b, high);
             }};
 }
-inline Observation Brightness(Shot frame, double low, double high) { return Brightness(frame, 0, 0, 800, 600, low, high); }
+inline Observation Brightness(Shot frame, double low, double high) {
+    return Brightness(frame, 0, 0, 800, 600, low, high);
+}
 // The same over the rectangles of a state the game published (its first time).
 inline Observation BrightnessOver(Shot frame, const std::string& state, double low, double high) {
     return {"brightness of " + frame.Text() + " over " + state, [=](Machine& m, const Outcome& out) {
@@ -185,8 +187,7 @@ inline Observation Colour(Shot frame, int x, int y, uint32_t rgb, int tolerance 
 // Two captured frames differ in at least share of a rectangle's pixels (or, with share 0,
 // are the same there).
 inline Observation Differ(Shot a, Shot b, double share, int x = 0, int y = 0, int w = 800, int h = 600) {
-    return {a.Text() + " and " + b.Text() + (share > 0 ? " differ" : " are alike"),
-            [=](Machine&, const Outcome& out) {
+    return {a.Text() + " and " + b.Text() + (share > 0 ? " differ" : " are alike"), [=](Machine&, const Outcome& out) {
                 ASSERT_EQ(out.At(a).width, 800) << a.Text() << " not captured";
                 ASSERT_EQ(out.At(b).width, 800) << b.Text() << " not captured";
                 double d = out.At(a).Difference(out.At(b), x, y, w, h);
@@ -197,7 +198,9 @@ inline Observation Differ(Shot a, Shot b, double share, int x = 0, int y = 0, in
                 }
             }};
 }
-inline Observation Alike(Shot a, Shot b, int x = 0, int y = 0, int w = 800, int h = 600) { return Differ(a, b, 0, x, y, w, h); }
+inline Observation Alike(Shot a, Shot b, int x = 0, int y = 0, int w = 800, int h = 600) {
+    return Differ(a, b, 0, x, y, w, h);
+}
 // The same over the rectangles of a state the game published (its first time).
 inline Observation DifferOver(Shot a, Shot b, double share, const std::string& state) {
     return {a.Text() + " and " + b.Text() + " differ over " + state, [=](Machine& m, const Outcome& out) {
@@ -209,8 +212,8 @@ inline Observation DifferOver(Shot a, Shot b, double share, const std::string& s
 
 // Sound was played (or not) between two times in seconds after a moment.
 inline Observation Sounds(double from, double to, bool heard, Moment at = {}) {
-    return {std::string(heard ? "sound" : "silence") + " between " + std::to_string(from) + " and " + std::to_string(to) +
-                " s after " + at.Text(),
+    return {std::string(heard ? "sound" : "silence") + " between " + std::to_string(from) + " and " +
+                std::to_string(to) + " s after " + at.Text(),
             [=](Machine&, const Outcome& out) {
                 ASSERT_GT(out.sound.rate, 0) << "no sound written";
                 double t = 0;
@@ -244,21 +247,20 @@ inline Observation HeardOnceFor(double after, double notAfter, double seconds, M
                 }
                 ASSERT_EQ(stretches.size(), 1u) << "stretches of sound after " << from << " s";
                 EXPECT_GE(stretches[0].first, notBefore) << "begins too early";
-                EXPECT_NEAR(stretches[0].second - stretches[0].first, seconds, 0.1) << "from " << stretches[0].first << " s";
+                EXPECT_NEAR(stretches[0].second - stretches[0].first, seconds, 0.1)
+                    << "from " << stretches[0].first << " s";
             }};
 }
 
 // A file of the settings folder exists (or not).
 inline Observation Keeps(const std::string& leaf, bool exists = true) {
-    return {(exists ? "keeps " : "has no ") + leaf, [=](Machine& m, const Outcome&) {
-                EXPECT_EQ(fs::exists(m.Settings(leaf)), exists) << m.Settings(leaf);
-            }};
+    return {(exists ? "keeps " : "has no ") + leaf,
+            [=](Machine& m, const Outcome&) { EXPECT_EQ(fs::exists(m.Settings(leaf)), exists) << m.Settings(leaf); }};
 }
 
 inline Observation KeepsSlot(int n, bool exists = true) {
-    return {"slot " + std::to_string(n) + (exists ? " kept" : " absent"), [=](Machine& m, const Outcome&) {
-                EXPECT_EQ(fs::exists(m.Slot(n)), exists) << m.Slot(n);
-            }};
+    return {"slot " + std::to_string(n) + (exists ? " kept" : " absent"),
+            [=](Machine& m, const Outcome&) { EXPECT_EQ(fs::exists(m.Slot(n)), exists) << m.Slot(n); }};
 }
 
 // "velm.ini" holds key=value in section.
@@ -315,7 +317,8 @@ inline Observation SoundAddedToEarlier(size_t start, double sameUntil, double fr
                 Sound difference = out.sound;
                 for (size_t i = 0; i < difference.samples.size(); ++i) {
                     int earlier = i < before.samples.size() ? before.samples[i] : 0;
-                    difference.samples[i] = static_cast<int16_t>(std::clamp(difference.samples[i] - earlier, -32768, 32767));
+                    difference.samples[i] =
+                        static_cast<int16_t>(std::clamp(difference.samples[i] - earlier, -32768, 32767));
                 }
                 EXPECT_LT(difference.Level(0, t + sameUntil), 1.0);
                 EXPECT_GT(difference.Level(t + from, t + to), 100.0);

@@ -14,7 +14,9 @@
 namespace play {
 
 // Runs a shell command; true when it ended with 0.
-inline bool Shell(const std::string& command) { return std::system(("( " + command + " ) >/dev/null 2>&1").c_str()) == 0; }
+inline bool Shell(const std::string& command) {
+    return std::system(("( " + command + " ) >/dev/null 2>&1").c_str()) == 0;
+}
 
 // ImageMagick's output name for a picture: BMP files in the plain Windows 3 form.
 inline std::string Written(const std::string& path) {
@@ -107,8 +109,8 @@ inline bool InstallHarbour(Machine& m, const std::string& scenario = HarbourScri
          Shell("convert -size 800x600 xc:'#f0f0e0' -fill '#203040' -draw 'rectangle 300,260 500,340' -type TrueColor " +
                Written(script + "/brand.bmp"));
     for (const HarbourPicture& p : kHarbourBackgrounds)
-        ok = ok && Shell("convert -size 800x600 xc:'" + std::string(p.colour) + "' -depth 8 -type TrueColor -quality 95 " +
-                         Written(script + "/" + p.member));
+        ok = ok && Shell("convert -size 800x600 xc:'" + std::string(p.colour) +
+                         "' -depth 8 -type TrueColor -quality 95 " + Written(script + "/" + p.member));
     ok = ok && Shell("sox -n -r 22050 -c 2 -b 16 " + work + "/harbor.wav synth 3 sine 330 vol 0.5") &&
          Shell("oggenc -Q -o " + sound + "/bgm/HARBOR.ogg " + work + "/harbor.wav") &&
          Shell("oggenc -Q -o " + sound + "/se/GULL.ogg " + work + "/harbor.wav") &&

@@ -41,14 +41,14 @@ TEST(GameMainHelpers, TheTitleScreensAnswerGivesTheModeOrEndsTheRun) {
         int answer;
         bool plays;
         int mode, result;  // mode when it plays, result when it does not
-    } cases[] = {{-1, false, 0, RS_TITLE}, {-9, false, 0, RS_TITLE}, {0, false, 0, RS_QUIT}, {1, true, 0, 0}, {2, true, 2, 0}, {6, true, 6, 0}};
+    } cases[] = {{-1, false, 0, RS_TITLE}, {-9, false, 0, RS_TITLE}, {0, false, 0, RS_QUIT},
+                 {1, true, 0, 0},          {2, true, 2, 0},          {6, true, 6, 0}};
     for (const Case& c : cases) {
         int mode = 1, result = -7;
         EXPECT_EQ(TakeTitleAnswer(c.answer, &mode, &result), c.plays) << c.answer;
         if (c.plays) {
             EXPECT_EQ(mode, c.mode) << c.answer;
-        }
-        else EXPECT_EQ(result, c.result) << c.answer;
+        } else EXPECT_EQ(result, c.result) << c.answer;
     }
 }
 
@@ -72,14 +72,15 @@ TEST(GameMainHelpers, TheExceptionBoxShowsTheRecord) {
     platform::HeadlessMessageBoxHost& host = platform::GetHeadlessMessageBoxHost();
     platform::SetMessageBoxHost(&host);
     size_t before = host.Shown().size();
-    ExceptionHandle e = ExceptionHandle().SetSource(u"main", 7).Format(kErrorTypeError, reinterpret_cast<void*>(0x1234),
-                                                                      u"boom %d", 3);
+    ExceptionHandle e =
+        ExceptionHandle().SetSource(u"main", 7).Format(kErrorTypeError, reinterpret_cast<void*>(0x1234), u"boom %d", 3);
     ShowExceptionBox(e);
     ShowExceptionBox(MakeQuitError(kQuitLineKey));
     platform::SetMessageBoxHost(nullptr);
     ASSERT_EQ(host.Shown().size(), before + 1);
     EXPECT_EQ(host.Shown().back().caption, u"Lumivale　体験版 Exception Error");
-    EXPECT_EQ(host.Shown().back().text, u"Type: 0\r\nSource: main\r\nLine: 7\r\nPtr: 0000000000001234\r\nMessage: boom 3");
+    EXPECT_EQ(host.Shown().back().text,
+              u"Type: 0\r\nSource: main\r\nLine: 7\r\nPtr: 0000000000001234\r\nMessage: boom 3");
 }
 
 // What the stand-in MESSAGE does at each of its calls, in order.
@@ -158,7 +159,8 @@ protected:
     int PrologueSeen() const {
         std::string bytes = ReadText(m_dir / "settings/save00.dat");
         SystemDataContents contents;
-        if (!ParseSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &contents, nullptr)) return -1;
+        if (!ParseSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &contents, nullptr))
+            return -1;
         return contents.pageReadSet[2047] & 1;
     }
 
@@ -187,8 +189,9 @@ TEST_F(GameMainTest, ASlotChosenInTheTitlesLoadDialogIsPlayed) {
     WriteSlotFiveAfterPageOne();
     // Three clicks cut the brand logo short; the fourth, on the load item (TitleMenuPos
     // 520, 300), opens the dialog.
-    UseInput("2: mouse=620,416 buttons=L\n3: buttons=\n7: buttons=L\n8: buttons=\n12: buttons=L\n13: buttons=\n"
-             "40: buttons=L\n41: buttons=\n");
+    UseInput(
+        "2: mouse=620,416 buttons=L\n3: buttons=\n7: buttons=L\n8: buttons=\n12: buttons=L\n13: buttons=\n"
+        "40: buttons=L\n41: buttons=\n");
     const std::string dialogs = m_dir / "dialogs.txt";
     WriteText(dialogs, "110: set 1021=4; press 1\n");
     setenv("VELM_DIALOGS", dialogs.c_str(), 1);

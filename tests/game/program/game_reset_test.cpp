@@ -52,7 +52,10 @@ TEST(GameReset, EveryPieceOfTheGameAndTheShellComesBack) {
          [] { return Game().Config.TitleBgmName.empty(); }},
         {"the session's archive", [&] { Game().Session.ScriptArchive = archive.Get(); },
          [] { return Game().Session.ScriptArchive == nullptr; }},
-        {"the backlog", [] { Game().Run.BacklogList.push_back({u"text", u""}); },
+        {"the backlog",
+         [] {
+             Game().Run.BacklogList.push_back({u"text", u""});
+         },
          [] { return Game().Run.BacklogList.empty(); }},
         // The script engine's.
         {"a live variable", [] { LiveVariables().Set(u"A", 1); }, [] { return GetValue(u"A", -1) == -1; }},
@@ -75,8 +78,7 @@ TEST(GameReset, EveryPieceOfTheGameAndTheShellComesBack) {
              if (taken) KeepScriptImage(archive.Get(), u"gone", taken.Get());
              return taken == nullptr;
          }},
-        {"the layer cache",
-         [&] { cachedBefore = ComPtr<DxDraw::DxSurface>(LoadScriptLayer(archive.Get(), u"pic")); },
+        {"the layer cache", [&] { cachedBefore = ComPtr<DxDraw::DxSurface>(LoadScriptLayer(archive.Get(), u"pic")); },
          [&] { return ComPtr<DxDraw::DxSurface>(LoadScriptLayer(archive.Get(), u"pic")).Get() != cachedBefore.Get(); }},
         {"the layer cache's limit", [] { SetPictureCacheLimit(0); },
          [&] {

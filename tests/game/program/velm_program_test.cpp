@@ -101,7 +101,8 @@ protected:
     int PrologueSeen() const {
         std::string bytes = ReadText(Settings() + "/save00.dat");
         SystemDataContents contents;
-        if (!ParseSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &contents, nullptr)) return -1;
+        if (!ParseSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &contents, nullptr))
+            return -1;
         return contents.pageReadSet[2047] & 1;
     }
     bool Exists(const std::string& path) const { return fs::exists(path); }
@@ -292,14 +293,18 @@ TEST_F(VelmProgram, TheSettingsDialogsChangeTheIniFileAndTheWindow) {
               "115: scroll 1053=top; set 1047=1; scroll 1052=pagedown; press 1\n"
               "116: set 1061=\"\xe5\xb1\xb1\xe7\x94\xb0\"; set 1062=\"\xe8\x8a\xb1\xe5\xad\x90\"; press 1\n");
     Outcome out = Run({}, false,
-                      {{"VELM_INPUT", input}, {"VELM_DIALOGS", dialogs}, {"VELM_CAPTURE", shots},
-                       {"VELM_CAPTURE_FRAMES", "110,200"}, {"VELM_MAX_FRAMES", "220"}});
+                      {{"VELM_INPUT", input},
+                       {"VELM_DIALOGS", dialogs},
+                       {"VELM_CAPTURE", shots},
+                       {"VELM_CAPTURE_FRAMES", "110,200"},
+                       {"VELM_MAX_FRAMES", "220"}});
     EXPECT_EQ(out.exitCode, 0) << out.debug;
     std::string boxes = Boxes();
     for (const char* line : {"\t113\t", "\t115\t", "\t116\t"}) EXPECT_NE(boxes.find(line), std::string::npos) << boxes;
     EXPECT_EQ(boxes.find("refused"), std::string::npos) << boxes;
     std::string ini = ReadText(Ini());
-    for (const char* entry : {"BaseColor=32,32,240,160", "TextSkip1=1", "BgmVolume=0", "EnableVoice=0", "MainVolume=60"})
+    for (const char* entry :
+         {"BaseColor=32,32,240,160", "TextSkip1=1", "BgmVolume=0", "EnableVoice=0", "MainVolume=60"})
         EXPECT_NE(ini.find(entry), std::string::npos) << entry << "\n" << ini;
     std::string bytes = ReadText(Settings() + "/save00.dat");
     SystemDataContents contents;
@@ -351,6 +356,7 @@ TEST_F(VelmProgram, AnErrorThatEndsTheGameIsShownAndFails) {
         for (int i = 0; i < 20; ++i) text += "FB" + std::to_string(i) + "\n";
         return text;
     }();
+    // clang-format off
     struct Case {
         const char* what;
         std::string script;
@@ -384,6 +390,7 @@ TEST_F(VelmProgram, AnErrorThatEndsTheGameIsShownAndFails) {
         {"a loop that never waits", "\n.LAB LOOP\n.PST A + 1\n.JMP LOOP\n", {},
          {"Source: _start.txt", "Line: 5", "Message: 待ちのないまま5000000個のコマンドが続きました（終わらないループ？）"}, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(Settings());
@@ -393,7 +400,8 @@ TEST_F(VelmProgram, AnErrorThatEndsTheGameIsShownAndFails) {
         EXPECT_EQ(out.exitCode, 1) << out.debug;
         const std::string boxes = Boxes();
         EXPECT_NE(boxes.find("\tLumivale　体験版 Exception Error\tType: 0"), std::string::npos) << boxes;
-        for (const std::string& piece : c.shown) EXPECT_NE(boxes.find(piece), std::string::npos) << piece << "\n" << boxes;
+        for (const std::string& piece : c.shown)
+            EXPECT_NE(boxes.find(piece), std::string::npos) << piece << "\n" << boxes;
         EXPECT_NE(out.debug.find("Exception Error:"), std::string::npos) << out.debug;
         EXPECT_TRUE(Exists(Ini()));
         EXPECT_EQ(Exists(Settings() + "/save00.dat"), c.systemData);

@@ -116,8 +116,9 @@ TEST_F(BacklogScreenTest, VoiceWithoutFaceAssertsYetItsFacePlaysAndAClickBesideS
     Game().Run.BacklogList.push_back({u"none", u"B01"});  // lines 0, 1: no face for B
     Game().Run.BacklogList.push_back({u"face", u"A01"});  // lines 2, 3: cell 1
     boxes.SetAnswers("ignore");
-    Script("0: mouse=40,20\n3: buttons=L\n4: buttons=\n"
-           "10: mouse=400,300\n11: buttons=L\n12: buttons=\n16: key=Escape\n17: key=\n");
+    Script(
+        "0: mouse=40,20\n3: buttons=L\n4: buttons=\n"
+        "10: mouse=400,300\n11: buttons=L\n12: buttons=\n16: key=Escape\n17: key=\n");
     std::vector<bool> playing;
     uint32_t facePixel = 0, noFacePixel = 0;
     Probe([&] {
@@ -162,8 +163,9 @@ TEST_F(BacklogScreenTest, HeldUpArrowScrollsAtTheInputsRepeatRate) {
 
 TEST_F(BacklogScreenTest, DraggedThumbAndWheelMoveTheFirstLine) {
     OneLineEntries(20);  // M = 15
-    Script("0: mouse=700,540\n2: buttons=L\n6: mouse=700,0\n10: buttons=\n"
-           "14: wheel=-120\n20: wheel=-120\n26: wheel=120\n30: key=Escape\n31: key=\n");
+    Script(
+        "0: mouse=700,540\n2: buttons=L\n6: mouse=700,0\n10: buttons=\n"
+        "14: wheel=-120\n20: wheel=-120\n26: wheel=120\n30: key=Escape\n31: key=\n");
     std::vector<int> tops;
     Probe([&] { tops.push_back(ThumbTop()); });
     ShowBacklog();

@@ -17,7 +17,7 @@ namespace {
 
 TEST(DialogTemplates, NameEveryControlAScriptCanReach) {
     const platform::DialogTemplate* templates[] = {
-        &DriverSelectTemplate(), &SaveLoadTemplate(),  &FlagDialogTemplate(),  &SystemSettingsTemplate(),
+        &DriverSelectTemplate(),  &SaveLoadTemplate(),   &FlagDialogTemplate(),  &SystemSettingsTemplate(),
         &SoundSettingsTemplate(), &NameDialogTemplate(), &DebugWindowTemplate(), &DebugListTemplate(),
     };
     for (const platform::DialogTemplate* t : templates) {

@@ -92,7 +92,8 @@ TEST_F(PanelStage, EndPlaysTheRollAClickCutsHoldsButNotFades) {
     });
     // A click every 20 frames once the quiet seconds are over.
     std::string input;
-    for (int f = 260; f < 700; f += 20) input += std::to_string(f) + ": buttons=L\n" + std::to_string(f + 1) + ": buttons=\n";
+    for (int f = 260; f < 700; f += 20)
+        input += std::to_string(f) + ": buttons=L\n" + std::to_string(f + 1) + ": buttons=\n";
     Script(input);
     EXPECT_EQ(Run(u".END\n"), 1);
     EXPECT_EQ(order, (std::vector<int>{10, 20, 30}));
@@ -167,8 +168,9 @@ TEST_F(PanelStage, ManualPagesWrapAndRightClickCloses) {
     });
     // Previous on page 0, next twice (page 3 -> 0 -> 1), a left click beside the buttons,
     // then a right click.
-    Script("0: mouse=580,550\n5: buttons=L\n6: buttons=\n8: mouse=650,550\n10: buttons=L\n11: buttons=\n"
-           "14: buttons=L\n15: buttons=\n18: mouse=100,100\n20: buttons=L\n21: buttons=\n25: buttons=R\n26: buttons=\n");
+    Script(
+        "0: mouse=580,550\n5: buttons=L\n6: buttons=\n8: mouse=650,550\n10: buttons=L\n11: buttons=\n"
+        "14: buttons=L\n15: buttons=\n18: mouse=100,100\n20: buttons=L\n21: buttons=\n25: buttons=R\n26: buttons=\n");
     ShowManual();
     EXPECT_EQ(pages, (std::vector<int>{101, 104, 101, 102}));
     EXPECT_EQ(screen->GetLastChild(), nullptr);

@@ -189,8 +189,7 @@ TEST_F(SaveDialogTest, TheLastSavedSlotIsMarkedAndSelected) {
         SCOPED_TRACE(c.current);
         auto dialog = Open(SLD_LOAD, c.current);
         const auto& items = dialog->State(IDC_SLOT_LIST).items;
-        for (size_t i = 0; i < items.size(); ++i)
-            EXPECT_EQ(items[i][0] == u'>', static_cast<int>(i) == c.current) << i;
+        for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i][0] == u'>', static_cast<int>(i) == c.current) << i;
         EXPECT_EQ(dialog->State(IDC_SLOT_LIST).selection, c.selection);
         EXPECT_EQ(dialog->State(IDC_SLOT_THUMBNAIL).picture.pixels[0], c.preview);
     }
@@ -251,10 +250,11 @@ TEST_F(SaveDialogTest, LastSaveSlotFollowsASaveAndNotALoad) {
     platform::HeadlessWindow window(800, 600, std::make_unique<platform::HeadlessInputSource>());
     FrameWindow = &window;
     std::string error;
-    ASSERT_TRUE(window.DialogScript().Load("110: set 1021=4; set 1023=\"はじめての夜\"; press 1\n"
-                                           "110: set 1021=1; press 1\n"
-                                           "110: press 2\n",
-                                           &error))
+    ASSERT_TRUE(
+        window.DialogScript().Load("110: set 1021=4; set 1023=\"はじめての夜\"; press 1\n"
+                                   "110: set 1021=1; press 1\n"
+                                   "110: press 2\n",
+                                   &error))
         << error;
     MakeSlot(2, u"二番");
     EXPECT_EQ(ShowSaveLoadDialog(SLD_SAVE), 4);

@@ -60,7 +60,9 @@ TEST(SystemSettingsDialog, ScriptsAndWhatTheyLeaveInTheCopy) {
              s->m_byTextRed = 32, s->m_byTextGreen = 32, s->m_byTextBlue = 240, s->m_byTextAlpha = 160;
          }},
         {"113: scroll 1032=lineup; scroll 1033=pagedown; scroll 1034=top; scroll 1035=bottom; press 1", 1,
-         [](GameSettingsRecord* s) { s->m_byTextRed = 11, s->m_byTextGreen = 4, s->m_byTextBlue = 255, s->m_byTextAlpha = 0; }},
+         [](GameSettingsRecord* s) {
+             s->m_byTextRed = 11, s->m_byTextGreen = 4, s->m_byTextBlue = 255, s->m_byTextAlpha = 0;
+         }},
         {"113: set 1033=5; press 1", 1, [](GameSettingsRecord* s) { s->m_byTextGreen = 250; }},
         {"113: set 1029=1; set 1031=1; set 1043=1; set 1044=0; set 1037=\"ＭＳ 明朝\"; press 1", 1,
          [](GameSettingsRecord* s) {
@@ -81,7 +83,8 @@ TEST(SystemSettingsDialog, ScriptsAndWhatTheyLeaveInTheCopy) {
         const platform::DialogPicture& preview = dialog.State(IDC_COLOUR_PREVIEW).picture;
         ASSERT_EQ(preview.pixels.size(), static_cast<size_t>(preview.width * preview.height));
         ASSERT_FALSE(preview.pixels.empty());
-        EXPECT_EQ(preview.pixels[0], static_cast<uint32_t>(copy.m_byTextRed << 16 | copy.m_byTextGreen << 8 | copy.m_byTextBlue));
+        EXPECT_EQ(preview.pixels[0],
+                  static_cast<uint32_t>(copy.m_byTextRed << 16 | copy.m_byTextGreen << 8 | copy.m_byTextBlue));
         EXPECT_EQ(dialog.State(IDC_TEXT_RED).position, 255 - copy.m_byTextRed);
         EXPECT_EQ(dialog.State(IDC_TEXT_ALPHA).rangeMax, 255);
         EXPECT_EQ(dialog.State(IDC_TEXT_ALPHA).pageSize, 16);
@@ -99,8 +102,8 @@ TEST(SystemSettingsDialog, FontBoxSelectsTheFaceTheTextIsDrawnWith) {
         const char16_t* face;
         const std::vector<std::u16string>* list;
         const char* script;
-        int selected;              // the entry shown when the dialog opens
-        const char16_t* afterOk;   // the face the copy holds after the script
+        int selected;             // the entry shown when the dialog opens
+        const char16_t* afterOk;  // the face the copy holds after the script
     } cases[] = {
         {u"ＭＳ 明朝", &installed, "113: press 1", 1, u"ＭＳ 明朝"},
         {u"ＭＳ ゴシック", &installed, "113: press 1", 0, u"ＭＳ ゴシック"},

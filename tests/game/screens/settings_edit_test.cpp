@@ -31,7 +31,7 @@ TEST(SettingsTrackbars, ScrollCodesWithTheirLimits) {
         {100, platform::SB_LINEDOWN, 0, 99, 100},
         {100, platform::SB_PAGEUP, 0, 116, 90},
         {100, platform::SB_PAGEDOWN, 0, 84, 100},  // volume: 110 kept within 0..100
-        {250, platform::SB_PAGEUP, 0, 255, 90},  // volume from 100
+        {250, platform::SB_PAGEUP, 0, 255, 90},    // volume from 100
         {5, platform::SB_PAGEDOWN, 0, 0, 15},
         {0, platform::SB_LINEDOWN, 0, 0, 1},
         {0, platform::SB_LINEUP, 0, 1, 0},
@@ -118,10 +118,9 @@ protected:
         GameSettings.m_bBgmOn = GameSettings.m_bSeOn = GameSettings.m_bVoiceOn = 1;
         StartSound(22050);
         std::vector<uint8_t> tone = ogg_fixture::Encode(ogg_fixture::Tone(2, 22050, 44100), 2, 22050);
-        archive = game_test::MakeArchive("settings_sound.dpk", {{"bgm/b01.ogg", tone},
-                                                                {"voice/v01.ogg", tone},
-                                                                {"se/s01.ogg", tone},
-                                                                {"se/INS02.ogg", tone}});
+        archive = game_test::MakeArchive(
+            "settings_sound.dpk",
+            {{"bgm/b01.ogg", tone}, {"voice/v01.ogg", tone}, {"se/s01.ogg", tone}, {"se/INS02.ogg", tone}});
         ASSERT_TRUE(archive);
         Game().Session.SoundArchive = archive.Get();
         PlayBgmOrVoice(kBgmChannel, u"b01", 0);
@@ -157,7 +156,7 @@ TEST_F(SoundSettingsApply, HomeOnMusicPreviewsSilenceAndCancelPutsItBack) {
 
 TEST_F(SoundSettingsApply, ConfirmAppliesSwitchesThenVolumes) {
     GameSettingsRecord copy = GameSettings;
-    copy.m_bBgmOn = 0;           // music switched off, and its volume changed
+    copy.m_bBgmOn = 0;  // music switched off, and its volume changed
     copy.m_byBgmVolume = 50;
     copy.m_byMasterVolume = 40;  // master lowered
     copy.m_byVoiceVolume = 20;   // voice lowered, its switch kept

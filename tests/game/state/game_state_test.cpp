@@ -22,8 +22,10 @@ TEST(GameStateTest, ResetPutsEveryMemberBack) {
 
 TEST(GameStateTest, PageReadBitsAndPagesOutsideTheSet) {
     ResetGameState();
-    struct Case { int page, byte; uint8_t bits; } cases[] = {
-        {0, 0, 0x80}, {9, 1, 0x40}, {7, 0, 0x01}, {kPrologueSeenPage, 2047, 0x01}};
+    struct Case {
+        int page, byte;
+        uint8_t bits;
+    } cases[] = {{0, 0, 0x80}, {9, 1, 0x40}, {7, 0, 0x01}, {kPrologueSeenPage, 2047, 0x01}};
     for (const Case& c : cases) {
         ResetGameState();
         SetPageRead(c.page);

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "dxdraw/sprite.h"
 #include "app/options.h"
+#include "dxdraw/sprite.h"
 #include "game/story/commands_story.h"
 #include "game/story/script_app.h"
 #include "game/window/mess_view.h"
@@ -34,8 +34,7 @@ TEST(ChoiceLayout, LinesAndHitRectangles) {
     } cases[] = {
         {0, 12, 168, 384, {192, 148, 608, 188}},  // narrower than 416: the fixed band
         {1, 13, 152, 416, {192, 190, 608, 230}},  // 416: the text's own rectangle (the same here)
-        {2, 14, 136, 448, {176, 232, 624, 272}},
-        {0, 3, 312, 96, {192, 148, 608, 188}},
+        {2, 14, 136, 448, {176, 232, 624, 272}}, {0, 3, 312, 96, {192, 148, 608, 188}},
         {1, 0, 360, 0, {192, 190, 608, 230}},
     };
     for (const Case& c : cases) {
@@ -57,11 +56,8 @@ TEST(RouteScreen, OptionsByRouteVariables) {
         int a, b, c, d;
         std::vector<int> keys;
     } cases[] = {
-        {0, 0, 0, 0, {1, 2, 3, 4}},
-        {1, 0, 0, 0, {5, 3, 4}},
-        {0, -2, 0, 0, {5, 3, 4}},
-        {0, 0, 0, 7, {1, 2, 6}},
-        {1, 1, 1, 1, {5, 6}},
+        {0, 0, 0, 0, {1, 2, 3, 4}}, {1, 0, 0, 0, {5, 3, 4}}, {0, -2, 0, 0, {5, 3, 4}},
+        {0, 0, 0, 7, {1, 2, 6}},    {1, 1, 1, 1, {5, 6}},
     };
     for (const Case& c : cases) {
         int keys[4];
@@ -136,8 +132,9 @@ const std::u16string kThreeOptions =
 TEST_F(ChoiceRun, ThreeNodesMakeOneChoiceChosenByALeftClick) {
     GameSettings.m_bCancelAtChoice = 1;
     // Over option 0, then option 1; Enter and a right click there choose nothing; then a left click.
-    Script("0: mouse=400,168\n20: mouse=400,210\n30: key=Return\n32: key=\n34: buttons=R\n36: buttons=\n"
-           "40: buttons=L\n42: buttons=\n");
+    Script(
+        "0: mouse=400,168\n20: mouse=400,210\n30: key=Return\n32: key=\n34: buttons=R\n36: buttons=\n"
+        "40: buttons=L\n42: buttons=\n");
     struct Seen {
         int panelWidth = 0, panelHeight = 0, panelX = 0, panelY = 0, panelLevel = 0;
         bool redFirst = false, whiteSecond = false, whiteFirstLater = false, redSecondLater = false;
@@ -231,7 +228,8 @@ ScriptStateNode* AskForJump(ScriptStateNode* node) {
 
 TEST_F(ChoiceRun, TheDebugJumpTakesOverTheChoiceOnlyWithTheDebugOption) {
     game_test::StoryCommandSwap jump(SN_TOF, AskForJump);
-    const std::u16string script = u".TOF\n.SEL L1 行く\n\n.LAB L1\n.PST R = 1\n.JMP DONE\n\n.LAB JUMP\n.PST R = 7\n\n.LAB DONE\n";
+    const std::u16string script =
+        u".TOF\n.SEL L1 行く\n\n.LAB L1\n.PST R = 1\n.JMP DONE\n\n.LAB JUMP\n.PST R = 7\n\n.LAB DONE\n";
     for (int debug : {1, 0}) {
         SCOPED_TRACE(debug);
         OptionDebug = debug;
@@ -254,8 +252,10 @@ game_test::Members RoutePictures() {
     const char* names[] = {"A", "B", "C", "D", "AB", "CD"};
     for (int i = 0; i < 6; ++i) {
         int width = i < 4 ? 170 : 356;
-        m.push_back({std::string("select/SEL_") + names[i] + "_0.png", game_test::SolidPng(width, 300, 40 * i, 100, 0)});
-        m.push_back({std::string("select/SEL_") + names[i] + "_1.png", game_test::SolidPng(width, 300, 40 * i, 200, 0)});
+        m.push_back(
+            {std::string("select/SEL_") + names[i] + "_0.png", game_test::SolidPng(width, 300, 40 * i, 100, 0)});
+        m.push_back(
+            {std::string("select/SEL_") + names[i] + "_1.png", game_test::SolidPng(width, 300, 40 * i, 200, 0)});
     }
     return m;
 }
@@ -282,7 +282,8 @@ TEST_F(ChoiceRun, RouteScreenOffersABCAndDAndClickingDGivesKeyFour) {
             auto* s = dynamic_cast<DxDraw::DxSprite*>(v);
             if (!s || v == screen->GetFirstChild()) continue;
             seen.xs.push_back(static_cast<int>(s->m_fPos[0]));
-            if (s->m_fPos[0] == 594) seen.litD = mess_fixture::Byte(mess_fixture::PixelAt(s->GetSurface(), 5, 5), 1) == 200;
+            if (s->m_fPos[0] == 594)
+                seen.litD = mess_fixture::Byte(mess_fixture::PixelAt(s->GetSurface(), 5, 5), 1) == 200;
         }
     });
     Script("0: mouse=650,300\n430: buttons=L\n432: buttons=\n");

@@ -122,9 +122,9 @@ TEST_F(DebugWindowTest, VariableButtonsAndTheirBoxes) {
     EXPECT_FALSE(dialog.Ended());
 
     const std::u16string question = u"エラー|変数がありません。新たに現在の数値で追加しますか？";
-    EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{
-                              u"エラー|変数名を入力してください", u"エラー|変数がありません", u"エラー|数値を入力してください",
-                              u"エラー|数値が大きすぎます", question, question, u"変数|変更しました"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{u"エラー|変数名を入力してください", u"エラー|変数がありません",
+                                                       u"エラー|数値を入力してください", u"エラー|数値が大きすぎます",
+                                                       question, question, u"変数|変更しました"}));
 }
 
 TEST_F(DebugWindowTest, JumpToAMissingAMisplacedAndAPresentLabel) {
@@ -189,12 +189,13 @@ TEST_F(DebugWindowTest, DebugMenuDialogsThroughTheDialogScript) {
     boxes.SetAnswers("yes,ok");
     LiveVariables().Set(u"FOO", 7);
     std::string error;
-    ASSERT_TRUE(window->DialogScript().Load("117: set 1063=\"BAR\"; set 1064=\"12\"; press 1066; press 1074; press 1076; "
-                                            "set 1067=\"GOOD\"; press 1068\n"
-                                            "118: press 1\n118: press 1\n"
-                                            "112: set 1027=\"15\"; focus 1027; press 1; press 1\n"
-                                            "112: set 1027=\"\"; press 2\n",
-                                            &error))
+    ASSERT_TRUE(
+        window->DialogScript().Load("117: set 1063=\"BAR\"; set 1064=\"12\"; press 1066; press 1074; press 1076; "
+                                    "set 1067=\"GOOD\"; press 1068\n"
+                                    "118: press 1\n118: press 1\n"
+                                    "112: set 1027=\"15\"; focus 1027; press 1; press 1\n"
+                                    "112: set 1027=\"\"; press 2\n",
+                                    &error))
         << error;
     ShowDebugWindow();
     EXPECT_EQ(LiveVariables().Find(0, u"BAR")->m_nValue, 12);
@@ -210,10 +211,10 @@ TEST_F(DebugWindowTest, DebugMenuDialogsThroughTheDialogScript) {
     std::ifstream in(log);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find('\t') + 1));
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "エラー\t変数がありません。新たに現在の数値で追加しますか？\tyes", "変数\t変更しました\tok",
-                         "118\t変数一覧\t0", "118\tシーン再生フラグ一覧\t0", "117\tデバッグウィンドウ\t0",
-                         "112\tﾀﾞｲｱﾛｸﾞ\t1", "112\tﾀﾞｲｱﾛｸﾞ\t-1"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"エラー\t変数がありません。新たに現在の数値で追加しますか？\tyes",
+                                        "変数\t変更しました\tok", "118\t変数一覧\t0", "118\tシーン再生フラグ一覧\t0",
+                                        "117\tデバッグウィンドウ\t0", "112\tﾀﾞｲｱﾛｸﾞ\t1", "112\tﾀﾞｲｱﾛｸﾞ\t-1"}));
     std::remove(log.c_str());
 
     Game().Run.RunningScript = nullptr;

@@ -35,8 +35,10 @@ TEST_F(StoryPictureTest, BlackAndWhiteFadeOrCutInAnyCase) {
         uint32_t colour;
         uint64_t minFrames, maxFrames;
     } cases[] = {
-        {"black", 0, 0, 0x000000, 129, 131}, {"BLACK", 1, 0, 0x000000, 1, 1},
-        {"White", 0, 1, 0xFFFFFF, 129, 131}, {"wHITE", 1, 1, 0xFFFFFF, 1, 1},
+        {"black", 0, 0, 0x000000, 129, 131},
+        {"BLACK", 1, 0, 0x000000, 1, 1},
+        {"White", 0, 1, 0xFFFFFF, 129, 131},
+        {"wHITE", 1, 1, 0xFFFFFF, 1, 1},
     };
     for (const Case& c : cases) {
         GameSettings.m_bFastGraphics = static_cast<uint8_t>(c.fast);
@@ -110,7 +112,8 @@ TEST_F(StoryPictureTest, FlashesShowOnTheScreenAndEndWhite) {
         const char* script;
         int whiteRuns;
         size_t firstRunMin, firstRunMax;
-    } cases[] = {{".FLS 3\n", 3, 6, 8}, {".PST n = 2\n.FLS n\n", 2, 6, 8}, {".FLS 0\n", 0, 0, 0}};  // no flash, and still white
+    } cases[] = {
+        {".FLS 3\n", 3, 6, 8}, {".PST n = 2\n.FLS n\n", 2, 6, 8}, {".FLS 0\n", 0, 0, 0}};  // no flash, and still white
     for (const Case& c : cases) {
         // The screen at the start of each frame (the previous frame's picture), as runs;
         // the last frame of the run, white, is not sampled.

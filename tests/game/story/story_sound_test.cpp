@@ -69,9 +69,9 @@ TEST_F(StorySoundTest, EffectCommandsWriteTheirChannelsBlocks) {
         uint8_t se1, se2;
         bool sounding;
     } cases[] = {
-        {".S2M", 0, 0, false},       // nothing playing: only the block
-        {".S2B blip", 0, 2, true},   {".S1A blip", 1, 2, true}, {".S2M", 1, 0, true},
-        {".S1M", 0, 0, false},       {".S2A 00", 0, 1, false},  // "00" is a name like any other
+        {".S2M", 0, 0, false},  // nothing playing: only the block
+        {".S2B blip", 0, 2, true}, {".S1A blip", 1, 2, true}, {".S2M", 1, 0, true},
+        {".S1M", 0, 0, false},     {".S2A 00", 0, 1, false},  // "00" is a name like any other
     };
     for (const Case& c : cases) {
         Command(c.line);

@@ -125,8 +125,8 @@ TEST_F(StoryTextTest, TheBacklogKeepsTheVoiceOfTheMessageInUpperCase) {
         const char* script;
         std::u16string voice;
     } cases[] = {
-        {"@v01\nあ\n\n", u"V01"},          {"あ\n@V01\n\n", u"V01"}, {"@00\nあ\n\n", u""},
-        {"@V01\nあ\n@00\n\n", u"V01"},  // the one before wins
+        {"@v01\nあ\n\n", u"V01"}, {"あ\n@V01\n\n", u"V01"},
+        {"@00\nあ\n\n", u""},     {"@V01\nあ\n@00\n\n", u"V01"},  // the one before wins
         {"あ\n\n", u""},
     };
     for (const Case& c : cases) {
@@ -169,10 +169,10 @@ TEST_F(StoryTextTest, TheSkipButtonSkipsReadPagesAndStopsAtAnUnreadOne) {
         int stopAtUnread;
         std::vector<int> waits;
     } cases[] = {
-        {{1}, 1, {1, 2, 3, 4}},        // skipping stops at page 2 at once
-        {{1, 2, 3}, 1, {1, 4}},        // read pages go by themselves
-        {{}, 1, {1, 2, 3, 4}},         // the button is hidden on an unread page: nothing
-        {{}, 0, {1}},                  // without the setting everything is skipped
+        {{1}, 1, {1, 2, 3, 4}},  // skipping stops at page 2 at once
+        {{1, 2, 3}, 1, {1, 4}},  // read pages go by themselves
+        {{}, 1, {1, 2, 3, 4}},   // the button is hidden on an unread page: nothing
+        {{}, 0, {1}},            // without the setting everything is skipped
     };
     for (const Case& c : cases) {
         ResetGameState();
@@ -319,7 +319,7 @@ TEST_F(StoryTextTest, ADebugJumpCutsToBlackAndGoesToTheLabel) {
     } cases[] = {
         {1, u"THERE", {u"あ", u"う"}},
         {0, u"THERE", {u"あ", u"い", u"う"}},  // only with the debug option
-        {1, u"NOWHERE", {u"あ"}},               // a label that does not exist ends the run
+        {1, u"NOWHERE", {u"あ"}},              // a label that does not exist ends the run
     };
     for (const Case& c : cases) {
         OptionDebug = c.debug;

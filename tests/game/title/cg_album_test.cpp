@@ -20,8 +20,8 @@
 
 namespace {
 
-using extras_fixture::Children;
 using DxDraw::DxSprite;
+using extras_fixture::Children;
 
 constexpr int kPitch = 110, kHoverColumn = 150;
 
@@ -30,7 +30,8 @@ std::string Buttons() {
 }
 std::string AlbumXml(int pages) {
     std::string xml = "<cgalbum width='140' height='105' thumbsize='150,110' " + Buttons() + ">";
-    xml += "<page><cg pos='50,50' flag='cga'>CGA0000,CGB0000,CGC0000</cg><cg pos='250,50' flag='CGZ'>CGZ0000</cg></page>";
+    xml +=
+        "<page><cg pos='50,50' flag='cga'>CGA0000,CGB0000,CGC0000</cg><cg pos='250,50' flag='CGZ'>CGZ0000</cg></page>";
     for (int p = 1; p < pages; ++p) xml += "<page><cg pos='50,50' flag='CGA'>CGA0000</cg></page>";
     return xml + "</cgalbum>";
 }
@@ -108,7 +109,8 @@ protected:
                     {"CGB0000.png", Png(kGreen)},
                     {"CGC0000.png", Png(kBlue)}});
         const std::vector<uint8_t> script = extras_fixture::Sjis(kScenario);
-        if (!group.GetHead()) group.CompileScript(reinterpret_cast<const char*>(script.data()), script.size(), u"test.txt");
+        if (!group.GetHead())
+            group.CompileScript(reinterpret_cast<const char*>(script.data()), script.size(), u"test.txt");
         Game().Run.RunningScript = &group;
     }
     // The page's sprites: background, the entries, exit, previous, next.
@@ -285,7 +287,8 @@ TEST_F(AlbumTest, AReplayLabelThatLeadsNowhereIsShownAndTheReplayStays) {
         std::u16string shown;
     } cases[] = {
         {"SC09", u"Source: test.txt\r\nLine: 0\r\nPtr: 0000000000000000\r\nMessage: ラベルが見つかりません。[SC09]"},
-        {"SC03", u"Source: test.txt\r\nLine: 11\r\nPtr: 0000000000000000\r\nMessage: ラベルの直前にページ区切りがありません"},
+        {"SC03",
+         u"Source: test.txt\r\nLine: 11\r\nPtr: 0000000000000000\r\nMessage: ラベルの直前にページ区切りがありません"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flag);

@@ -1,8 +1,8 @@
 // The screens before the story on a headless screen: the brand logo's fades and hold
 // under clicks, the title menu's hover and choices (the prologue question, the extras
 // menu and back, menu requests), and the drawn yes/no box.
-#include "game/title/logo.h"
 #include "game/title/title.h"
+#include "game/title/logo.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,7 @@ TEST_F(TitleTest, BrandLogoFadesHoldsAndFadesUnderClicks) {
     struct Case {
         const char* name;
         std::string input;
-        int fullFrame;     // the first frame at full level
+        int fullFrame;  // the first frame at full level
         int minFrames, maxFrames;
     };
     // Untouched: 65 frames in (0, 4, ..., 252, 255), 5000 ms at 16 ms a frame, 65 out.
@@ -227,8 +227,8 @@ TEST_F(TitleTest, ANewGameAsksAboutThePrologueOnlyOnceItWasSeen) {
 
 TEST_F(TitleTest, TheExtrasMenuGoesBackOnARightClick) {
     // Extras (item 4), then a right click back, then quit.
-    Script("0: " + ItemAt(192) + "\n20: buttons=L\n21: buttons=\n30: " + ItemAt(48) + "\n40: buttons=R\n41: buttons=\n" +
-           "50: " + ItemAt(240) + "\n60: buttons=L\n61: buttons=\n");
+    Script("0: " + ItemAt(192) + "\n20: buttons=L\n21: buttons=\n30: " + ItemAt(48) +
+           "\n40: buttons=R\n41: buttons=\n" + "50: " + ItemAt(240) + "\n60: buttons=L\n61: buttons=\n");
     std::vector<uint32_t> inExtras, afterBack;
     FrameProbe probe([&](int frame) {
         if (frame == 35) inExtras = {ItemPixel(0), ItemPixel(48), ItemPixel(240), ItemPixel(96)};
@@ -237,7 +237,8 @@ TEST_F(TitleTest, TheExtrasMenuGoesBackOnARightClick) {
     EXPECT_EQ(ShowTitleScreen(), 0);
     // The album item normal, the replay item under the pointer, back where quit lies, the
     // title's load item hidden over the background.
-    EXPECT_EQ(inExtras, (std::vector<uint32_t>{ItemColour(6, false), ItemColour(7, true), ItemColour(8, false), kBackground}));
+    EXPECT_EQ(inExtras,
+              (std::vector<uint32_t>{ItemColour(6, false), ItemColour(7, true), ItemColour(8, false), kBackground}));
     EXPECT_EQ(afterBack, (std::vector<uint32_t>{ItemColour(0, false), ItemColour(5, true)}));
 }
 
@@ -267,7 +268,8 @@ TEST_F(TitleTest, MenuRequestsEndTheTitle) {
 }
 
 TEST_F(TitleTest, LoadCancelledGoesBackToTheMenu) {
-    Script("0: " + ItemAt(96) + "\n20: buttons=L\n21: buttons=\n30: " + ItemAt(240) + "\n40: buttons=L\n41: buttons=\n");
+    Script("0: " + ItemAt(96) + "\n20: buttons=L\n21: buttons=\n30: " + ItemAt(240) +
+           "\n40: buttons=L\n41: buttons=\n");
     uint32_t loadItem = 0;
     FrameProbe probe([&](int frame) {
         if (frame == 25) loadItem = ItemPixel(96);

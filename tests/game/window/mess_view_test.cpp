@@ -145,9 +145,8 @@ TEST_F(MessViewTest, ColourIsGivenAsRgbAndKeptInTheTextEnginesOrder) {
 
 TEST_F(MessViewTest, ElementsSwitchTheSettingsAndEndAtTheEnd) {
     const TextElement elements[] = {
-        {TE_BOLD, 0},   {TE_SHADOW, 0},  {TE_OUTLINE, 1}, {TE_COLOR, 0x00FF00}, {TE_WAIT, 40},
-        {TE_WAITON, 0}, {3, 99},         {7, 99},         {TE_CHAR, u'A'},      {TE_END, 0},
-        {TE_CHAR, u'B'},
+        {TE_BOLD, 0}, {TE_SHADOW, 0}, {TE_OUTLINE, 1}, {TE_COLOR, 0x00FF00}, {TE_WAIT, 40},   {TE_WAITON, 0},
+        {3, 99},      {7, 99},        {TE_CHAR, u'A'}, {TE_END, 0},          {TE_CHAR, u'B'},
     };
     const uint64_t before = FrameCount();
     view->RenderElements(nullptr, elements);
@@ -206,10 +205,13 @@ TEST_F(MessViewTest, AClickEndsOneWaitAndTheNextWaitsAgain) {
     Script("1: buttons=L\n2: buttons=\n");
     static std::vector<uint64_t> at;
     at.clear();
-    view->ShowText(nullptr, 0xFFFFFF, 40, u"ABC", [](intptr_t data) {
-        EXPECT_EQ(data, 77);
-        at.push_back(FrameCount());
-    }, 77);
+    view->ShowText(
+        nullptr, 0xFFFFFF, 40, u"ABC",
+        [](intptr_t data) {
+            EXPECT_EQ(data, 77);
+            at.push_back(FrameCount());
+        },
+        77);
     // A waits frames 0 and 1 (clicked), B and C three frames each.
     EXPECT_EQ(at, (std::vector<uint64_t>{0, 2, 5}));
     EXPECT_EQ(FrameCount(), 8u);

@@ -138,8 +138,10 @@ TEST_F(MessWindowTest, ButtonsLightUpUnderTheMouse) {
     struct Case {
         int x, y;
         int hovered;
-    } cases[] = {{760, 470, MessageWindow::kSkip}, {799, 559, MessageWindow::kQuickLoad},
-                 {751, 470, -1},                   {760, 560, -1},
+    } cases[] = {{760, 470, MessageWindow::kSkip},
+                 {799, 559, MessageWindow::kQuickLoad},
+                 {751, 470, -1},
+                 {760, 560, -1},
                  {760, 440, MessageWindow::kBacklog}};
     HoverTracker hover;
     hover.Init();
@@ -288,8 +290,8 @@ TEST_F(MessWindowTest, AWipeOpensFromTheMiddle) {
         EXPECT_EQ(f.source.top, c.firstSource.top) << c.width;
         EXPECT_EQ(f.source.right, c.firstSource.right) << c.width;
         EXPECT_EQ(f.source.bottom, c.firstSource.bottom) << c.width;
-        EXPECT_EQ(vertical ? f.height : f.width, vertical ? c.firstSource.bottom - c.firstSource.top
-                                                          : c.firstSource.right - c.firstSource.left);
+        EXPECT_EQ(vertical ? f.height : f.width,
+                  vertical ? c.firstSource.bottom - c.firstSource.top : c.firstSource.right - c.firstSource.left);
         EXPECT_EQ(Frame()->m_fPos[vertical ? 1 : 0], c.firstPos);
         EXPECT_FALSE(window->GetView()->IsVisible());
         if (c.mode == TextScript::MWA_WIPE_H && c.width == 800) {

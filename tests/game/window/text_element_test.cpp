@@ -45,14 +45,9 @@ TEST_F(TextElementTest, HeroNamesArePutInOnce) {
         const char16_t* text;
         const char16_t* shown;
     } cases[] = {
-        {u"#2", u"#1太郎#2"},
-        {u"#1さん", u"佐藤さん"},
-        {u"#1#2", u"佐藤#1太郎#2"},
-        {u"#", u"#"},
-        {u"#3#", u"#3#"},
-        {u"##1", u"#佐藤"},
-        {u"", u""},
-        {nullptr, u""},
+        {u"#2", u"#1太郎#2"}, {u"#1さん", u"佐藤さん"}, {u"#1#2", u"佐藤#1太郎#2"},
+        {u"#", u"#"},         {u"#3#", u"#3#"},         {u"##1", u"#佐藤"},
+        {u"", u""},           {nullptr, u""},
     };
     for (const Case& c : cases) {
         Built b = Build(c.text, kTextElementLimit);
