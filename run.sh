@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 # Every Debian package the build, the tests and the game need: one list, one place.
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format git
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev
   libogg-dev libvorbis-dev
@@ -98,6 +98,21 @@ run_fuzzers() {
   return $status
 }
 
+# The sources changed since the layout was last set (the commit that last changed
+# .clang-format, or VELM_FORMAT_BASE) must be laid out as .clang-format says.
+check_format() {
+  local base=${VELM_FORMAT_BASE:-$(git log -1 --format=%H -- .clang-format 2>/dev/null || true)}
+  if [ -z "$base" ]; then
+    echo "run.sh: no history to compare with, the layout of the sources is not checked"
+    return 0
+  fi
+  local files=()
+  mapfile -t files < <({ git diff --name-only --diff-filter=ACMR "$base" -- '*.cpp' '*.h'
+                         git ls-files --others --exclude-standard -- '*.cpp' '*.h'; } | sort -u)
+  echo "run.sh: the layout of ${#files[@]} sources changed since ${base:0:12}"
+  [ ${#files[@]} -eq 0 ] || clang-format --dry-run --Werror "${files[@]}"
+}
+
 case "${1:-}" in
   test)
     install_packages
@@ -111,6 +126,7 @@ case "${1:-}" in
     CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=Debug -DVELM_FUZZ=ON \
       -DVELM_BUILD_TESTS=OFF -DVELM_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELM_WERROR=ON
     status=0
+    check_format || status=1
     run_tests build/release || status=1
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
