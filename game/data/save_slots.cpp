@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "game/data/refuse.h"
 #include "game/data/save_capture.h"
 #include "lib/misc.h"
 #include "platform/atomicfile.h"
@@ -21,11 +22,6 @@ namespace {
 constexpr int64_t kMaxSlotFileBytes = 16 << 20;
 
 std::string Utf8(const std::u16string& path) { return PathToUtf8(path.c_str()); }
-
-bool Refuse(std::string* error, const char* why) {
-    if (error) *error = why;
-    return false;
-}
 
 bool Rename(int fromSlot, int toSlot) {
     return std::rename(Utf8(GetSaveSlotPath(fromSlot)).c_str(), Utf8(GetSaveSlotPath(toSlot)).c_str()) == 0;

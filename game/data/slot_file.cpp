@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "dxdraw/surface.h"
+#include "game/data/refuse.h"
 #include "lib/refptr.h"
 #include "platform/bytes.h"
 
@@ -33,11 +34,6 @@ std::vector<uint8_t> ThumbnailHeader() {
     platform::PutLe16(&h[12], 1);
     platform::PutLe16(&h[14], 32);
     return h;
-}
-
-bool Refuse(std::string* error, const char* why) {
-    if (error) *error = why;
-    return false;
 }
 
 // A NUL-terminated string at *pos of at most maxBytes; false when it has no terminator

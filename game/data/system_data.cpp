@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 #include "app/winapp.h"
+#include "game/data/refuse.h"
 #include "game/state/game_state.h"
 #include "lib/misc.h"
 #include "platform/atomicfile.h"
@@ -40,11 +41,6 @@ void PutList(std::vector<uint8_t>* out, const std::vector<std::u16string>& names
         out->push_back(0);
     }
     out->push_back(0);
-}
-
-bool Refuse(std::string* error, const char* why) {
-    if (error) *error = why;
-    return false;
 }
 
 // A name of 64 units that must hold its terminator.

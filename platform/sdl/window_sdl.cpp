@@ -638,26 +638,23 @@ int SdlWindowBoxHost::Show(void*, const std::u16string& caption, const std::u16s
         if (b == IDCANCEL || b == IDNO) closeAnswer = b;
     std::string title = Label(caption) + "###box";
     std::string body = Label(text);
+    struct BoxIcon {
+        uint32_t style;
+        const char* mark;
+        ImVec4 colour;
+    };
+    static const BoxIcon kIcons[] = {
+        {MB_ICONERROR, "×", ImVec4(0.8f, 0.1f, 0.1f, 1)},
+        {MB_ICONQUESTION, "？", ImVec4(0.1f, 0.3f, 0.8f, 1)},
+        {MB_ICONWARNING, "！", ImVec4(0.8f, 0.6f, 0.0f, 1)},
+        {MB_ICONINFORMATION, "ｉ", ImVec4(0.1f, 0.3f, 0.8f, 1)},
+    };
     const char* icon = nullptr;
     ImVec4 colour(0, 0, 0, 1);
-    switch (style & MB_ICONMASK) {
-    case MB_ICONERROR:
-        icon = "×";
-        colour = ImVec4(0.8f, 0.1f, 0.1f, 1);
-        break;
-    case MB_ICONQUESTION:
-        icon = "？";
-        colour = ImVec4(0.1f, 0.3f, 0.8f, 1);
-        break;
-    case MB_ICONWARNING:
-        icon = "！";
-        colour = ImVec4(0.8f, 0.6f, 0.0f, 1);
-        break;
-    case MB_ICONINFORMATION:
-        icon = "ｉ";
-        colour = ImVec4(0.1f, 0.3f, 0.8f, 1);
-        break;
-    default: break;
+    for (const BoxIcon& i : kIcons) {
+        if ((style & MB_ICONMASK) != i.style) continue;
+        icon = i.mark;
+        colour = i.colour;
     }
     int answer = 0;
     title += std::to_string(m_pWindow->ModalDepth());
